@@ -1,0 +1,65 @@
+// A bounded view of outside bytes. Every reader of a resource goes through it: a slice that would
+// leave the view is empty, and reads are little-endian, assembled byte by byte.
+#pragma once
+
+#include <stdint.h>
+
+namespace zav {
+
+class Bytes {
+ public:
+  constexpr Bytes() = default;
+  constexpr Bytes(const uint8_t* data, uint64_t size) : data_(data), size_(data ? size : 0) {}
+
+  // False for a view that does not exist: a failed slice, or no data at all.
+  constexpr explicit operator bool() const { return data_ != nullptr; }
+  constexpr const uint8_t* data() const { return data_; }
+  constexpr uint64_t size() const { return size_; }
+
+  // size bytes from offset lie inside the view. Worked out without overflow.
+  constexpr bool Holds(uint64_t offset, uint64_t size) const {
+    return data_ && offset <= size_ && size <= size_ - offset;
+  }
+  // The size bytes at offset, or an empty view when any of them lies outside.
+  constexpr Bytes Slice(uint64_t offset, uint64_t size) const {
+    return Holds(offset, size) ? Bytes(data_ + offset, size) : Bytes();
+  }
+  // Everything from offset to the end, or an empty view past the end.
+  constexpr Bytes From(uint64_t offset) const {
+    return Holds(offset, 0) ? Bytes(data_ + offset, size_ - offset) : Bytes();
+  }
+
+  // Reads outside the view give 0; callers check the extent once, then read freely.
+  constexpr uint8_t U8(uint64_t offset) const { return Holds(offset, 1) ? data_[offset] : 0; }
+  constexpr uint16_t U16(uint64_t offset) const {
+    return Holds(offset, 2) ? static_cast<uint16_t>(data_[offset] | data_[offset + 1] << 8) : 0;
+  }
+  constexpr uint32_t U32(uint64_t offset) const {
+    if (!Holds(offset, 4)) return 0;
+    return uint32_t{data_[offset]} | uint32_t{data_[offset + 1]} << 8 |
+           uint32_t{data_[offset + 2]} << 16 | uint32_t{data_[offset + 3]} << 24;
+  }
+  constexpr uint64_t U64(uint64_t offset) const {
+    return uint64_t{U32(offset)} | uint64_t{U32(offset + 4)} << 32;
+  }
+  constexpr int16_t I16(uint64_t offset) const { return static_cast<int16_t>(U16(offset)); }
+  constexpr int32_t I32(uint64_t offset) const { return static_cast<int32_t>(U32(offset)); }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+// Little-endian stores for the writers of tables and blobs.
+constexpr void PutU16(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+constexpr void PutU32(uint8_t* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+constexpr void PutU64(uint8_t* at, uint64_t value) {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace zav
