@@ -17,7 +17,7 @@ struct DotSeparationSource;
 struct InkSetRecord;
 struct InkCurveSet;
 
-inline constexpr uint32_t kMaxDotSizes = 6;
+inline constexpr uint32_t kDotSizeColumns = 6;
 inline constexpr uint32_t kFullLevelAmount = 4080;  // 255 levels in sixteenths
 inline constexpr uint32_t kLevels256 = 256;
 inline constexpr uint32_t kLevels512 = 512;
@@ -37,7 +37,7 @@ enum class DotSizeError : uint32_t {
 struct DotSeparationTable {
   uint32_t levels;              // input levels (rows)
   uint32_t sizes;               // dot sizes (columns), at most 6
-  uint32_t sizeId[kMaxDotSizes];  // 0 past sizes; a column of id 0 carries no dots
+  uint32_t sizeId[kDotSizeColumns];  // 0 past sizes; a column of id 0 carries no dots
   uint32_t* amounts;            // amounts[level * sizes + size]
 
   uint32_t* Row(uint32_t level) const { return amounts + uint64_t{level} * sizes; }

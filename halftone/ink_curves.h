@@ -44,6 +44,7 @@ enum class InkCurveError : uint32_t {
   DensityIndex = 6851,
   BaseCurve = 6852,
   DensityIndexWidth = 6857,
+  FreeNullSet = 6801,           // returned only
 };
 
 struct InkCurveSet {
@@ -81,8 +82,8 @@ struct InkCurveSources {
   Bytes curveRecord;           // adjustment block B within its own length, or empty
   Bytes densityRecord;         // adjustment block A within its own length, or empty
   const InkValueDirectory* directory;
-  const char* microText;       // the mode row's Micro text
-  const char* inkSetText;      // the mode row's ink_set text
+  const char* microText;       // the mode row's Micro text (a mode text buffer), or null
+  const char* inkSetText;      // the mode row's ink_set text, or null
   uint32_t inkSetId;           // OutputFormat word 0
   uint32_t outputCode;         // OutputFormat word 7
   ZAV_CompareFn compareBytes;  // callback slot 10
@@ -97,7 +98,7 @@ uint32_t FreeInkCurves(InkCurveSet* set, MemoryPool* pool);
 
 // out[l] = sum over sizes k of amount[l][k] x (weights[k] >> 8) x id[k], in 1/256, rounded.
 void ComputeInkAmounts(uint32_t* out, const DotSeparationTable& table,
-                       const uint32_t (&weights)[kMaxDotSizes]);
+                       const uint32_t (&weights)[kDotSizeColumns]);
 inline constexpr uint32_t kUnitWeight = 0x10000;
 
 // The curve record, checked: the record's ink count, or 0 with a code recorded.

@@ -7,17 +7,16 @@
 
 #include "engine/core/options.h"
 #include "engine/core/pool.h"
+#include "engine/resources/threshold_matrices.h"
 
 namespace zav {
 
-struct InkSetRecord;
-struct MatrixSet;
 struct ParameterSet;
 
-inline constexpr uint32_t kMaxScreenSets = 6;
 inline constexpr uint32_t kThresholdBias = 8192;  // added to every cell the screening kernels read
 
-enum class MatrixLayout : uint32_t { Rows = 1, RowPairs = 2 };
+// How the cells of a run-time matrix are stored.
+enum class ScreenLayout : uint32_t { Rows = 1, RowPairs = 2 };
 enum class BlockKind : uint32_t { CellTable = 1, Cells4x4 = 2, Cells4x2 = 3, Cells2x4 = 4 };
 // Which matrices a screen set list builds.
 enum MatrixKinds : uint32_t { kRowMatrices = 1, kBlockMatrices = 2, kBothMatrices = 3 };
@@ -83,7 +82,7 @@ struct ScreenSetList {
 };
 
 struct MatrixBuildOptions {
-  MatrixLayout layout;
+  ScreenLayout layout;
   uint32_t bias;
   uint32_t cellBytes;     // 2 or 4
   uint32_t extraColumns;  // continuation cells of a stored row

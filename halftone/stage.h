@@ -17,6 +17,7 @@
 namespace zav {
 
 struct InkSetRecord;
+struct LevelTable;
 struct PlaneLineSet;
 struct LineRandomState;
 struct HalftoneSetup;
@@ -146,12 +147,6 @@ uint32_t ResetSwitchingPositions(HalftoneStage* stage, const int32_t* positions)
 // holder.
 uint32_t ResetPlaneNoiseForPage(HalftoneStageHolder* holder, LineRandomState* random);
 
-// The grey-level stage's level table as the stage reads it: entries[level x planes + plane].
-struct LevelMap {
-  const uint32_t* entries;
-  uint64_t count;  // entries in the table
-};
-
 // Halftones the one or two lines of a band that the colour stage has just written. rows is the
 // host's array: entry ((lines x k) + i) x n + p is the row of switch layer k, line i and halftone
 // plane p (n halftone planes). *anyDot (when given) becomes 1 when some dot was set. levelMap is
@@ -159,7 +154,7 @@ struct LevelMap {
 // counters written before it stay written).
 uint32_t HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomState* random,
                        uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount,
-                       int32_t firstLine, const LevelMap* levelMap);
+                       int32_t firstLine, const LevelTable* levelMap);
 
 // Hands out three counts per output colour (out must hold 36) and clears the counters. Returns the
 // number of values written, or 0 on failure (nothing is cleared then).
