@@ -1,0 +1,68 @@
+// The colour stage: how one band step of host input becomes plane lines. Creation picks its kind
+// once from the input code and the document type and builds the kind's implementation; later it
+// binds the colour tables the halftone set-up built. Each band step runs the kind's line runner.
+#pragma once
+
+#include <stdint.h>
+
+#include "colour/band_input.h"
+#include "colour/tables/line_random.h"
+#include "colour/tables/plane_line_set.h"
+#include "colour/tables/table_set.h"
+#include "engine/core/options.h"
+#include "engine/core/pool.h"
+#include "zav.h"
+
+namespace zav {
+
+struct InkSetRecord;
+struct DirectInkTable;
+
+enum class ColorStageKind : uint32_t {
+  None = 0,
+  ThreeChannel = 1,    // input code 3; separation through a 64-point grid
+  FourChannel = 2,     // input code 4; separation through a 32-point grid
+  Reserved = 3,        // never built, unusable everywhere
+  GreyLevel = 4,       // input code 3 with document type 7: one grey line and a level table
+  PlaneCopy = 5,       // input codes 101, 104..112: one channel per ink
+  PlaneCopyDense = 6,  // the same with document type 7
+};
+
+inline constexpr uint32_t kGreyLevelDocType = 7;
+inline constexpr uint32_t kHalfScaleCode = 0x20001;  // one output pixel per two input pixels
+inline constexpr uint32_t kLargestWholeScale = 0x10000;
+
+struct ColorStage {
+  uint32_t kind;         // a ColorStageKind
+  void* implementation;  // SeparationContext (1, 2), GreyLevelContext (4), PlaneCopyContext (5, 6)
+};
+
+enum class ColorStageError : uint32_t {
+  InputFormat = 9001,     // a negative stride, attribute stride or width, or bytes not 1 or 2
+  InputForDocType = 9002, // an input code the document type does not take
+  PlaneCopyPlanes = 9003, // plane-copy input of code - 100 channels against another plane count
+  ScaleCode = 9011,       // not 1, 2, 4, 8 or 0x20001
+};
+
+// Null for missing records (no code), a refused format (recorded), or a failing implementation.
+ColorStage* CreateColorStage(const InputFormat* input, const OutputFormat* output,
+                             SeparationOptions* options, const InkSetRecord* inkSet,
+                             MemoryPool* pool);
+
+// Binds the objects of the set-up's two converter handles and its direct ink table (any may be
+// null). 0, or 1 when a separating stage gets no table set of its tag or the stage is unusable.
+uint32_t AttachColorTables(ColorStage* stage, const ConverterHandle* first,
+                           const ConverterHandle* second, const DirectInkTable* directTable);
+
+// 0 when the kind's writer ran, 1 when the step was refused before anything was written.
+uint32_t RunColorStage(ColorStage* stage, PlaneLineSet* lineSet, LineRandomState* random,
+                       const BandInput& input);
+
+// The converter tag the stage needs: 3, 4, 17, or 0 for kinds without a colour table.
+uint32_t ColorTableTagForStage(const ColorStage* stage);
+// Bytes per sample of the lines the stage writes: 1 or 2, 0 for an unusable stage.
+uint32_t StageSampleBytes(const ColorStage* stage);
+// Grid nodes per input axis of the stage's table: 64, 32, 256 or 0.
+uint32_t StageGridPoints(const ColorStage* stage);
+
+}  // namespace zav

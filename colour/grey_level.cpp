@@ -1,0 +1,102 @@
+#include "colour/colour_stage.h"
+#include "colour/plane_copy.h"
+#include "engine/core/ink_sets.h"
+
+namespace zav {
+namespace {
+
+constexpr int kGreyChannels = 3;
+
+// The 8-bit value of channel sample x: 16-bit samples give their high byte.
+uint32_t ChannelValue(const uint8_t* line, int64_t x, uint32_t stride, uint32_t bytesPerSample) {
+  return bytesPerSample == 2 ? line[2 * x * stride + 1] : line[x * stride];
+}
+
+uint8_t GreyAt(const uint8_t* const* channels, int64_t x, const PlaneWriterArgs& a) {
+  const uint32_t c0 = ChannelValue(channels[0], x, a.pixelStride, a.bytesPerSample);
+  const uint32_t c1 = ChannelValue(channels[1], x, a.pixelStride, a.bytesPerSample);
+  const uint32_t c2 = ChannelValue(channels[2], x, a.pixelStride, a.bytesPerSample);
+  return static_cast<uint8_t>(GreyOf(c0, c1, c2));
+}
+
+void WriteGreyLine(uint8_t* out, const uint8_t* const* channels, const PlaneWriterArgs& a) {
+  if (!out) return;
+  const uint32_t s = a.scaleCode;
+  for (int64_t x = a.firstPixel; x < a.endPixel; ++x) {
+    const uint8_t grey = GreyAt(channels, x, a);
+    for (uint32_t k = 0; k < s; ++k) out[x * s + k] = grey;
+  }
+}
+
+}  // namespace
+
+void ConvertRgbToGreyOneLine(const PlaneWriterArgs& a) {
+  StoreWrittenRange(*a.lineSet, ScaledOutputRange(a.scaleCode, a.firstPixel, a.endPixel));
+  WriteGreyLine(GetPlaneLine8(a.lineSet, 0, 0), a.frame, a);
+}
+
+void ConvertRgbToGreyTwoLines(const PlaneWriterArgs& a) {
+  StoreWrittenRange(*a.lineSet, ScaledOutputRange(a.scaleCode, a.firstPixel, a.endPixel));
+  for (uint32_t l = 0; l < 2; ++l) {
+    WriteGreyLine(GetPlaneLine8(a.lineSet, 0, l), a.frame + l * kGreyChannels, a);
+  }
+}
+
+GreyLevelContext* CreateGreyLevelContext(const InputFormat* input, uint32_t scaleCode,
+                                         const InkSetRecord* inkSet, MemoryPool* pool) {
+  if (!input || !inkSet || inkSet->PlaneCount() < 1 || scaleCode > kLargestWholeScale) {
+    return nullptr;
+  }
+  GreyLevelContext* context = New<GreyLevelContext>(pool);
+  if (!context) return nullptr;
+  const bool odd = scaleCode % 2 == 1;
+  *context = {ConvertRgbToGreyTwoLines,
+              odd ? ConvertRgbToGreyTwoLines : ConvertRgbToGreyOneLine,
+              nullptr,
+              nullptr,
+              input->pixelStride,
+              input->bytesPerSample,
+              input->attributeStride,
+              input->maxWidth,
+              scaleCode};
+  return context;
+}
+
+uint32_t SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
+                               LineRandomState* random, const BandInput& in) {
+  if (!context || !lineSet || !random) return 1;
+  if (!FitsMaxWidth(in, context->maxWidth)) return 1;
+  if ((in.lines != 1 && in.lines != 2) || !in.rows) return 1;
+  for (int i = 0; i < kGreyChannels * in.lines; ++i) {
+    if (!in.rows[i]) return 1;
+  }
+  const uint32_t attributeStride = context->attributeStride;
+  if (attributeStride != 0) {
+    if (!in.attributeRows) return 1;
+    for (int l = 0; l < in.lines; ++l) {
+      if (!in.attributeRows[l]) return 1;
+    }
+  }
+  const uint8_t* frame[2 * kGreyChannels];
+  for (int i = 0; i < 2 * kGreyChannels; ++i) {
+    frame[i] = i < kGreyChannels * in.lines ? static_cast<const uint8_t*>(in.rows[i])
+                                            : frame[i - kGreyChannels];
+  }
+  const uint8_t* attributes[2] = {nullptr, nullptr};
+  if (attributeStride != 0) {
+    attributes[0] = in.attributeRows[0];
+    attributes[1] = in.lines == 2 ? in.attributeRows[1] : in.attributeRows[0];
+  }
+  uint32_t single = 1;
+  for (int c = 0; c < kGreyChannels; ++c) {
+    if (frame[c] != frame[kGreyChannels + c]) single = 0;
+  }
+  if (attributeStride != 0 && attributes[0] != attributes[1]) single = 0;
+  lineSet->singleLine = single;
+  const GreyWriterFn writer = single ? context->oneLine : context->twoLines;
+  writer({1, single, lineSet, context->pixelStride, context->bytesPerSample, context->scaleCode,
+          frame, attributes, attributeStride, in.firstPixel, EndPixel(in)});
+  return 0;
+}
+
+}  // namespace zav

@@ -1,0 +1,155 @@
+#include "colour/plane_copy.h"
+
+#include "colour/colour_stage.h"
+#include "engine/core/ink_sets.h"
+
+namespace zav {
+namespace {
+
+constexpr PlaneKernelRow kPlaneCopyRows[] = {
+    {1, ReplicatePlaneSamples, nullptr},  {4, ReplicatePlaneSamples, nullptr},
+    {5, ReplicatePlaneSamples, nullptr},  {6, ReplicatePlaneSamples, nullptr},
+    {7, ReplicatePlaneSamples, nullptr},  {8, ReplicatePlaneSamples, nullptr},
+    {9, ReplicatePlaneSamples, nullptr},  {10, ReplicatePlaneSamples, nullptr},
+    {11, ReplicatePlaneSamples, nullptr}, {12, ReplicatePlaneSamples, nullptr},
+    {kEndOfPlaneTable, nullptr, nullptr},
+};
+// The dense kind takes neither 1, 4, 5 nor 9 planes.
+constexpr PlaneKernelRow kDensePlaneCopyRows[] = {
+    {6, ReplicatePlaneSamples, nullptr},  {7, ReplicatePlaneSamples, nullptr},
+    {8, ReplicatePlaneSamples, nullptr},  {10, ReplicatePlaneSamples, nullptr},
+    {11, ReplicatePlaneSamples, nullptr}, {12, ReplicatePlaneSamples, nullptr},
+    {kEndOfPlaneTable, nullptr, nullptr},
+};
+
+constexpr int kMaxFrameLines = 2 * kMaxPlanes;
+
+// Output positions s x x .. s x x + s - 1 of input pixel x get value.
+template <class Sample>
+void Repeat(Sample* line, int64_t at, uint32_t s, Sample value) {
+  for (uint32_t k = 0; k < s; ++k) line[at + k] = value;
+}
+
+template <class Sample>
+Sample* PlaneLine(PlaneLineSet* set, int32_t plane, uint32_t line) {
+  if constexpr (sizeof(Sample) == 1) {
+    return GetPlaneLine8(set, plane, line);
+  } else {
+    return GetPlaneLine16(set, plane, line);
+  }
+}
+
+// Sample x of an input line: 8-bit, or 16-bit little-endian at 2 x x x stride bytes.
+template <class Sample>
+Sample InputSample(const uint8_t* line, int64_t x, uint32_t stride) {
+  if constexpr (sizeof(Sample) == 1) {
+    return line[x * stride];
+  } else {
+    const uint8_t* at = line + 2 * x * stride;
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+  }
+}
+
+template <class Sample>
+void ReplicateSamples(const PlaneWriterArgs& a) {
+  PlaneLineSet* set = a.lineSet;
+  const uint32_t s = a.scaleCode;
+  Sample* lines[kMaxPlanes][2];
+  for (int32_t p = 0; p < a.planes; ++p) {
+    lines[p][0] = PlaneLine<Sample>(set, p, 0);
+    lines[p][1] = PlaneLine<Sample>(set, p, 1);
+  }
+  uint8_t* attributes[2] = {GetAttributeLine(set, 0), GetAttributeLine(set, 1)};
+  StoreWrittenRange(*set, ScaledOutputRange(s, a.firstPixel, a.endPixel));
+  const int lineCount = a.singleLine == 1 ? 1 : 2;
+  for (int l = 0; l < lineCount; ++l) {
+    for (int32_t p = 0; p < a.planes; ++p) {
+      Sample* out = lines[p][l];
+      const uint8_t* in = a.frame[l * a.planes + p];
+      if (!out || !in) continue;
+      const bool zero = set->zeroPlane[p] == 1;
+      for (int64_t x = a.firstPixel; x < a.endPixel; ++x) {
+        Repeat(out, x * s, s, zero ? Sample{0} : InputSample<Sample>(in, x, a.pixelStride));
+      }
+    }
+    if (!attributes[l] || !a.attributeFrame[l]) continue;
+    for (int64_t x = a.firstPixel; x < a.endPixel; ++x) {
+      Repeat(attributes[l], x * s, s, a.attributeFrame[l][x * a.attributeStride]);
+    }
+  }
+}
+
+const PlaneKernelRow* FindPlaneRow(const PlaneKernelRow* table, int32_t planes) {
+  for (; table->planeCount != kEndOfPlaneTable; ++table) {
+    if (table->planeCount == planes) return table;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ReplicatePlaneSamples(const PlaneWriterArgs& args) {
+  if (args.bytesPerSample == 1) ReplicateSamples<uint8_t>(args);
+  if (args.bytesPerSample == 2) ReplicateSamples<uint16_t>(args);
+}
+
+PlaneCopyContext* SelectPlaneKernel(uint32_t table, const InputFormat* input, uint32_t scaleCode,
+                                    const InkSetRecord* inkSet, MemoryPool* pool) {
+  if (!inkSet || !input) return nullptr;
+  PlaneCopyContext* context = New<PlaneCopyContext>(pool);
+  if (!context) return nullptr;
+  const int32_t planes = inkSet->PlaneCount();
+  if (planes == 0) return nullptr;
+  if (table > static_cast<uint32_t>(PlaneTable::Dense)) return nullptr;
+  const PlaneKernelRow* row =
+      FindPlaneRow(table == 0 ? kPlaneCopyRows : kDensePlaneCopyRows, planes);
+  if (!row) return nullptr;
+  const PlaneCopyFn kernel = scaleCode <= kLargestWholeScale ? row->upToWhole : row->aboveWhole;
+  if (!kernel) return nullptr;
+  *context = {kernel,          static_cast<uint32_t>(planes), input->pixelStride,
+              input->bytesPerSample, input->attributeStride,   input->maxWidth,
+              scaleCode};
+  return context;
+}
+
+uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
+                               LineRandomState* random, const BandInput& in) {
+  if (!context || !lineSet || !random) return 1;
+  if (!FitsMaxWidth(in, context->maxWidth)) return 1;
+  if ((in.lines != 1 && in.lines != 2) || !in.rows) return 1;
+  const uint32_t attributeStride = context->attributeStride;
+  if (attributeStride != 0) {
+    // The format promises attributes: every line of the step must bring its own.
+    if (!in.attributeRows) return 1;
+    for (int32_t l = 0; l < in.lines; ++l) {
+      if (!in.attributeRows[l]) return 1;
+    }
+  }
+  // The runner's own frames; a null line address marks that plane line absent.
+  const int32_t planes = static_cast<int32_t>(context->planeCount);
+  if (planes < 1 || planes > kMaxPlanes) return 1;
+  const uint8_t* frame[kMaxFrameLines];
+  for (int32_t i = 0; i < 2 * planes; ++i) {
+    frame[i] = i < planes * in.lines ? static_cast<const uint8_t*>(in.rows[i]) : frame[i - planes];
+  }
+  const uint8_t* attributes[2] = {nullptr, nullptr};
+  if (attributeStride != 0) {
+    attributes[0] = in.attributeRows[0];
+    attributes[1] = in.lines == 2 ? in.attributeRows[1] : in.attributeRows[0];
+  }
+  uint32_t single = 1;
+  for (int32_t p = 0; p < planes; ++p) {
+    if (frame[p] != frame[planes + p]) single = 0;
+  }
+  if (attributeStride != 0 && attributes[0] != attributes[1]) single = 0;
+  lineSet->singleLine = single;
+  if (SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines) != 0) {
+    return 1;
+  }
+  context->kernel({planes, single, lineSet, context->pixelStride, context->bytesPerSample,
+                   context->scaleCode, frame, attributes, attributeStride, in.firstPixel,
+                   EndPixel(in)});
+  return 0;
+}
+
+}  // namespace zav
