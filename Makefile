@@ -1,0 +1,24 @@
+# Everyday commands. `make test` builds everything and runs the tests; on a Debian machine it first
+# installs whatever the build needs.
+BUILD ?= build/release
+JOBS ?= $(shell nproc)
+PACKAGES := cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev libpng-dev pkg-config
+
+.PHONY: all test deps configure build example bench fuzz clean
+
+all: build
+
+deps:
+	@./tools/install-packages $(PACKAGES)
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) --parallel $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+
+clean:
+	rm -rf build
