@@ -1,0 +1,94 @@
+// What the walks read of a band step: the input pixels of one or two lines, each with its
+// channel values and attribute byte.
+#pragma once
+
+#include <stdint.h>
+
+#include "separation/kernel.h"
+
+namespace zav {
+
+// A kernel's arguments, gathered once at entry.
+struct KernelArgs {
+  const SeparationTableSet* const* tableSets;  // {primary, secondary}
+  const void* aux;
+  PlaneLineSet* lineSet;
+  uint32_t seed;
+  uint32_t pixelStride;
+  uint32_t bytesPerSample;
+  uint32_t scaleCode;
+  const uint8_t* const* inputFrame;
+  const uint8_t* const* attributeFrame;
+  uint32_t attributeStride;
+  int32_t firstPixel;
+  int32_t endPixel;
+};
+
+// Attribute bits of an input pixel.
+inline constexpr uint32_t kPixelTypeMask = 0x03;   // type 1 reads the secondary table set
+inline constexpr uint32_t kSecondaryType = 1;
+inline constexpr uint32_t kDirectPixel = 0x04;     // inks from the direct ink table
+
+constexpr uint32_t PixelType(uint32_t attribute) {
+  return (attribute & kPixelTypeMask) == kSecondaryType ? 1 : 0;
+}
+
+// One input pixel, or the means of a block: 8-bit channel values, the attribute byte and the type.
+template <int C>
+struct Pixel {
+  uint32_t c[C];
+  uint32_t attribute;
+  uint32_t type;
+};
+
+template <int C>
+constexpr bool SameValues(const Pixel<C>& a, const Pixel<C>& b) {
+  for (int i = 0; i < C; ++i)
+    if (a.c[i] != b.c[i]) return false;
+  return true;
+}
+
+template <int C>
+constexpr uint32_t LargestChannel(const Pixel<C>& p) {
+  uint32_t largest = p.c[0];
+  for (int i = 1; i < C; ++i) largest = p.c[i] > largest ? p.c[i] : largest;
+  return largest;
+}
+
+// |a - b| <= limit, as one unsigned comparison.
+constexpr bool Within(uint32_t a, uint32_t b, uint32_t limit) { return a - b + limit <= 2 * limit; }
+
+// The input lines of a step, read by absolute pixel index: channel c of line l is frame entry
+// l x C + c. Samples are bytes, or 16-bit little-endian of which the high byte is read.
+template <int C>
+class InputPixels {
+ public:
+  InputPixels(const KernelArgs& args, int lines)
+      : step_(uint64_t{args.pixelStride} * (args.bytesPerSample == 2 ? 2 : 1)),
+        high_(args.bytesPerSample == 2 ? 1 : 0),
+        attributeStep_(args.attributeStride) {
+    for (int l = 0; l < 2; ++l) {
+      const int from = l < lines ? l : 0;
+      for (int c = 0; c < C; ++c) channel_[l][c] = args.inputFrame[from * C + c];
+      attribute_[l] = args.attributeFrame[from];
+    }
+  }
+
+  Pixel<C> At(int line, int64_t pixel) const {
+    const uint64_t at = static_cast<uint64_t>(pixel) * step_ + high_;
+    Pixel<C> p{};
+    for (int c = 0; c < C; ++c) p.c[c] = channel_[line][c][at];
+    p.attribute = attribute_[line][static_cast<uint64_t>(pixel) * attributeStep_];
+    p.type = PixelType(p.attribute);
+    return p;
+  }
+
+ private:
+  const uint8_t* channel_[2][C];
+  const uint8_t* attribute_[2];
+  uint64_t step_;
+  uint64_t high_;
+  uint64_t attributeStep_;
+};
+
+}  // namespace zav

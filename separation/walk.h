@@ -1,0 +1,366 @@
+// The four walks that every separation kernel shares: Row (one input line, output pairs), Block
+// (2 x 2 output blocks), Halve (one output pixel per 2 x 2 input pixels) and Direct (Block with
+// inks given directly for marked pixels). A kernel member is one walk, a look-up and a step:
+//
+//   template <int Planes>
+//   constexpr SeparateLineFn SeparateFourRow = Member<WalkRow<FourChannels<NodeWords(Planes)>, NoStep>, Planes>;
+//
+// The walk owns everything the families share: the written range, the input positions, the
+// generator and jitter bases, smoothing, the uniform-block test and the output, gathered a chunk
+// of packed nodes at a time. Walks are instantiated by node width, never by plane count.
+//
+// A look-up Look plugs in with:
+//   static constexpr int kWords, kChannels;
+//   static constexpr uint32_t kSmoothLimits[kChannels];      // largest |difference| that smooths
+//   Look(const KernelArgs&, int planes);
+//   Node<kWords> Blend(const Pixel<kChannels>& p, uint32_t base, uint32_t state) const;
+//       Row pairs and uniform blocks: the dithered value of p (values and type) at jitter base.
+//   Node<kWords> Corner(const Pixel<kChannels>& p, uint32_t base, uint32_t state) const;
+//       one pixel of a block that is not uniform.
+//   const SeparationTableSet& Set(uint32_t type) const;       // the table set of a pixel type
+//
+// A step Step (NoStep below, the low-ink steps, the fill output, blank clearing) plugs in with:
+//   Step(const KernelArgs&, const Look&, int planes);
+//   void Blended(Node& node, const Pixel& key, const Pixel& compared);
+//       after smoothing on Row pairs and uniform blocks (the node is already recorded for
+//       smoothing). key: the values looked up (the pixel, or the block means with TL's type and
+//       attribute byte); compared: the pixel whose values smoothing compares (Row: the pixel,
+//       blocks: TL).
+//   void Cornered(Node (&corners)[4], const Pixel (&pixels)[4]);
+//       a block that is not uniform, TL, TR, BL, BR, before anything is written or merged.
+#pragma once
+
+#include <stdint.h>
+
+#include "colour/tables/direct_ink_table.h"
+#include "colour/tables/gain_curve.h"
+#include "colour/tables/line_random.h"
+#include "colour/tables/plane_line_set.h"
+#include "colour/tables/table_set.h"
+#include "separation/input.h"
+#include "separation/kernel.h"
+#include "separation/node.h"
+#include "separation/output.h"
+
+namespace zav {
+
+// Bit of the output x that pairs a unit with the one before it: pairs of output pixels in Row,
+// Block and Direct, single output pixels in Halve.
+inline constexpr uint32_t kPairedBit = 2;
+inline constexpr uint32_t kHalvePairedBit = 1;
+inline constexpr uint32_t kOppositeHalf = 0x80;
+inline constexpr uint32_t kUniformLimit = 25;
+
+// The kernel's generator and the jitter bases it hands out.
+class Dither {
+ public:
+  explicit Dither(uint32_t seed) : s_(seed), held_(NewBase(seed)) {}
+
+  // The unit at output x draws a new base when x has the paired bit clear, else takes the held
+  // base in the opposite half, so two units of a pair lie 128 apart in the jitter range.
+  uint32_t Base(int64_t x, uint32_t pairedBit) {
+    if ((static_cast<uint64_t>(x) & pairedBit) == 0) {
+      held_ = NewBase(s_);
+      return held_;
+    }
+    return held_ ^ kOppositeHalf;
+  }
+  uint32_t state() const { return s_; }
+  uint32_t SmoothAddend() const { return (s_ >> 20) & 1; }
+  uint32_t MeanAddend() const { return (s_ >> 23) & 3; }
+  void Advance() { s_ = NextLineRandom(s_); }
+
+ private:
+  static constexpr uint32_t NewBase(uint32_t s) { return (s >> 24) & 0xFE; }
+  uint32_t s_;
+  uint32_t held_;
+};
+
+// The smoothing run: a dithered value is averaged with the one before when their compared pixels
+// are near and of one type.
+template <class Look>
+class Smoother {
+  static constexpr int C = Look::kChannels;
+  using NodeT = Node<Look::kWords>;
+
+ public:
+  void Apply(NodeT& node, const Pixel<C>& compared, uint32_t addend) {
+    if (!empty_ && Near(compared)) node = MeanOfTwo(previous_, node, addend);
+    previous_ = node;
+    values_ = compared;
+    empty_ = false;
+  }
+  void End() { empty_ = true; }
+
+ private:
+  bool Near(const Pixel<C>& p) const {
+    for (int c = 0; c < C; ++c)
+      if (!Within(p.c[c], values_.c[c], Look::kSmoothLimits[c])) return false;
+    return p.type == values_.type;
+  }
+  bool empty_ = true;
+  Pixel<C> values_{};
+  NodeT previous_{};
+};
+
+template <class Look>
+struct NoStep {
+  using NodeT = Node<Look::kWords>;
+  using PixelT = Pixel<Look::kChannels>;
+  NoStep(const KernelArgs&, const Look&, int) {}
+  void Blended(NodeT&, const PixelT&, const PixelT&) {}
+  void Cornered(NodeT (&)[4], const PixelT (&)[4]) {}
+};
+
+// Where the pixels of a block that is not uniform take their inks: the grid, or (Direct) the
+// direct ink table for pixels marked direct.
+template <class Look>
+struct GridCorners {
+  GridCorners(const KernelArgs&) {}
+  static bool AllowUniform(const Pixel<Look::kChannels> (&)[4]) { return true; }
+  Node<Look::kWords> Corner(const Look& look, const Pixel<Look::kChannels>& p, uint32_t base,
+                            uint32_t state) const {
+    return look.Corner(p, base, state);
+  }
+};
+
+template <class Look>
+class DirectCorners {
+  static constexpr int W = Look::kWords;
+  static constexpr int C = Look::kChannels;
+
+ public:
+  explicit DirectCorners(const KernelArgs& args)
+      : table_(static_cast<const DirectInkTable*>(args.aux)) {}
+
+  static bool AllowUniform(const Pixel<C> (&q)[4]) {
+    for (const Pixel<C>& p : q)
+      if (p.attribute & kDirectPixel) return false;
+    return true;
+  }
+  // A direct pixel takes the entry of its last channel's value.
+  Node<W> Corner(const Look& look, const Pixel<C>& p, uint32_t base, uint32_t state) const {
+    if (!(p.attribute & kDirectPixel)) return look.Corner(p, base, state);
+    Node<W> node{};
+    if (!table_ || !table_->words) return node;
+    const uint32_t* entry = DirectEntry(*table_, p.c[C - 1]);
+    for (int k = 0; k < W && static_cast<uint32_t>(k) < table_->wordsPerEntry; ++k) node.w[k] = entry[k];
+    return node;
+  }
+
+ private:
+  const DirectInkTable* table_;
+};
+
+// True when the block is separated once from its means: channels near along TL-BR, TR-TL and
+// TR-BL (the other pairs are not compared), and one pixel type.
+template <int C>
+constexpr bool IsUniform(const Pixel<C> (&q)[4]) {
+  const Pixel<C>&tl = q[0], &tr = q[1], &bl = q[2], &br = q[3];
+  for (int c = 0; c < C; ++c) {
+    if (!Within(tl.c[c], br.c[c], kUniformLimit) || !Within(tr.c[c], tl.c[c], kUniformLimit) ||
+        !Within(tr.c[c], bl.c[c], kUniformLimit))
+      return false;
+  }
+  return tl.type == tr.type && tl.type == bl.type && tl.type == br.type;
+}
+
+// The rounded channel means of a block, carrying TL's type and attribute byte.
+template <int C>
+constexpr Pixel<C> BlockMeans(const Pixel<C> (&q)[4], uint32_t addend) {
+  Pixel<C> m = q[0];
+  for (int c = 0; c < C; ++c) m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
+  return m;
+}
+
+// The table sets, plane line set and frames a walk needs; false when any is missing, and then the
+// kernel writes nothing.
+inline bool CanWalk(const KernelArgs& a) {
+  return a.lineSet && a.tableSets && a.tableSets[0] && a.tableSets[1] && a.tableSets[0]->grid &&
+         a.tableSets[1]->grid && a.inputFrame && a.attributeFrame;
+}
+
+template <class Look, class Step>
+[[gnu::noinline]] void WalkRow(const KernelArgs& a, int planes) {
+  constexpr int C = Look::kChannels;
+  if (!CanWalk(a)) return;
+  PlaneLineSet& set = *a.lineSet;
+  const int64_t scale = a.scaleCode;
+  const int64_t xs = scale * a.firstPixel;
+  StoreWrittenRange(set, {xs, scale * a.endPixel});
+  if (a.firstPixel < 0) return;
+
+  PlaneOutput<Look::kWords> out(set, planes, 0, xs);
+  const AttributeOutput attributes(set, 0);
+  const Look look(a, planes);
+  Step step(a, look, planes);
+  const InputPixels<C> input(a, 1);
+  Dither dither(a.seed);
+  Smoother<Look> smoother;
+  for (int64_t i = a.firstPixel; i < a.endPixel; ++i) {
+    const Pixel<C> p = input.At(0, i);
+    for (int64_t k = 0; k < scale; k += 2) {
+      const int64_t x = scale * i + k;
+      const uint32_t base = dither.Base(x, kPairedBit);
+      auto node = look.Blend(p, base, dither.state());
+      smoother.Apply(node, p, dither.SmoothAddend());
+      step.Blended(node, p, p);
+      out.Put(node);
+      out.Put(node);
+      attributes.Put(x, p.attribute);
+      attributes.Put(x + 1, p.attribute);
+      dither.Advance();
+    }
+  }
+  out.Flush();
+}
+
+// Block, and Direct with Corners = DirectCorners.
+template <class Look, class Step, template <class> class Corners = GridCorners>
+[[gnu::noinline]] void WalkBlock(const KernelArgs& a, int planes) {
+  constexpr int C = Look::kChannels;
+  if (!CanWalk(a)) return;
+  PlaneLineSet& set = *a.lineSet;
+  const int64_t scale = a.scaleCode;
+  const int64_t xs = scale * a.firstPixel;
+  const int64_t xe = scale * a.endPixel;
+  StoreWrittenRange(set, {xs, xe});
+  if (a.firstPixel < 0 || scale == 0) return;
+
+  PlaneOutput<Look::kWords> out0(set, planes, 0, xs);
+  PlaneOutput<Look::kWords> out1(set, planes, 1, xs);
+  const AttributeOutput attributes0(set, 0);
+  const AttributeOutput attributes1(set, 1);
+  const Look look(a, planes);
+  const Corners<Look> corners(a);
+  Step step(a, look, planes);
+  const InputPixels<C> input(a, 2);
+  Dither dither(a.seed);
+  Smoother<Look> smoother;
+  // An input column serves `scale` output pixels; at scale 1 a block takes two columns.
+  const int64_t columnStep = scale == 1 ? 2 : 1;
+  int64_t countdown = scale;
+  int64_t pixel = a.firstPixel;
+  for (int64_t x = xs; x < xe; x += 2) {
+    const uint32_t base = dither.Base(x, kPairedBit);
+    const bool twoColumns = countdown < 2 && x != xe - 1;
+    const int64_t right = twoColumns ? pixel + 1 : pixel;
+    const Pixel<C> q[4] = {input.At(0, pixel), input.At(0, right), input.At(1, pixel),
+                           input.At(1, right)};
+    countdown -= 2;
+    if (countdown <= 0) {
+      pixel += columnStep;
+      countdown += columnStep * scale;
+    }
+    if (IsUniform(q) && corners.AllowUniform(q)) {
+      const Pixel<C> means = BlockMeans(q, dither.MeanAddend());
+      auto node = look.Blend(means, base, dither.state());
+      smoother.Apply(node, q[0], dither.SmoothAddend());
+      step.Blended(node, means, q[0]);
+      out0.Put(node);
+      out0.Put(node);
+      out1.Put(node);
+      out1.Put(node);
+    } else {
+      Node<Look::kWords> n[4];
+      for (int j = 0; j < 4; ++j) n[j] = corners.Corner(look, q[j], base, dither.state());
+      step.Cornered(n, q);
+      smoother.End();
+      out0.Put(n[0]);
+      out0.Put(n[1]);
+      out1.Put(n[2]);
+      out1.Put(n[3]);
+    }
+    attributes0.Put(x, q[0].attribute);
+    attributes0.Put(x + 1, q[1].attribute);
+    attributes1.Put(x, q[2].attribute);
+    attributes1.Put(x + 1, q[3].attribute);
+    dither.Advance();
+  }
+  out0.Flush();
+  out1.Flush();
+}
+
+// The Halve merge of the two pixels of one output line: their mean, or with mergeThroughCurves
+// their mean in the gain domain, each through the curve of its own table set and back through the
+// left pixel's inverse curve.
+template <class Look>
+Node<Look::kWords> MergePair(const Look& look, bool throughCurves, int planes,
+                             const Node<Look::kWords>& left, const Node<Look::kWords>& right,
+                             uint32_t leftType, uint32_t rightType) {
+  if (!throughCurves) return MeanOfTwo(left, right, 0);
+  const SeparationTableSet& leftSet = look.Set(leftType);
+  const uint32_t* const curves[2] = {leftSet.gain, look.Set(rightType).gain};
+  Node<Look::kWords> merged{};
+  for (int p = 0; p < planes; ++p) {
+    const uint32_t values[2] = {PlaneOf(left, p), PlaneOf(right, p)};
+    SetPlane(merged, p, MergeInkThroughCurve(values, curves, leftSet.inverseGain));
+  }
+  return merged;
+}
+
+template <class Look, class Step>
+[[gnu::noinline]] void WalkHalve(const KernelArgs& a, int planes) {
+  constexpr int C = Look::kChannels;
+  if (!CanWalk(a)) return;
+  PlaneLineSet& set = *a.lineSet;
+  const int64_t numerator = a.scaleCode & 0xFFFF;
+  const int64_t divisor = a.scaleCode >> 16;
+  if (divisor == 0) return;
+  const int64_t start = a.firstPixel * numerator / divisor;
+  const int64_t end = a.endPixel * numerator / divisor;
+  StoreWrittenRange(set, {start, end});
+  if (a.firstPixel < 0) return;
+
+  PlaneOutput<Look::kWords> out0(set, planes, 0, start);
+  PlaneOutput<Look::kWords> out1(set, planes, 1, start);
+  const AttributeOutput attributes0(set, 0);
+  const AttributeOutput attributes1(set, 1);
+  const Look look(a, planes);
+  Step step(a, look, planes);
+  const InputPixels<C> input(a, 2);
+  Dither dither(a.seed);
+  const bool throughCurves = set.mergeThroughCurves != 0;
+  for (int64_t x = start; x < end; ++x) {
+    const uint32_t base = dither.Base(x, kHalvePairedBit);
+    const int64_t pixel = a.firstPixel + 2 * (x - start);
+    const Pixel<C> q[4] = {input.At(0, pixel), input.At(0, pixel + 1), input.At(1, pixel),
+                           input.At(1, pixel + 1)};
+    if (IsUniform(q)) {
+      const Pixel<C> means = BlockMeans(q, dither.MeanAddend());
+      auto node = look.Blend(means, base, dither.state());
+      step.Blended(node, means, q[0]);
+      out0.Put(node);
+      out1.Put(node);
+    } else {
+      Node<Look::kWords> n[4];
+      for (int j = 0; j < 4; ++j) n[j] = look.Corner(q[j], base, dither.state());
+      step.Cornered(n, q);
+      out0.Put(MergePair(look, throughCurves, planes, n[0], n[1], q[0].type, q[1].type));
+      out1.Put(MergePair(look, throughCurves, planes, n[2], n[3], q[2].type, q[3].type));
+    }
+    attributes0.Put(x, q[0].attribute);
+    attributes1.Put(x, q[2].attribute);
+    dither.Advance();
+  }
+  out0.Flush();
+  out1.Flush();
+}
+
+template <class Look, class Step>
+[[gnu::noinline]] void WalkDirect(const KernelArgs& a, int planes) {
+  WalkBlock<Look, Step, DirectCorners>(a, planes);
+}
+
+// A kernel member: the SeparateLineFn that hands its plane count to a shared walk.
+template <void (*Walk)(const KernelArgs&, int), int Planes>
+void Member(const SeparationTableSet* const tableSets[2], const void* aux, PlaneLineSet* lineSet,
+            uint32_t seed, uint32_t pixelStride, uint32_t bytesPerSample, uint32_t scaleCode,
+            const uint8_t* const* inputFrame, const uint8_t* const* attributeFrame,
+            uint32_t attributeStride, int32_t firstPixel, int32_t endPixel) {
+  Walk({tableSets, aux, lineSet, seed, pixelStride, bytesPerSample, scaleCode, inputFrame,
+        attributeFrame, attributeStride, firstPixel, endPixel},
+       Planes);
+}
+
+}  // namespace zav
