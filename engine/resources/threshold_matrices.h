@@ -70,7 +70,7 @@ enum class MatrixLayout : uint32_t {
 
 // One distinct matrix resource. The sample grid or cell table lies inside the resource.
 struct MatrixSource {
-  const uint8_t* data;      // the samples or the cell table
+  Bytes data;               // the samples or the cell table, to the resource's end
   uint32_t fullScale;
   uint32_t width;
   uint32_t height;
@@ -90,7 +90,7 @@ struct MatrixSource {
 struct OffsetIndex {
   uint32_t entriesPerTable;
   uint32_t tableCount;
-  const uint8_t* tables[kMaxScreenSets];  // null beyond the count
+  Bytes tables[kMaxScreenSets];  // from the table's first byte; empty beyond the count
 };
 
 struct MatrixSet {
