@@ -54,8 +54,9 @@ struct CellPatternHolder {
 };
 
 struct CellPatternOptions {
-  TransitionLimit limit;
-  bool relinearise;  // follow the ink's current curve instead of the base
+  uint32_t limitKind;    // a TransitionLimit
+  uint32_t relinearise;  // 1: follow the ink's current curve instead of the base
+  uint32_t mustBeOne;    // the builder refuses any other value
 };
 
 // The holder of the mode row: handle gives the gain curves for merging, set the dot sizes, list
@@ -68,7 +69,7 @@ CellPatternHolder* CreateCellPatternHolder(const ConverterHandle* handle, const 
 // 1/32 level, gain 256 in 8.8.
 CellPatternTable* BuildCellPatternTable(const uint32_t* inverseGain, const uint32_t* gain,
                                         const DotSeparationTable& prepared,
-                                        const BlockMatrix& cells, TransitionLimit limit,
+                                        const BlockMatrix& cells, uint32_t limitKind,
                                         MemoryPool* pool);
 
 // Pattern index and code of every (large, medium, small) count with l + m + s <= n.

@@ -85,9 +85,11 @@ DotSeparationSet* CreateExpandedSeparationSet(const DotSeparationSet& set, uint3
                                               const InkSetRecord* inks, MemoryPool* pool);
 
 // A level map of 4-byte entries: entry r at word offset + r * stride; byte 0 a fraction in 1/256,
-// byte 1 the source level.
+// byte 1 the source level (an 8.8 level position). The grey-level stage's level table interleaves
+// the inks: offset is the ink's order index, stride the order count.
 struct LevelMap {
   const uint32_t* entries;
+  uint64_t entryCount;  // words at entries
   uint32_t offset;
   uint32_t stride;
 };
