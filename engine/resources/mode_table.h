@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "engine/core/bytes.h"
 #include "engine/core/pool.h"
 #include "zav.h"
 
@@ -65,9 +66,9 @@ struct ModeTableCallbacks {
   ZAV_StringLengthFn stringLength;
 };
 
-// Parses the text (read up to its first 0 byte) into rows. Null for an invalid table; the codes
+// Parses the text (read up to its first 0 byte or the end of the resource) into rows. Null for an invalid table; the codes
 // above say why where the cause has one. Blocks taken before a failure stay in the pool.
-ModeTable* ParseModeTable(const char* text, MemoryPool* pool, const ModeTableCallbacks& callbacks);
+ModeTable* ParseModeTable(Bytes text, MemoryPool* pool, const ModeTableCallbacks& callbacks);
 
 // The value of a text of digits (leading blanks aside), or -1 for a null text or any other
 // character.
