@@ -3,10 +3,17 @@
 
 #include <stdint.h>
 
+#include <type_traits>
+
 namespace zav {
 
 // Keeps code unless an earlier one stands.
 void RecordError(uint32_t code);
+template <class Code>
+  requires std::is_enum_v<Code>
+void RecordError(Code code) {
+  RecordError(static_cast<uint32_t>(code));
+}
 uint32_t LastErrorCode();
 // Only the matrix-id reader and the test probe set the word back.
 void ResetLastError();
