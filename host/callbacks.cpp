@@ -92,9 +92,13 @@ MemoryLedger Ledger() { return State().counts; }
 
 void ResetMemoryLedger() {
   LedgerState& state = State();
-  const uint64_t limit = state.sizeLimit;
-  state = LedgerState{};
-  state.sizeLimit = limit;
+  const MemoryLedger kept = state.counts;
+  state.counts = MemoryLedger{};
+  state.counts.liveBlocks = kept.liveBlocks;
+  state.counts.liveBytes = kept.liveBytes;
+  state.callsSinceArmed = 0;
+  state.failOnce = 0;
+  state.failFrom = 0;
 }
 
 void FailAllocationOnce(uint64_t n) {

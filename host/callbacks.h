@@ -25,7 +25,8 @@ struct MemoryLedger {
   uint64_t unknownFrees = 0; // free of a pointer that this ledger never handed out
 };
 MemoryLedger Ledger();
-// Clears the counts and every failure setting. Blocks still live are forgotten.
+// Clears the counts of calls and every failure setting (not the size limit). Blocks still live stay
+// counted, so liveBlocks keeps telling what has not come back.
 void ResetMemoryLedger();
 
 // Counting from now (the next call is 1): call n of the allocate entry fails once.
