@@ -3,9 +3,9 @@
 namespace zav::host {
 
 const std::vector<std::string> kModeTableColumns = {
-    "CMM-ID", "INK-ID", "cSMB-ID", "mSMB-ID", "SMB-ID", "bSMB-ID", "qivo_dither",
-    "qivo_vinfo", "ink_set", "Micro", "Halftone", "media", "H-RES", "V-RES",
-    "DocType", "subType", "OUT_BIT", "cDbG0", "cDbG255", "mDbg0", "mDbg255"};
+    "CMM-ID",     "INK-ID",  "cSMB-ID", "mSMB-ID",  "SMB-ID",  "bSMB-ID", "qivo_dither",
+    "qivo_vinfo", "ink_set", "Micro",   "Halftone", "media",   "H-RES",   "V-RES",
+    "DocType",    "subType", "OUT_BIT", "cDbG0",    "cDbG255", "mDbg0",   "mDbg255"};
 
 namespace {
 
@@ -20,11 +20,27 @@ std::string Joined(const std::vector<std::string>& words, char separator) {
 
 std::vector<std::string> RowWords(const ModeRow& row) {
   const auto n = [](int32_t value) { return std::to_string(value); };
-  return {n(row.colorTableId), n(row.inkParamId), n(row.colourDotSeparationId),
-          n(row.monoDotSeparationId), n(row.dotSeparationId), n(row.secondDotSeparationId),
-          n(row.matrixIdTableId), n(row.offsetRecordId), row.inkSet, row.micro, row.halftone,
-          row.media, n(row.hRes), n(row.vRes), row.docType, n(row.subType), n(row.outBit),
-          n(row.colourDbg0), n(row.colourDbg255), n(row.monoDbg0), n(row.monoDbg255)};
+  return {n(row.colorTableId),
+          n(row.inkParamId),
+          n(row.colourDotSeparationId),
+          n(row.monoDotSeparationId),
+          n(row.dotSeparationId),
+          n(row.secondDotSeparationId),
+          n(row.matrixIdTableId),
+          n(row.offsetRecordId),
+          row.inkSet,
+          row.micro,
+          row.halftone,
+          row.media,
+          n(row.hRes),
+          n(row.vRes),
+          row.docType,
+          n(row.subType),
+          n(row.outBit),
+          n(row.colourDbg0),
+          n(row.colourDbg255),
+          n(row.monoDbg0),
+          n(row.monoDbg255)};
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct ModeRow {
   std::string media = "plain";         // "media": a name of list B
   int32_t hRes = 360;
   int32_t vRes = 360;
-  std::string docType = "text";        // "DocType": a name of list C or D
+  std::string docType = "text";  // "DocType": a name of list C or D
   int32_t subType = 0;
   int32_t outBit = 1;
   int32_t colourDbg0 = -1;
@@ -42,7 +42,8 @@ struct ModeTableSpec {
   std::vector<ModeRow> rows;
   // List A: halftone mode names; a name's position is the output format's halftone index.
   std::vector<std::string> halftones = {"screen"};
-  // List B: media names. With mediaStart >= 1 it is written first and the first name has that index.
+  // List B: media names. With mediaStart >= 1 it is written first and the first name has that
+  // index.
   int32_t mediaStart = 0;
   std::vector<std::string> media = {"plain"};
   std::vector<std::string> colourDocTypes = {"text"};  // list C

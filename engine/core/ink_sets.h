@@ -40,11 +40,11 @@ inline constexpr int32_t kHalftoneVariantFlag = 0x100;
 inline constexpr int32_t kHalftoneInkMask = 0xFF;
 
 struct InkSetRecord {
-  const InkList* inkList;            // the planes and their ink ids
-  uint32_t dotLevels[kMaxInks];      // per plane of the ink list; 0 beyond the count
-  int32_t processingOrder[kMaxInks]; // per plane of the ink list; -1 beyond the count
+  const InkList* inkList;             // the planes and their ink ids
+  uint32_t dotLevels[kMaxInks];       // per plane of the ink list; 0 beyond the count
+  int32_t processingOrder[kMaxInks];  // per plane of the ink list; -1 beyond the count
   int32_t outputCount;
-  int32_t outputCodes[kMaxInks];     // in output order; -1 beyond the count
+  int32_t outputCodes[kMaxInks];  // in output order; -1 beyond the count
   int32_t halftonePlaneCount;
   int32_t halftonePlanes[kMaxInks];  // kHalftoneVariantFlag | ink id; -1 beyond the count
   // The plane order of the separated plane lines. For a few ink sets it is shorter than the ink

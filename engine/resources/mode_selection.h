@@ -12,21 +12,21 @@ namespace zav {
 // The row chosen for one document-type pass, with the resource ids and texts it names.
 struct SelectedMode {
   int32_t colorTableId;
-  int32_t inkParamId;             // -1: none
+  int32_t inkParamId;  // -1: none
   int32_t dotSeparationId;
   int32_t secondDotSeparationId;  // -1: none
   int32_t matrixIdTableId;
   int32_t offsetRecordId;
   char inkSetText[kModeTextSize];
   char microText[kModeTextSize];
-  int32_t inkSetNumber;           // the host's value of the ink-set text
+  int32_t inkSetNumber;  // the host's value of the ink-set text
   int32_t dbg0;
   int32_t dbg255;
 };
 
 enum class SelectionError : uint32_t {
-  NoMatch = 4131,          // returned; 4151 or 4153 recorded
-  SeveralMatches = 4132,   // returned; 4152 recorded
+  NoMatch = 4131,         // returned; 4151 or 4153 recorded
+  SeveralMatches = 4132,  // returned; 4152 recorded
   NoSelectedMode = 4133,
   NullArgument = 4136,
   NoMatchFirstPass = 4151,

@@ -24,15 +24,33 @@ constexpr uint32_t kMediaWordLimit = 256;
 constexpr uint32_t kDocTypeWordLimit = 36;
 
 enum Column : int {
-  kCmmId, kInkId, kColourSmbId, kMonoSmbId, kSmbId, kSecondSmbId, kQivoDither, kQivoVinfo,
-  kInkSetColumn, kMicroColumn, kHalftoneColumn, kMediaColumn, kHResColumn, kVResColumn,
-  kDocTypeColumn, kSubTypeColumn, kOutBitColumn, kColourDbg0, kColourDbg255, kMonoDbg0,
-  kMonoDbg255, kColumnCount
+  kCmmId,
+  kInkId,
+  kColourSmbId,
+  kMonoSmbId,
+  kSmbId,
+  kSecondSmbId,
+  kQivoDither,
+  kQivoVinfo,
+  kInkSetColumn,
+  kMicroColumn,
+  kHalftoneColumn,
+  kMediaColumn,
+  kHResColumn,
+  kVResColumn,
+  kDocTypeColumn,
+  kSubTypeColumn,
+  kOutBitColumn,
+  kColourDbg0,
+  kColourDbg255,
+  kMonoDbg0,
+  kMonoDbg255,
+  kColumnCount
 };
 constexpr const char* kColumnKeys[kColumnCount] = {
-    "CMM-ID", "INK-ID", "cSMB-ID", "mSMB-ID", "SMB-ID", "bSMB-ID", "qivo_dither",
-    "qivo_vinfo", "ink_set", "Micro", "Halftone", "media", "H-RES", "V-RES",
-    "DocType", "subType", "OUT_BIT", "cDbG0", "cDbG255", "mDbg0", "mDbg255"};
+    "CMM-ID",     "INK-ID",  "cSMB-ID", "mSMB-ID",  "SMB-ID",  "bSMB-ID", "qivo_dither",
+    "qivo_vinfo", "ink_set", "Micro",   "Halftone", "media",   "H-RES",   "V-RES",
+    "DocType",    "subType", "OUT_BIT", "cDbG0",    "cDbG255", "mDbg0",   "mDbg255"};
 
 using ColumnMap = int32_t[kColumnCount];
 
@@ -41,8 +59,14 @@ struct TextBuffer {
   uint32_t size;
 };
 
-enum Buffer : int { kRowBuffer, kHalftoneBuffer, kMediaBuffer, kColourDocBuffer, kMonoDocBuffer,
-                    kBufferCount };
+enum Buffer : int {
+  kRowBuffer,
+  kHalftoneBuffer,
+  kMediaBuffer,
+  kColourDocBuffer,
+  kMonoDocBuffer,
+  kBufferCount
+};
 constexpr uint32_t kBufferSizes[kBufferCount] = {kLineBufferSize, kLineBufferSize, kMediaBufferSize,
                                                  kLineBufferSize, kLineBufferSize};
 
@@ -228,7 +252,9 @@ void CopyRowText(char* out, const char* word, const ModeTableCallbacks& callback
 void ParseModeRow(const WordList<kRowWordLimit>& words, const ColumnMap map, ModeTableRow& row,
                   const NameLists& lists, const ModeTableCallbacks& callbacks) {
   const auto word = [&](int column) { return words[map[column]]; };
-  const auto number = [&](int column) { return ParseDecimalField(word(column), callbacks.toInteger); };
+  const auto number = [&](int column) {
+    return ParseDecimalField(word(column), callbacks.toInteger);
+  };
   const auto compare = callbacks.compareStrings;
 
   // A first media word of n >= 1 is the index of the next word, not a name.
@@ -251,8 +277,9 @@ void ParseModeRow(const WordList<kRowWordLimit>& words, const ColumnMap map, Mod
   row.monoDbg0 = number(kMonoDbg0);
   row.monoDbg255 = number(kMonoDbg255);
   row.halftone = FindNameIndex(word(kHalftoneColumn), lists.halftones, 0, 0, compare);
-  row.media = mediaStart >= 1 ? FindNameIndex(word(kMediaColumn), lists.media, 1, mediaStart, compare)
-                              : FindNameIndex(word(kMediaColumn), lists.media, 0, 0, compare);
+  row.media = mediaStart >= 1
+                  ? FindNameIndex(word(kMediaColumn), lists.media, 1, mediaStart, compare)
+                  : FindNameIndex(word(kMediaColumn), lists.media, 0, 0, compare);
   row.colourDocType = FindNameIndex(word(kDocTypeColumn), lists.colourDocTypes, 0, 0, compare);
   row.monoDocType = FindNameIndex(word(kDocTypeColumn), lists.monoDocTypes, 0, 0, compare);
   CopyRowText(row.inkSetText, word(kInkSetColumn), callbacks);

@@ -47,7 +47,8 @@ Bytes Fetch(ParameterSet& set, int32_t id, ResourceKind kind) {
 uint32_t LoadColorTable(ParameterSet& set, int32_t id, ColorTableRecord** out) {
   const Bytes bytes = Fetch(set, id, ResourceKind::ColorTable);
   if (!bytes) return CodeOf(ParameterSetError::ColorTableNotFetched);
-  *out = LoadColorTableResource(bytes, set.compareBytes, set.toInteger, set.compareMemory, set.pool);
+  *out =
+      LoadColorTableResource(bytes, set.compareBytes, set.toInteger, set.compareMemory, set.pool);
   return *out ? 0 : CodeOf(ParameterSetError::ColorTableRefused);
 }
 
@@ -83,10 +84,10 @@ uint32_t LoadFirstRow(ParameterSet& set, const InkSetRecord* inkSet) {
                                         ParameterSetError::DotSeparationRefused))
     return code;
   if (row.secondDotSeparationId != kNoId)
-    if (uint32_t code = LoadDotSeparation(set, row.secondDotSeparationId,
-                                          &set.secondDotSeparation[0],
-                                          ParameterSetError::SecondDotSeparationNotFetched,
-                                          ParameterSetError::SecondDotSeparationRefused))
+    if (uint32_t code =
+            LoadDotSeparation(set, row.secondDotSeparationId, &set.secondDotSeparation[0],
+                              ParameterSetError::SecondDotSeparationNotFetched,
+                              ParameterSetError::SecondDotSeparationRefused))
       return code;
   if (row.inkParamId != kNoId)
     if (uint32_t code = LoadInkParams(set, row.inkParamId, &set.inkParams[0])) return code;
@@ -106,7 +107,8 @@ uint32_t LoadSecondRow(ParameterSet& set, const InkSetRecord* inkSet) {
   if (row.colorTableId == first.colorTableId) {
     set.colorTable[1] = set.colorTable[0];
   } else {
-    if (!MayDiffer(ResourceKind::ColorTable)) return CodeOf(ParameterSetError::ColorTableMayNotDiffer);
+    if (!MayDiffer(ResourceKind::ColorTable))
+      return CodeOf(ParameterSetError::ColorTableMayNotDiffer);
     if (uint32_t code = LoadColorTable(set, row.colorTableId, &set.colorTable[1])) return code;
   }
 
@@ -127,10 +129,9 @@ uint32_t LoadSecondRow(ParameterSet& set, const InkSetRecord* inkSet) {
     } else {
       if (!MayDiffer(ResourceKind::DotSeparation))
         return Forbidden(ParameterSetError::SecondDotSeparationMayNotDiffer);
-      if (uint32_t code = LoadDotSeparation(set, row.secondDotSeparationId,
-                                            &set.secondDotSeparation[1],
-                                            ParameterSetError::DotSeparationNotFetched,
-                                            ParameterSetError::DotSeparationRefused))
+      if (uint32_t code = LoadDotSeparation(
+              set, row.secondDotSeparationId, &set.secondDotSeparation[1],
+              ParameterSetError::DotSeparationNotFetched, ParameterSetError::DotSeparationRefused))
         return code;
     }
   }
@@ -160,11 +161,11 @@ uint32_t LoadSecondRow(ParameterSet& set, const InkSetRecord* inkSet) {
 // The directory is optional: only a host that has none leaves it out. One that is there but cannot
 // be unpacked, copied or read fails the set.
 uint32_t LoadDirectory(ParameterSet& set) {
-  const FetchedResource fetched =
-      FetchResourceOrAbsent(*set.source, kInkValueDirectoryId,
-                            static_cast<uint32_t>(ResourceKind::InkValueDirectory));
+  const FetchedResource fetched = FetchResourceOrAbsent(
+      *set.source, kInkValueDirectoryId, static_cast<uint32_t>(ResourceKind::InkValueDirectory));
   if (fetched.absent) return 0;
-  if (fetched.bytes) set.directory = OpenInkValueDirectory(fetched.bytes, set.compareBytes, set.pool);
+  if (fetched.bytes)
+    set.directory = OpenInkValueDirectory(fetched.bytes, set.compareBytes, set.pool);
   return set.directory ? 0 : CodeOf(ParameterSetError::DirectoryRefused);
 }
 
@@ -281,9 +282,9 @@ ParameterSet* BuildParameterSet(InkSetRecord** inkSet, const OutputFormat& outpu
 
   const Bytes text = FetchResource(*source, kModeTableId, kModeTableKind);
   if (!text) return nullptr;
-  set->modeTable = ParseModeTable(
-      text, pool,
-      {callbacks.compareStrings, callbacks.copyString, callbacks.toInteger, callbacks.stringLength});
+  set->modeTable = ParseModeTable(text, pool,
+                                  {callbacks.compareStrings, callbacks.copyString,
+                                   callbacks.toInteger, callbacks.stringLength});
   if (!set->modeTable) return nullptr;
 
   if (SelectModeRecords(set, set->modeTable, &output, &options, pool)) return nullptr;

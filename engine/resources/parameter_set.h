@@ -39,14 +39,14 @@ enum class ResourceKind : uint32_t {
 struct ParameterSet {
   ResourceSource* source;
   ModeTable* modeTable;
-  int32_t rowCount;                                      // 1 or 2
+  int32_t rowCount;  // 1 or 2
   SelectedMode* selected[kMaxModeRows];
   ColorTableRecord* colorTable[kMaxModeRows];
   DotSeparationSource* dotSeparation[kMaxModeRows];
-  DotSeparationSource* secondDotSeparation[kMaxModeRows]; // null without a second id
-  InkParamTable* inkParams[kMaxModeRows];                 // null without an id
+  DotSeparationSource* secondDotSeparation[kMaxModeRows];  // null without a second id
+  InkParamTable* inkParams[kMaxModeRows];                  // null without an id
   MatrixSet* matrixSet[kMaxModeRows];
-  InkValueDirectory* directory;                           // null when the host has none
+  InkValueDirectory* directory;  // null when the host has none
   ZAV_CompareFn compareBytes;
   ZAV_CompareStringsFn compareStrings;
   ZAV_ToIntegerFn toInteger;

@@ -42,46 +42,69 @@ struct Expected {
   const char* why;
   uint32_t id, mode, replacement;
   std::vector<int32_t> inks;
-  std::vector<uint32_t> dotLevels;        // all 12 words
-  std::vector<int32_t> processingOrder;   // all 12 words
-  std::vector<int32_t> outputCodes;       // all 12 words
-  std::vector<int32_t> halftonePlanes;    // all 12 words
+  std::vector<uint32_t> dotLevels;       // all 12 words
+  std::vector<int32_t> processingOrder;  // all 12 words
+  std::vector<int32_t> outputCodes;      // all 12 words
+  std::vector<int32_t> halftonePlanes;   // all 12 words
   std::vector<int32_t> order;
 };
 
 const Expected kRecords[] = {
-    {"four inks, black replaced by the row's number", 1, 1, 7, {1, 2, 3, 0},
+    {"four inks, black replaced by the row's number",
+     1,
+     1,
+     7,
+     {1, 2, 3, 0},
      {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
      {1, 2, 3, 0, -1, -1, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 7, -1, -1, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 0, -1, -1, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 0}},
-    {"three inks keep their own processing order", 2, 1, 0, {1, 2, 3},
+    {"three inks keep their own processing order",
+     2,
+     1,
+     0,
+     {1, 2, 3},
      {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
      {0, 1, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1},
      {1, 2, 3}},
-    {"two bits a dot give three levels; light inks follow their full inks", 3, 2, 0,
+    {"two bits a dot give three levels; light inks follow their full inks",
+     3,
+     2,
+     0,
      {1, 2, 3, 0, 4, 5},
      {3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0},
      {1, 2, 3, 0, 4, 5, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 0, 4, 5, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 0, 4, 5, -1, -1, -1, -1, -1, -1},
      {1, 4, 2, 5, 3, 0}},
-    {"level rows split the five-level inks into two planes", 11, 34, 9, {1, 2, 3, 0},
+    {"level rows split the five-level inks into two planes",
+     11,
+     34,
+     9,
+     {1, 2, 3, 0},
      {5, 5, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0},
      {1, 2, 3, 0, -1, -1, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 9, 4, 5, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 0, 257, 258, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 0}},
-    {"the six-ink level set reports eight colours", 44, 34, 0, {1, 2, 3, 0, 8, 7},
+    {"the six-ink level set reports eight colours",
+     44,
+     34,
+     0,
+     {1, 2, 3, 0, 8, 7},
      {5, 5, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0},
      {1, 2, 3, 0, 4, 5, -1, -1, -1, -1, -1, -1},
      {1, 2, 3, 0, 4, 5, 8, 7, -1, -1, -1, -1},
      {1, 2, 3, 0, 257, 258, 8, 7, -1, -1, -1, -1},
      {1, 8, 2, 7, 3, 0}},
-    {"twelve inks", 38, 1, 0, {1, 2, 3, 12, 4, 5, 7, 11, 14, 15, 9, 13},
+    {"twelve inks",
+     38,
+     1,
+     0,
+     {1, 2, 3, 12, 4, 5, 7, 11, 14, 15, 9, 13},
      {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
      {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11},
      {1, 2, 3, 12, 4, 5, 7, 11, 14, 15, 9, 13},
@@ -98,11 +121,12 @@ TEST_F(InkSets, RecordsOfWorkedSets) {
     EXPECT_EQ(Words(record->dotLevels), e.dotLevels);
     EXPECT_EQ(Words(record->processingOrder), e.processingOrder);
     EXPECT_EQ(Words(record->outputCodes), e.outputCodes);
-    EXPECT_EQ(record->outputCount,
-              std::count_if(e.outputCodes.begin(), e.outputCodes.end(), [](int32_t c) { return c != -1; }));
+    EXPECT_EQ(record->outputCount, std::count_if(e.outputCodes.begin(), e.outputCodes.end(),
+                                                 [](int32_t c) { return c != -1; }));
     EXPECT_EQ(Words(record->halftonePlanes), e.halftonePlanes);
     EXPECT_EQ(record->halftonePlaneCount,
-              std::count_if(e.halftonePlanes.begin(), e.halftonePlanes.end(), [](int32_t c) { return c != -1; }));
+              std::count_if(e.halftonePlanes.begin(), e.halftonePlanes.end(),
+                            [](int32_t c) { return c != -1; }));
     EXPECT_EQ(List(record->orderList), e.order);
   }
 }
@@ -211,7 +235,10 @@ constexpr zav::InkSetRow kLoadedHalftonePlanes[] = {{101, {3, {1, 0, 257}}}};
 constexpr zav::InkLevelRow kLoadedLevels[] = {{101, 0x22, 2, {5, 3}}};
 
 zav::LoadedInkSetTables LoadedTables() {
-  return {{2, kLoadedInks}, {2, kLoadedOrders}, {1, kLoadedOutputCodes}, {1, kLoadedHalftonePlanes},
+  return {{2, kLoadedInks},
+          {2, kLoadedOrders},
+          {1, kLoadedOutputCodes},
+          {1, kLoadedHalftonePlanes},
           {1, kLoadedLevels}};
 }
 

@@ -58,13 +58,14 @@ class ModeSelection : public ::testing::Test {
   const zav::ModeTable* Table(const ModeTableSpec& spec) {
     texts_.push_back(zav::host::WriteModeTableText(spec));
     const std::string& text = texts_.back();
-    return zav::ParseModeTable(zav::Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                               pool_,
-                               {callbacks_.compareStrings, callbacks_.copyString,
-                                callbacks_.toInteger, callbacks_.stringLength});
+    return zav::ParseModeTable(
+        zav::Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()), pool_,
+        {callbacks_.compareStrings, callbacks_.copyString, callbacks_.toInteger,
+         callbacks_.stringLength});
   }
   const zav::SelectedMode* Select(const zav::ModeTable* table, const OutputFormat& output) {
-    return zav::SelectModeRow(*table, output, 1, pool_, callbacks_.copyString, callbacks_.toInteger);
+    return zav::SelectModeRow(*table, output, 1, pool_, callbacks_.copyString,
+                              callbacks_.toInteger);
   }
   uint32_t SelectRecords(const zav::ModeTable* table, const OutputFormat& output) {
     return zav::SelectModeRecords(&set_, table, &output, &options_, pool_);
@@ -139,9 +140,9 @@ TEST_F(ModeSelection, FieldsByInkSetKind) {
   EXPECT_EQ(field(1, false, zav::ModeRowField::DotSeparationId), 30) << "SMB-ID serves both";
   EXPECT_EQ(field(1, true, zav::ModeRowField::SecondDotSeparationId), 31);
   EXPECT_EQ(field(0, true, static_cast<zav::ModeRowField>(7)), -1);
-  EXPECT_EQ(zav::GetModeRowField({nullptr, true}, callbacks_.toInteger,
-                                 zav::ModeRowField::ColorTableId),
-            -1);
+  EXPECT_EQ(
+      zav::GetModeRowField({nullptr, true}, callbacks_.toInteger, zav::ModeRowField::ColorTableId),
+      -1);
 }
 
 TEST_F(ModeSelection, EveryMatchedWordMustAgree) {

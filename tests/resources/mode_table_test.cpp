@@ -46,7 +46,8 @@ std::string Table(const std::string& columns, const std::vector<std::string>& ro
                   const std::string& media = "plain", const std::string& docTypes = "text") {
   std::vector<std::string> lines = {"//5100", "comment", columns};
   lines.insert(lines.end(), rows.begin(), rows.end());
-  for (const std::string& line : {std::string("//"), std::string("screen"), media, docTypes, docTypes})
+  for (const std::string& line :
+       {std::string("//"), std::string("screen"), media, docTypes, docTypes})
     lines.push_back(line);
   return CrLfLines(lines);
 }
@@ -121,8 +122,8 @@ TEST_F(ModeTableParse, WrittenRowsReadBack) {
 TEST_F(ModeTableParse, ColumnsAreMatchedByPosition) {
   // Keys in any order, separated by runs of blanks and tabs; unknown keys are skipped, the first
   // of a repeated key wins, and absent keys read -1.
-  const zav::ModeTable* table = Parse(
-      Table("  OUT_BIT \t\tunknown CMM-ID CMM-ID   media", {"\t 2  x 7 8 plain  ", "9 x 1"}));
+  const zav::ModeTable* table =
+      Parse(Table("  OUT_BIT \t\tunknown CMM-ID CMM-ID   media", {"\t 2  x 7 8 plain  ", "9 x 1"}));
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->rowCount, 2);
   EXPECT_EQ(table->rows[0].outBit, 2);
@@ -156,7 +157,9 @@ TEST_F(ModeTableParse, MediaIndicesFollowTheListsStart) {
     std::vector<std::string> media;  // list B lines
     std::vector<std::pair<std::string, int32_t>> names;
   } kLists[] = {
-      {"a leading number is the first index", {"2 plain glossy matte"}, {{"plain", 2}, {"matte", 4}, {"2", -1}}},
+      {"a leading number is the first index",
+       {"2 plain glossy matte"},
+       {{"plain", 2}, {"matte", 4}, {"2", -1}}},
       {"names alone start at 0", {"plain glossy"}, {{"plain", 0}, {"glossy", 1}}},
       {"a leading 0 is a name", {"0 plain"}, {{"0", 0}, {"plain", 1}}},
       {"an @ continues the list", {"plain glossy@", "matte"}, {{"plain", 0}, {"matte", 2}}},
@@ -236,7 +239,8 @@ TEST_F(ModeTableParse, InvalidTextsAreRefused) {
       {"2049 line ends", lineEnds, zav::CodeOf(zav::ModeTableError::TooManyLineEnds)},
       {"2048 line ends and no table", manyButFine, 0},
       {"64 column keys", Table(Words(64, "k"), {}), zav::CodeOf(zav::ModeTableError::TooManyWords)},
-      {"64 row words", Table("CMM-ID", {Words(64, "")}), zav::CodeOf(zav::ModeTableError::TooManyWords)},
+      {"64 row words", Table("CMM-ID", {Words(64, "")}),
+       zav::CodeOf(zav::ModeTableError::TooManyWords)},
       {"256 media names", Table("CMM-ID", {}, Words(256, "m")),
        zav::CodeOf(zav::ModeTableError::TooManyMediaNames)},
       {"36 document types", Table("CMM-ID", {}, "plain", Words(36, "d")),
@@ -283,9 +287,10 @@ TEST_F(ModeTableParse, FailedAllocationsFailTheParseAndLeaveNoTemporaries) {
         zav::MemoryPool* pool = zav::CreatePool(callbacks_.allocate, callbacks_.free);
         if (!pool) return;
         const zav::Bytes bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        const zav::ModeTable* table = zav::ParseModeTable(
-            bytes, pool, {callbacks_.compareStrings, callbacks_.copyString, callbacks_.toInteger,
-                          callbacks_.stringLength});
+        const zav::ModeTable* table =
+            zav::ParseModeTable(bytes, pool,
+                                {callbacks_.compareStrings, callbacks_.copyString,
+                                 callbacks_.toInteger, callbacks_.stringLength});
         if (zav::host::Ledger().failures) {
           EXPECT_EQ(table, nullptr);
           // Only the pool record is left: every temporary went back.

@@ -50,8 +50,8 @@ std::vector<uint8_t> MatrixIds(uint16_t matrix) {
 }
 
 std::vector<uint8_t> Matrix() {
-  return zav::host::WriteSampleMatrix(
-      zav::host::SampleMatrix(2, 2, [](uint32_t x, uint32_t y) { return uint16_t(x * 1000 + y * 2000); }));
+  return zav::host::WriteSampleMatrix(zav::host::SampleMatrix(
+      2, 2, [](uint32_t x, uint32_t y) { return uint16_t(x * 1000 + y * 2000); }));
 }
 
 std::vector<uint8_t> Offsets() {
@@ -87,7 +87,8 @@ class ParameterSetBuild : public ::testing::Test {
   void AddResources(const ModeRow& row, uint32_t shift) {
     store_.Add(row.colorTableId + shift, Kind(ResourceKind::ColorTable),
                zav::host::WriteColourTable(zav::host::SimpleColourTable(3, kInks)));
-    store_.Add(row.colourDotSeparationId + shift, Kind(ResourceKind::DotSeparation), DotSeparation());
+    store_.Add(row.colourDotSeparationId + shift, Kind(ResourceKind::DotSeparation),
+               DotSeparation());
     store_.Add(row.matrixIdTableId + shift, Kind(ResourceKind::MatrixIdTable),
                MatrixIds(static_cast<uint16_t>(10 + shift)));
     store_.Add(10 + shift, Kind(ResourceKind::ThresholdMatrix), Matrix());
@@ -227,8 +228,9 @@ TEST_F(ParameterSetBuild, SelectionAndInkSetFailuresLeaveTheirCause) {
     Table({row});
     OutputFormat output = Output();
     output.inkSet = f.outputInkSet;
-    EXPECT_EQ(zav::BuildParameterSet(&inkSet_, output, ParameterRecord{}, options_, callbacks_, pool_),
-              nullptr);
+    EXPECT_EQ(
+        zav::BuildParameterSet(&inkSet_, output, ParameterRecord{}, options_, callbacks_, pool_),
+        nullptr);
     EXPECT_EQ(zav::LastErrorCode(), f.recorded);
   }
   // No mode table at all, and a table without a fitting row.
@@ -261,7 +263,8 @@ TEST_F(ParameterSetBuild, DirectoryIsReadWhenTheHostHasOne) {
   EXPECT_EQ(zav::FreeParameterSet(set), 0u);
 
   // One that is there but does not read fails the set.
-  store_.Add(zav::kInkValueDirectoryId, Kind(ResourceKind::InkValueDirectory), {'H', 'L', '<', 'x'});
+  store_.Add(zav::kInkValueDirectoryId, Kind(ResourceKind::InkValueDirectory),
+             {'H', 'L', '<', 'x'});
   EXPECT_EQ(Build(), nullptr);
   EXPECT_EQ(zav::LastErrorCode(), 4751u) << "the reader's own cause";
 }
@@ -271,8 +274,8 @@ class ModeResourceLoading : public ParameterSetBuild {
  protected:
   uint32_t Load(const zav::SelectedMode& first, const zav::SelectedMode* second = nullptr) {
     zav::ParameterSet* set = zav::New<zav::ParameterSet>(pool_);
-    set->source = zav::CreateResourceSource(callbacks_.fetch, callbacks_.release, callbacks_.context,
-                                            callbacks_.copy, pool_);
+    set->source = zav::CreateResourceSource(callbacks_.fetch, callbacks_.release,
+                                            callbacks_.context, callbacks_.copy, pool_);
     set->compareBytes = callbacks_.compareBytes;
     set->compareMemory = callbacks_.compareMemory;
     set->toInteger = callbacks_.toInteger;
@@ -314,7 +317,8 @@ TEST_F(ModeResourceLoading, EachMissingOrRefusedResourceHasItsCode) {
     E code;
   } kCases[] = {
       {"no colour table", &zav::SelectedMode::colorTableId, 30, E::ColorTableNotFetched},
-      {"a colour table that does not read", &zav::SelectedMode::colorTableId, 40, E::ColorTableRefused},
+      {"a colour table that does not read", &zav::SelectedMode::colorTableId, 40,
+       E::ColorTableRefused},
       {"no dot separation", &zav::SelectedMode::dotSeparationId, 30, E::DotSeparationNotFetched},
       {"a dot separation that does not read", &zav::SelectedMode::dotSeparationId, 41,
        E::DotSeparationRefused},
@@ -352,7 +356,8 @@ TEST_F(ModeResourceLoading, SecondRowCodes) {
       {"another second dot separation that is missing", &zav::SelectedMode::secondDotSeparationId,
        30, E::DotSeparationNotFetched},
       {"another ink parameter table", &zav::SelectedMode::inkParamId, 3, E::InkParamsMayNotDiffer},
-      {"another matrix-id table", &zav::SelectedMode::matrixIdTableId, 105, E::MatricesMayNotDiffer},
+      {"another matrix-id table", &zav::SelectedMode::matrixIdTableId, 105,
+       E::MatricesMayNotDiffer},
       {"another offset record", &zav::SelectedMode::offsetRecordId, 107, E::MatricesMayNotDiffer},
   };
   for (const auto& c : kCases) {
