@@ -87,6 +87,8 @@ struct HalftoneStage {
   const InkSetRecord* inks;  // the instance's, not owned
   SwitchTable* switchTable;
   DotCounters* counters;
+  uint32_t bitsPerDot;  // of the output rows, as the holder's
+  uint32_t rowLength;   // dots a host row holds
 };
 
 struct HalftoneStageHolder {
@@ -106,6 +108,14 @@ HalftoneStageHolder* CreateHalftoneStageHolder(const OutputFormat* output,
                                                uint32_t colourStageKind, int32_t outputWidth,
                                                uint32_t sampleBytes, const InkSetRecord* inks,
                                                MemoryPool* pool);
+
+// The stage alone, and the methods of its planes (0, or 1 for a halftone mode other than 3, 5 and
+// 6 or an ink set without halftone planes).
+HalftoneStage* CreateHalftoneStage(uint32_t halftoneMode, uint32_t inkSet, uint32_t outputCode,
+                                   uint32_t colourStageKind, uint32_t sampleBytes,
+                                   const InkSetRecord* inks, MemoryPool* pool);
+uint32_t AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
+                            uint32_t inkSet, const InkSetRecord* inks);
 
 // Binds mode row 0's screen sets and the dot sets of both mode rows and both passes. 0 or 1.
 uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const InkSetRecord* inks,
