@@ -1,0 +1,318 @@
+#include "colour/tables/resample.h"
+
+#include "colour/tables/duty_factor.h"
+#include "colour/tables/node_layout.h"
+#include "engine/core/options.h"
+
+namespace zav {
+namespace {
+
+constexpr uint32_t kAmountCount = kMaxGainAmount + 1;
+constexpr uint32_t kTopLevel = 255;
+
+constexpr uint32_t kUnitDuty = kUnitDutyFactor;
+
+// The byte of every amount 0..65535, so that a node's planes cost one look-up each.
+struct InverseTable {
+  uint8_t bytes[kAmountCount];
+};
+
+void TabulateInverse(InverseTable& table, const uint32_t* inverse) {
+  for (uint32_t a = 0; a < kAmountCount; ++a) {
+    table.bytes[a] = static_cast<uint8_t>(LookUpInverseGain(inverse, a));
+  }
+}
+
+uint8_t ByteOfAmount(const InverseTable& table, uint64_t amount) {
+  return table.bytes[amount > kMaxGainAmount ? kMaxGainAmount : amount];
+}
+
+struct Cell {
+  uint32_t node;
+  uint32_t fraction;
+};
+
+// The cell of input level x along an axis of g points. The top node belongs to the cell below it
+// with fraction 128, so a cell's far corner always lies on the grid; a grid of one point has the
+// single cell of fraction 0.
+Cell CellOf(const uint32_t* sourceIndex, uint32_t x, uint32_t g) {
+  if (g <= 1) return {0, 0};
+  const uint32_t i = sourceIndex[x];
+  const uint32_t node = i >> 7;
+  if (node >= g - 1) return {g - 2, kFractionOne};
+  return {node, i & (kFractionOne - 1)};
+}
+
+// One point of a fixed-grid axis: its input level as the interpolation takes it (at most 255) and
+// by how much the duty-scaled level passed 255.
+struct AxisPoint {
+  uint32_t level;
+  uint32_t overshoot;
+  Cell cell;
+};
+
+void BuildAxisPoints(AxisPoint* points, const ResampleInputs& in, uint32_t dutyFactor) {
+  const uint32_t g = in.source->gridPoints;
+  for (uint32_t i = 0; i < in.points; ++i) {
+    uint32_t level = in.levels[i];
+    if (dutyFactor != kUnitDuty) level = (level * dutyFactor + 512) >> 10;
+    const uint32_t overshoot = level > kTopLevel ? level - kTopLevel : 0;
+    if (level > kTopLevel) level = kTopLevel;
+    points[i] = {level, overshoot, CellOf(in.sourceIndex, level, g)};
+  }
+}
+
+// The planes an overshooting node scales up: the darkest inks of the table's order.
+bool BoostsOnOvershoot(uint32_t plane, uint32_t planes) {
+  if (planes == 4) return true;
+  return plane == 0 || plane == 2 || plane == 4 || plane == 5;
+}
+
+uint32_t GainSum(const ResampleInputs& in, const uint8_t* origin, const Tetrahedron& t, uint32_t j) {
+  const uint32_t* gain = in.gain;
+  return gain[origin[j]] * t.w[0] + gain[origin[t.o[0] + j]] * t.w[1] +
+         gain[origin[t.o[1] + j]] * t.w[2] + gain[origin[t.o[2] + j]] * t.w[3];
+}
+
+// Sums in 64 bits: a gain pair below 100 % gives amounts beyond 65280, which a 32-bit sum of four
+// weighted corners would wrap.
+uint64_t WideGainSum(const ResampleInputs& in, const uint8_t* origin, const Tetrahedron& t,
+                     uint32_t j) {
+  const uint32_t* gain = in.gain;
+  return uint64_t{gain[origin[j]]} * t.w[0] + uint64_t{gain[origin[t.o[0] + j]]} * t.w[1] +
+         uint64_t{gain[origin[t.o[1] + j]]} * t.w[2] + uint64_t{gain[origin[t.o[2] + j]]} * t.w[3];
+}
+
+// Every amount of the gain curve fits 16 bits, so four weighted corners fit 32.
+bool NarrowGain(const uint32_t* gain) {
+  for (int i = 0; i < kGainEntries; ++i) {
+    if (gain[i] > kMaxGainAmount) return false;
+  }
+  return true;
+}
+
+uint64_t CornerSum(const ResampleInputs& in, bool narrow, const uint8_t* origin,
+                   const Tetrahedron& t, uint32_t j) {
+  return narrow ? GainSum(in, origin, t, j) : WideGainSum(in, origin, t, j);
+}
+
+struct Strides {
+  uint32_t a, b, c, d;
+};
+
+Strides StridesOf(uint32_t planes, uint32_t g, uint32_t inputs) {
+  if (g <= 1) return {0, 0, 0, 0};  // a single point has no neighbour to step to
+  const uint32_t k = planes;
+  return inputs == 3 ? Strides{k * g * g, k * g, k, 0} : Strides{k * g * g * g, k * g * g, k * g, k};
+}
+
+void PackNode(uint32_t* out, const uint32_t* values, uint32_t planes) {
+  PackGridNodeBytes(out, values, planes);
+}
+
+void ResampleGrid3(uint32_t* out, const ResampleInputs& in, const InverseTable& inverse) {
+  const SourceGrid& src = *in.source;
+  const uint32_t g = src.gridPoints;
+  const uint32_t k = src.planes;
+  const uint32_t n = in.points;
+  const uint32_t words = NodeWords(in.nodePlanes);
+  const bool narrow = NarrowGain(in.gain);
+  const Strides s = StridesOf(k, g, 3);
+  AxisPoint axis[256];
+  BuildAxisPoints(axis, in, kUnitDuty);
+  uint32_t values[kMaxPlanes] = {};
+  for (uint32_t i0 = 0; i0 < n; ++i0) {
+    for (uint32_t i1 = 0; i1 < n; ++i1) {
+      for (uint32_t i2 = 0; i2 < n; ++i2) {
+        const Cell a = axis[i0].cell, b = axis[i1].cell, c = axis[i2].cell;
+        const uint8_t* origin = src.entries + ((a.node * g + b.node) * g + c.node) * k;
+        const Tetrahedron t = SelectTetrahedron(a.fraction, b.fraction, c.fraction, s.a, s.b, s.c);
+        for (uint32_t j = 0; j < k; ++j) {
+          values[j] = ByteOfAmount(inverse, CornerSum(in, narrow, origin, t, j) >> 7);
+        }
+        const bool white = i0 == n - 1 && i1 == n - 1 && i2 == n - 1;
+        if (white && src.whiteFlag == 1 && src.ink10Index >= 0) values[src.ink10Index] = 0;
+        PackNode(out, values, in.nodePlanes);
+        out += words;
+      }
+    }
+  }
+}
+
+void ResampleGrid4(uint32_t* out, const ResampleInputs& in, const InverseTable& inverse) {
+  const SourceGrid& src = *in.source;
+  const uint32_t g = src.gridPoints;
+  const uint32_t k = src.planes;
+  const uint32_t n = in.points;
+  const uint32_t words = NodeWords(in.nodePlanes);
+  const bool narrow = NarrowGain(in.gain);
+  const Strides s = StridesOf(k, g, 4);
+  AxisPoint axis[256];
+  BuildAxisPoints(axis, in, src.dutyFactor);
+  // The tetrahedron in the first three inputs is the same for every point of the fourth axis:
+  // its sums are taken once for every source slice along the fourth input, then blended.
+  uint64_t slices[kMaxSourcePoints][kMaxPlanes];
+  uint32_t values[kMaxPlanes] = {};
+  for (uint32_t i0 = 0; i0 < n; ++i0) {
+    for (uint32_t i1 = 0; i1 < n; ++i1) {
+      for (uint32_t i2 = 0; i2 < n; ++i2) {
+        const Cell a = axis[i0].cell, b = axis[i1].cell, c = axis[i2].cell;
+        const uint8_t* base = src.entries + (((a.node * g + b.node) * g + c.node) * g) * k;
+        const Tetrahedron t = SelectTetrahedron(a.fraction, b.fraction, c.fraction, s.a, s.b, s.c);
+        for (uint32_t d = 0; d < g; ++d) {
+          for (uint32_t j = 0; j < k; ++j) slices[d][j] = CornerSum(in, narrow, base + d * k, t, j);
+        }
+        const uint32_t o0 = axis[i0].overshoot, o1 = axis[i1].overshoot, o2 = axis[i2].overshoot;
+        const uint32_t square3 = o0 * o0 + o1 * o1 + o2 * o2;
+        for (uint32_t i3 = 0; i3 < n; ++i3) {
+          const Cell d = axis[i3].cell;
+          const uint32_t next = d.node + 1 < g ? d.node + 1 : d.node;
+          for (uint32_t j = 0; j < k; ++j) {
+            const uint64_t v = slices[next][j] * d.fraction + slices[d.node][j] * (kFractionOne - d.fraction);
+            values[j] = ByteOfAmount(inverse, v >> 14);
+          }
+          const uint32_t o3 = axis[i3].overshoot;
+          const uint32_t square = square3 + o3 * o3;
+          if (square != 0) {
+            const uint32_t r = IntegerSquareRoot(square);
+            for (uint32_t j = 0; j < k; ++j) {
+              if (!BoostsOnOvershoot(j, k)) continue;
+              const uint32_t boosted = values[j] * (r + 255) / 255;
+              values[j] = boosted > 255 ? 255 : boosted;
+            }
+          }
+          const bool white = i0 == 0 && i1 == 0 && i2 == 0 && i3 == 0;
+          if (white && src.whiteFlag == 1 && src.ink10Index >= 0) values[src.ink10Index] = 0;
+          PackNode(out, values, in.nodePlanes);
+          out += words;
+        }
+      }
+    }
+  }
+}
+
+// The grey-axis table's value of plane j at input level t, read between the two rows around it in
+// the linear space.
+uint32_t GreyValueAt(const GreyAxisTable& grey, const ResampleInputs& in, uint32_t t, uint32_t j) {
+  const uint32_t* nodes = grey.nodeLevels;
+  uint32_t s = 0;
+  while (s + 1 < grey.levelCount && nodes[s] < t) ++s;
+  const int32_t* high = grey.rows + uint64_t{s} * grey.planes;
+  if (nodes[s] == t || s == 0 || nodes[s] < t) return static_cast<uint32_t>(high[j]);
+  const int32_t* low = high - grey.planes;
+  const uint64_t dl = t - nodes[s - 1];
+  const uint64_t dh = nodes[s] - t;
+  const uint64_t sum = uint64_t{in.gain[high[j]]} * dl + uint64_t{in.gain[low[j]]} * dh;
+  const uint64_t amount = ((sum << 7) / (dl + dh)) >> 7;
+  return LookUpInverseGain(in.inverseGain,
+                           static_cast<uint32_t>(amount > kMaxGainAmount ? kMaxGainAmount : amount));
+}
+
+bool ResampleGreyAxis(uint32_t* grid, uint8_t* greyOut, const ResampleInputs& in) {
+  const GreyAxisTable* grey = in.greyAxis;
+  if (!grey || !grey->rows || grey->planes < 1 || grey->levelCount < 1) return false;
+  const uint32_t k = grey->planes;
+  const uint32_t n = in.points;
+  const uint32_t rowBytes = NodeBytes(k);
+  const uint32_t words = NodeWords(in.nodePlanes);
+  uint32_t values[kMaxPlanes] = {};
+  for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t j = 0; j < k; ++j) values[j] = GreyValueAt(*grey, in, in.levels[i], j);
+    if (i == n - 1 && grey->whiteFlag == 1 && grey->ink10Index >= 0) values[grey->ink10Index] = 0;
+    uint8_t* row = greyOut + uint64_t{i} * rowBytes;
+    for (uint32_t j = 0; j < k; ++j) row[j] = static_cast<uint8_t>(values[j]);
+    const uint64_t node = (uint64_t{i} * n + i) * n + i;
+    PackNode(grid + node * words, values, in.nodePlanes);
+  }
+  return true;
+}
+
+}  // namespace
+
+Tetrahedron SelectTetrahedron(uint32_t fa, uint32_t fb, uint32_t fc, uint32_t sa, uint32_t sb,
+                              uint32_t sc) {
+  struct Axis {
+    uint32_t fraction;
+    uint32_t stride;
+  };
+  Axis axes[3] = {{fa, sa}, {fb, sb}, {fc, sc}};
+  // A stable sort by falling fraction: an axis passes an earlier one only when strictly larger.
+  for (int i = 1; i < 3; ++i) {
+    for (int m = i; m > 0 && axes[m].fraction > axes[m - 1].fraction; --m) {
+      const Axis swap = axes[m];
+      axes[m] = axes[m - 1];
+      axes[m - 1] = swap;
+    }
+  }
+  const uint32_t f1 = axes[0].fraction, f2 = axes[1].fraction, f3 = axes[2].fraction;
+  const uint32_t o1 = axes[0].stride;
+  const uint32_t o2 = o1 + axes[1].stride;
+  return {{kFractionOne - f1, f1 - f2, f2 - f3, f3}, {o1, o2, o2 + axes[2].stride}};
+}
+
+uint32_t BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoints,
+                             const uint32_t* nodeLevels) {
+  if (!nodeLevels) return 1;
+  if (gridPoints <= 1) {
+    out[0] = 0;
+    return 0;
+  }
+  uint32_t v = 0;
+  for (uint32_t s = 0; s + 1 < gridPoints; ++s) {
+    const uint32_t low = nodeLevels[s];
+    const uint32_t high = nodeLevels[s + 1];
+    if (high <= low) continue;
+    const uint32_t d = high - low;
+    for (; v < high && v < 256; ++v) {
+      out[v] = s * kFractionOne + ((v - low) * kFractionOne + d / 2) / d;
+    }
+  }
+  if (v < kSourceIndexEntries) out[v] = (gridPoints - 1) * kFractionOne;
+  return 0;
+}
+
+void BuildAxisCurve(uint32_t out[256], const uint32_t* nodeLevels) {
+  uint32_t m = 0;
+  for (uint32_t v = 0; v < 256; ++v) {
+    if (v == nodeLevels[m]) {
+      out[v] = m * 256;
+      ++m;
+    } else {
+      const int32_t below = static_cast<int32_t>(v) - static_cast<int32_t>(nodeLevels[m]);
+      const int32_t span = static_cast<int32_t>(nodeLevels[m] - nodeLevels[m - 1]);
+      out[v] = static_cast<uint32_t>(static_cast<int32_t>(m * 256) + below * 256 / span);
+    }
+  }
+}
+
+uint32_t IntegerSquareRoot(uint32_t n) {
+  if (n == 0) return 0;
+  uint32_t x = n;
+  for (;;) {
+    const uint32_t next = (x + n / x) / 2;
+    if (next >= x) return x;
+    x = next;
+  }
+}
+
+uint32_t* ResampleColorTable(const ResampleInputs& in, MemoryPool* pool, uint8_t* greyOut) {
+  const SourceGrid* src = in.source;
+  if (!src || !src->entries || (src->inputs != 3 && src->inputs != 4)) return nullptr;
+  if (src->planes > kMaxPlanes || in.nodePlanes > kMaxPlanes || in.points > 256) return nullptr;
+  uint64_t nodes = 1;
+  for (uint32_t i = 0; i < src->inputs; ++i) nodes *= in.points;
+  auto* grid = NewArray<uint32_t>(pool, nodes * NodeWords(in.nodePlanes));
+  if (!grid) return nullptr;
+  Owned<InverseTable> inverse = NewOwned<InverseTable>(pool);
+  if (!inverse) return nullptr;
+  TabulateInverse(*inverse, in.inverseGain);
+  if (src->inputs == 3) {
+    ResampleGrid3(grid, in, *inverse);
+    if (in.greyAxis && greyOut && !ResampleGreyAxis(grid, greyOut, in)) return nullptr;
+  } else {
+    ResampleGrid4(grid, in, *inverse);
+  }
+  return grid;
+}
+
+}  // namespace zav
