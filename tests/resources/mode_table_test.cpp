@@ -284,6 +284,7 @@ TEST_F(ModeTableParse, FailedAllocationsFailTheParseAndLeaveNoTemporaries) {
   const std::string text = zav::host::WriteModeTableText(spec);
   const uint64_t runs = zav::host::ForEachFailingAllocation(
       [&](uint64_t) {
+        const uint64_t before = zav::host::Ledger().liveBlocks;
         zav::MemoryPool* pool = zav::CreatePool(callbacks_.allocate, callbacks_.free);
         if (!pool) return;
         const zav::Bytes bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -294,13 +295,13 @@ TEST_F(ModeTableParse, FailedAllocationsFailTheParseAndLeaveNoTemporaries) {
         if (zav::host::Ledger().failures) {
           EXPECT_EQ(table, nullptr);
           // Only the pool record is left: every temporary went back.
-          EXPECT_EQ(zav::host::Ledger().liveBlocks, 1u);
+          EXPECT_EQ(zav::host::Ledger().liveBlocks, before + 1);
         } else {
           ASSERT_NE(table, nullptr);
           EXPECT_EQ(table->rowCount, 1);
         }
         zav::DestroyPool(pool);
-        EXPECT_EQ(zav::host::Ledger().liveBlocks, 0u);
+        EXPECT_EQ(zav::host::Ledger().liveBlocks, before);
       },
       /*fromThenOn=*/false);
   EXPECT_GT(runs, 8u);

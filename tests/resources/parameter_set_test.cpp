@@ -66,7 +66,7 @@ class ParameterSetBuild : public ::testing::Test {
  protected:
   void SetUp() override {
     zav::ResetLastError();
-    zav::host::ResetMemoryLedger();
+    liveBefore_ = zav::host::Ledger().liveBlocks;
     const ModeRow row;
     AddResources(row, 0);
     AddResources(row, 100);
@@ -80,7 +80,7 @@ class ParameterSetBuild : public ::testing::Test {
   }
   void TearDown() override {
     if (pool_) zav::DestroyPool(pool_);
-    EXPECT_EQ(zav::host::Ledger().liveBlocks, 0u);
+    EXPECT_EQ(zav::host::Ledger().liveBlocks, liveBefore_);
     EXPECT_TRUE(store_.Balanced()) << "every fetched resource goes back to the host";
   }
 
@@ -119,6 +119,7 @@ class ParameterSetBuild : public ::testing::Test {
   zav::MemoryPool* pool_ = nullptr;
   zav::SeparationOptions options_{};
   zav::InkSetRecord* inkSet_ = nullptr;
+  uint64_t liveBefore_ = 0;
 };
 
 TEST_F(ParameterSetBuild, OneRowLoadsEverythingItNames) {
@@ -407,6 +408,7 @@ TEST_F(ParameterSetBuild, FailedAllocationsFailTheBuildAndReleaseEveryResource) 
   const uint64_t runs = zav::host::ForEachFailingAllocation(
       [&](uint64_t) {
         store_.ResetCounts();
+        const uint64_t before = zav::host::Ledger().liveBlocks;
         zav::MemoryPool* pool = zav::CreatePool(callbacks_.allocate, callbacks_.free);
         if (!pool) return;
         zav::InkSetRecord* inkSet = nullptr;
@@ -422,7 +424,7 @@ TEST_F(ParameterSetBuild, FailedAllocationsFailTheBuildAndReleaseEveryResource) 
         }
         EXPECT_TRUE(store_.Balanced());
         zav::DestroyPool(pool);
-        EXPECT_EQ(zav::host::Ledger().liveBlocks, 0u);
+        EXPECT_EQ(zav::host::Ledger().liveBlocks, before);
       },
       /*fromThenOn=*/false);
   EXPECT_GT(runs, 10u);
