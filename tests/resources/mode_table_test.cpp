@@ -245,6 +245,12 @@ TEST_F(ModeTableParse, InvalidTextsAreRefused) {
        zav::CodeOf(zav::ModeTableError::TooManyMediaNames)},
       {"36 document types", Table("CMM-ID", {}, "plain", Words(36, "d")),
        zav::CodeOf(zav::ModeTableError::TooManyDocTypeNames)},
+      {"a final @ counts as a row word", Table("CMM-ID", {Words(62, "") + " x@"}),
+       zav::CodeOf(zav::ModeTableError::TooManyWords)},
+      {"media names beyond their buffer", Table("CMM-ID", {}, std::string(20479, 'm')), 0},
+      {"media continued over the buffer's end",
+       Table("CMM-ID", {}, std::string(10000, 'm') + "@\r\n" + std::string(10478, 'n')), 0},
+      {"media continued into list D's place", Table("CMM-ID", {}, "plain@"), 0},
   };
   for (const auto& t : kTexts) {
     SCOPED_TRACE(t.why);
@@ -264,6 +270,10 @@ TEST_F(ModeTableParse, LimitsThemselvesAreAccepted) {
       {"a row of 1021 characters", Table("CMM-ID", {std::string(1021, '1')})},
       {"255 media names", Table("CMM-ID", {}, Words(255, "m"))},
       {"35 document types", Table("CMM-ID", {}, "plain", Words(35, "d"))},
+      {"a final @ as the 63rd row word", Table("CMM-ID", {Words(61, "") + " x@"})},
+      {"media names filling their buffer", Table("CMM-ID", {}, std::string(20478, 'm'))},
+      {"media continued up to the buffer's end",
+       Table("CMM-ID", {}, std::string(10000, 'm') + "@\r\n" + std::string(10477, 'n'))},
   };
   for (const auto& t : kTexts) {
     SCOPED_TRACE(t.why);
