@@ -235,8 +235,9 @@ InkSetRecord* BuildRecord(const InkSetRows& rows, uint32_t mode, uint32_t replac
   const bool levelRows = (mode & kOutputModeLevelRowsMask) != 0;
 
   if (levelRows && (!rows.levels || rows.levels->count != n)) return nullptr;
+  // Without level rows every ink has as many levels as the bits per dot can name, paper aside.
+  const uint32_t plain = (uint32_t{1} << (mode & kOutputModeBitsMask)) - 1;
   for (int32_t k = 0; k < kMaxInks; ++k) {
-    const uint32_t plain = (uint32_t{1} << (mode & kOutputModeBitsMask)) - 1;
     record->dotLevels[k] = k >= n ? 0 : levelRows ? rows.levels->levels[k] : plain;
     // With four or more inks the black plane is processed last of the first four.
     const int32_t position = n >= 4 && k < 4 ? (k + 1) % 4 : k;

@@ -98,7 +98,8 @@ enum class InkSetSource : uint32_t {
 
 // The table source is shared by every instance of the loaded library. No export fills it: the
 // built-in tables serve every instance until something installs loaded tables, which must then
-// outlive their use. Deletion of any instance resets it.
+// outlive their use; install them while no other thread builds a record. Deletion of any instance
+// resets the source, which is safe at any time.
 void InstallInkSetTables(uint32_t selector, const LoadedInkSetTables& tables);
 void ResetInkSetTableSource();
 uint32_t InkSetTableSelector();
