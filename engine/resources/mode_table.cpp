@@ -150,9 +150,6 @@ int32_t NormalizeLine(const char* line, const char* end, TextBuffer out) {
   return static_cast<int32_t>(length);
 }
 
-// Splits a normalised text in place at its single blanks; two blanks in a row give an empty word.
-// A final "@" is split off as a word of its own (a lone "@" already is one). The word count, or -1
-// for more than Limit - 1 words.
 template <uint32_t Limit>
 bool AddWord(WordList<Limit>& list, const char* word) {
   if (static_cast<uint32_t>(list.count) == Limit - 1) return false;
@@ -160,6 +157,9 @@ bool AddWord(WordList<Limit>& list, const char* word) {
   return true;
 }
 
+// Splits a normalised text in place at its single blanks; two blanks in a row give an empty word.
+// A final "@" is split off as a word of its own (a lone "@" already is one). The word count, or -1
+// for more than Limit - 1 words.
 template <uint32_t Limit>
 int32_t SplitWords(char* text, WordList<Limit>& list) {
   list.count = 0;
