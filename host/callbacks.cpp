@@ -11,9 +11,9 @@ struct LedgerState {
   MemoryLedger counts;
   std::unordered_map<void*, uint32_t> live;
   uint64_t callsSinceArmed = 0;
-  uint64_t failOnce = 0;      // 0 = off
-  uint64_t failFrom = 0;      // 0 = off
-  uint64_t sizeLimit = 0;     // 0 = none
+  uint64_t failOnce = 0;   // 0 = off
+  uint64_t failFrom = 0;   // 0 = off
+  uint64_t sizeLimit = 0;  // 0 = none
 };
 
 LedgerState& State() {

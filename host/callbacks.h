@@ -22,7 +22,7 @@ struct MemoryLedger {
   uint64_t frees = 0;        // calls of the free entry with a block
   uint64_t liveBlocks = 0;   // blocks handed out and not yet freed
   uint64_t liveBytes = 0;
-  uint64_t unknownFrees = 0; // free of a pointer that this ledger never handed out
+  uint64_t unknownFrees = 0;  // free of a pointer that this ledger never handed out
 };
 MemoryLedger Ledger();
 // Clears the counts of calls and every failure setting (not the size limit). Blocks still live stay

@@ -19,7 +19,7 @@ struct InkParamRow {
 
 struct InkParamTableSpec {
   int16_t version = 1;
-  int16_t kept = 0;     // the 16-bit field at 16 that the engine keeps
+  int16_t kept = 0;  // the 16-bit field at 16 that the engine keeps
   uint8_t format = 1;
   uint8_t columns = 0;
   std::vector<InkParamRow> rows;

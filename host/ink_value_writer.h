@@ -11,8 +11,8 @@ namespace zav::host {
 
 inline constexpr uint32_t kInkValueDirectoryId = 991;
 inline constexpr uint32_t kInkValueDirectoryKind = 4;
-inline constexpr uint8_t kAnyName = 255;         // a key entry's name value that matches any name
-inline constexpr uint16_t kMissingValue = 0xFFFF; // written as 255 or 65535 by the value width
+inline constexpr uint8_t kAnyName = 255;           // a key entry's name value that matches any name
+inline constexpr uint16_t kMissingValue = 0xFFFF;  // written as 255 or 65535 by the value width
 
 struct DirectoryName {
   std::string text;

@@ -173,7 +173,8 @@ class MatchFinder {
       const size_t distance = at - static_cast<size_t>(start);
       if (distance > kMaxDistance) break;
       uint32_t length = 0;
-      while (length < limit && data_[static_cast<size_t>(start) + length] == data_[at + length]) ++length;
+      while (length < limit && data_[static_cast<size_t>(start) + length] == data_[at + length])
+        ++length;
       if (length > bestLength) {
         bestLength = length;
         bestDistance = static_cast<uint32_t>(distance);

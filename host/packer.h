@@ -22,7 +22,7 @@ inline constexpr uint8_t kPackedSignature[7] = {0x7A, 0xCF, 0x86, 0x5C, 0x7D, 0x
 inline constexpr uint32_t kPackedHeaderSize = 16;
 
 struct PackOptions {
-  bool copies = true;   // false: every byte is a literal
+  bool copies = true;  // false: every byte is a literal
 };
 
 // What the model went through while coding a stream.
@@ -38,7 +38,8 @@ std::vector<uint8_t> CompressStream(std::span<const uint8_t> data, const PackOpt
                                     PackStats* stats = nullptr);
 
 // A whole packed block. The packed length counts the bytes from offset 12 to the end.
-std::vector<uint8_t> PackBlock(std::span<const uint8_t> data, PackVariant variant = PackVariant::Plain,
+std::vector<uint8_t> PackBlock(std::span<const uint8_t> data,
+                               PackVariant variant = PackVariant::Plain,
                                const PackOptions& options = {}, PackStats* stats = nullptr);
 
 // The grid of a colour table (old or chunked layout, as the engine locates it) turned from entry

@@ -9,33 +9,34 @@
 
 namespace zav {
 
-inline constexpr uint32_t kSymbolCount = 392;       // 256 literals, the refusal, 135 copies
+inline constexpr uint32_t kSymbolCount = 392;  // 256 literals, the refusal, 135 copies
 inline constexpr uint32_t kRefusalSymbol = 256;
 inline constexpr uint32_t kFirstCopySymbol = 257;
-inline constexpr uint32_t kLengthClasses = 9;       // a copy symbol is 257 + 9 x distance class + length class
-inline constexpr uint32_t kLookupBits = 12;         // the longest code
+inline constexpr uint32_t kLengthClasses =
+    9;  // a copy symbol is 257 + 9 x distance class + length class
+inline constexpr uint32_t kLookupBits = 12;  // the longest code
 inline constexpr uint32_t kLookupSize = 1u << kLookupBits;
 inline constexpr uint32_t kWindowSize = 16384;
-inline constexpr uint32_t kMinimumCopy = 2;         // bytes copied = length value + 2
-inline constexpr uint32_t kRebuildTotal = 4096;     // the code is rebuilt when the total reaches it
-inline constexpr uint32_t kStartTotal = 3000;       // so the first rebuild comes sooner
+inline constexpr uint32_t kMinimumCopy = 2;      // bytes copied = length value + 2
+inline constexpr uint32_t kRebuildTotal = 4096;  // the code is rebuilt when the total reaches it
+inline constexpr uint32_t kStartTotal = 3000;    // so the first rebuild comes sooner
 
 struct CodeTreeNode {
-  uint32_t firstChild;   // a sorted leaf position (below 392) or 392 + a node number
+  uint32_t firstChild;  // a sorted leaf position (below 392) or 392 + a node number
   uint32_t secondChild;
   uint32_t weight;
 };
 
 // The decoder's whole state; one per resource source, re-initialised by every call.
 struct DecompressorWorkspace {
-  int32_t lookup[kLookupSize];          // the symbol of every value of the next 12 bits
-  uint32_t length[kSymbolCount];        // code length of every symbol, 1 to 12
+  int32_t lookup[kLookupSize];    // the symbol of every value of the next 12 bits
+  uint32_t length[kSymbolCount];  // code length of every symbol, 1 to 12
   uint32_t count[kSymbolCount];
   uint32_t total;
-  uint8_t window[kWindowSize];          // the last output bytes, circular
+  uint8_t window[kWindowSize];  // the last output bytes, circular
   uint8_t* outputEnd;
   uint8_t* outputNext;
-  uint32_t order[kSymbolCount];         // symbols in code order
+  uint32_t order[kSymbolCount];  // symbols in code order
   CodeTreeNode nodes[kSymbolCount - 1];
 };
 

@@ -73,11 +73,12 @@ int32_t InterpolateInkWeight(const InkWeightRecord& record, uint32_t x) {
     RecordError(CodeOf(InkParamError::ZeroWidthInterval));
     return -1;
   }
-  // Extreme records overflow 32 bits: the products wrap as 32-bit arithmetic does, without undefined
-  // behaviour, and only the quotient is signed (the one quotient that overflows wraps as well).
+  // Extreme records overflow 32 bits: the products wrap as 32-bit arithmetic does, without
+  // undefined behaviour, and only the quotient is signed (the one quotient that overflows wraps as
+  // well).
   const auto wrap = [](int32_t v) { return static_cast<uint32_t>(v); };
-  const uint32_t numerator = ((x - wrap(record.x0)) * wrap(record.y1) +
-                              (wrap(record.x1) - x) * wrap(record.y0)) * 256u;
+  const uint32_t numerator =
+      ((x - wrap(record.x0)) * wrap(record.y1) + (wrap(record.x1) - x) * wrap(record.y0)) * 256u;
   const int32_t width = record.x1 - record.x0;
   const int32_t dividend = static_cast<int32_t>(numerator);
   const uint32_t quotient = width == -1 ? 0u - numerator : static_cast<uint32_t>(dividend / width);

@@ -1,6 +1,6 @@
-// The ink parameter table: rows of signed 16-bit values keyed by a 16-bit ink id. A value may be the
-// byte offset, in the same resource, of a weight record {x0, y0, x1, y1}: a straight line that gives
-// a dot size's weight in 16.16 fixed point.
+// The ink parameter table: rows of signed 16-bit values keyed by a 16-bit ink id. A value may be
+// the byte offset, in the same resource, of a weight record {x0, y0, x1, y1}: a straight line that
+// gives a dot size's weight in 16.16 fixed point.
 #pragma once
 
 #include <stdint.h>
@@ -14,8 +14,8 @@ namespace zav {
 inline constexpr uint8_t kInkParamSignature[8] = {0xA9, 0x81, 0x55, 0x27, 0x40, 0xAA, 0x35, 0x4A};
 
 struct InkParamTable {
-  Bytes resource;        // the cached resource, valid while the parameter set lives
-  int32_t kept;          // the 16-bit field at byte 16
+  Bytes resource;  // the cached resource, valid while the parameter set lives
+  int32_t kept;    // the 16-bit field at byte 16
   uint32_t format;
   uint32_t rowCount;
   uint32_t columnCount;
@@ -23,8 +23,8 @@ struct InkParamTable {
 
 enum class InkParamError : uint32_t {
   Signature = 4651,
-  Version = 4652,        // also a header cut short
-  Format = 4653,         // also rows that run past the end of the resource
+  Version = 4652,  // also a header cut short
+  Format = 4653,   // also rows that run past the end of the resource
   ColumnOutOfRange = 4654,
   ZeroWidthInterval = 4655,
 };

@@ -13,12 +13,12 @@ constexpr uint64_t kHeaderSize = 28;
 constexpr int16_t kOneByteVersion = 2;
 constexpr int16_t kTwoByteVersion = 3;
 constexpr uint64_t kKeyEntrySize = 8;
-constexpr uint64_t kKeyBytes = 4;       // key 1, key 2 and the two name values
+constexpr uint64_t kKeyBytes = 4;  // key 1, key 2 and the two name values
 constexpr uint64_t kValueTableHeader = 2;
 
 // Name list entries: {u8 length n, n text bytes, u8 value}.
 struct NameEntry {
-  uint64_t at;       // offset of the length byte in the list
+  uint64_t at;  // offset of the length byte in the list
   uint32_t length;
   uint8_t value;
 };
@@ -65,8 +65,8 @@ bool HasDuplicateName(Bytes list, ZAV_CompareFn compare) {
     NameEntry second{};
     const uint64_t size = first.length + 1u;
     while (inner.Next(second)) {
-      if (list.Holds(second.at, size) &&
-          compare(list.data() + first.at, list.data() + second.at, static_cast<uint32_t>(size)) == 0) {
+      if (list.Holds(second.at, size) && compare(list.data() + first.at, list.data() + second.at,
+                                                 static_cast<uint32_t>(size)) == 0) {
         return true;
       }
     }
@@ -170,7 +170,8 @@ Bytes FindDirectoryEntry(const InkValueDirectory* directory, uint32_t key1, uint
   for (uint32_t i = 0; i < count; ++i) {
     const uint64_t entry = 1 + i * kKeyEntrySize;
     if (keys.U8(entry) == key1 && keys.U8(entry + 1) == key2 &&
-        nameMatches(keys.U8(entry + 2), microValue) && nameMatches(keys.U8(entry + 3), inkSetValue)) {
+        nameMatches(keys.U8(entry + 2), microValue) &&
+        nameMatches(keys.U8(entry + 3), inkSetValue)) {
       const Bytes table = directory->resource.From(keys.U32(entry + kKeyBytes));
       return table.Slice(0, ValueTableSize(table, directory->valueWidth));
     }

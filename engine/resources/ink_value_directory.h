@@ -1,6 +1,6 @@
-// The ink value directory (resource 991, kind 4): a key table that maps two small keys and the print
-// mode's "Micro" and "ink_set" names to a value table, which holds for every plane of the ink set
-// one row per dot level of one to four values.
+// The ink value directory (resource 991, kind 4): a key table that maps two small keys and the
+// print mode's "Micro" and "ink_set" names to a value table, which holds for every plane of the ink
+// set one row per dot level of one to four values.
 #pragma once
 
 #include <stdint.h>
@@ -22,11 +22,11 @@ inline constexpr uint8_t kAnyNameValue = 255;
 using ModeName = std::span<const char, kModeTextSize>;
 
 struct InkValueDirectory {
-  Bytes resource;        // the cached resource, valid while the parameter set lives
-  Bytes microNames;      // name list 1, from its count byte to the end of the resource
-  Bytes inkSetNames;     // name list 2
+  Bytes resource;     // the cached resource, valid while the parameter set lives
+  Bytes microNames;   // name list 1, from its count byte to the end of the resource
+  Bytes inkSetNames;  // name list 2
   Bytes keyTable;
-  uint32_t valueWidth;   // bytes per value: 1 (version 2) or 2 (version 3)
+  uint32_t valueWidth;  // bytes per value: 1 (version 2) or 2 (version 3)
 };
 
 enum class InkValueError : uint32_t {

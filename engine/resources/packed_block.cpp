@@ -10,10 +10,10 @@ constexpr uint64_t kUnpackedLengthOffset = kStreamOffset;
 
 // What the re-ordering reads of a colour table.
 constexpr uint8_t kColourTableMagic[2] = {'W', 'Q'};
-constexpr uint64_t kFormatOffset = 14;          // " " or "2": the old layout
+constexpr uint64_t kFormatOffset = 14;  // " " or "2": the old layout
 constexpr uint64_t kSubFormatOffset = 15;
-constexpr uint64_t kVersionOffset = 16;         // the chunked layout's version text
-constexpr uint64_t kOldGridSizesOffset = 72;    // a, b, c, then the output count
+constexpr uint64_t kVersionOffset = 16;       // the chunked layout's version text
+constexpr uint64_t kOldGridSizesOffset = 72;  // a, b, c, then the output count
 constexpr uint64_t kOldNodeListsOffset = 76;
 constexpr uint8_t kChunkTag[4] = {'c', 'l', 'u', 't'};
 constexpr uint64_t kChunkSizesOffset = 7;
@@ -25,15 +25,16 @@ Variant VariantOf(Bytes block) {
   if (memcmp(block.data(), kPackedSignature, kSignatureSize) != 0) return Variant::NotPacked;
   const uint8_t variant = block.U8(kSignatureSize);
   if (variant == static_cast<uint8_t>(PackedVariant::Plain)) return Variant::Plain;
-  if (variant == static_cast<uint8_t>(PackedVariant::PlaneMajorColourTable)) return Variant::Reordered;
+  if (variant == static_cast<uint8_t>(PackedVariant::PlaneMajorColourTable))
+    return Variant::Reordered;
   return Variant::NotPacked;
 }
 
 // Where the grid lies in a colour table, as planes: n planes of m entries.
 struct PlaneGrid {
   uint64_t start;
-  uint64_t planes;   // n
-  uint64_t total;    // n x m
+  uint64_t planes;  // n
+  uint64_t total;   // n x m
 };
 
 bool TagAt(Bytes table, uint64_t offset, const uint8_t (&tag)[4]) {
@@ -117,7 +118,8 @@ int32_t UnpackParameterBlock(DecompressorWorkspace* workspace, Bytes block, Byte
   const uint32_t unpackedLength = block.U32(kUnpackedLengthOffset);
 
   // The sum is worked out in 64 bits; the pool refuses what does not fit its 32-bit request.
-  auto* buffer = static_cast<uint8_t*>(AllocateBlock(pool, uint64_t{unpackedLength} + kResourceTail));
+  auto* buffer =
+      static_cast<uint8_t*>(AllocateBlock(pool, uint64_t{unpackedLength} + kResourceTail));
   if (!buffer) return static_cast<int32_t>(UnpackResult::NoMemory);
   // The stream never reaches past the block that fetch reported, whatever the packed length says.
   const Bytes stream = block.From(kStreamOffset);

@@ -18,12 +18,12 @@ namespace zav {
 struct ResourceCacheNode {
   ResourceCacheNode* next;
   uint32_t id;
-  const uint8_t* data;   // a pool block of size + kResourceTail bytes
-  uint64_t size;         // what fetch reported, or the unpacked length
+  const uint8_t* data;  // a pool block of size + kResourceTail bytes
+  uint64_t size;        // what fetch reported, or the unpacked length
 };
 
 struct ResourceSource {
-  ResourceCacheNode* cache;   // newest first
+  ResourceCacheNode* cache;  // newest first
   DecompressorWorkspace* workspace;
   ZAV_FetchFn fetch;
   ZAV_ReleaseFn release;
@@ -45,8 +45,8 @@ ResourceSource* CreateResourceSource(ZAV_FetchFn fetch, ZAV_ReleaseFn release, v
 // What a fetch came to. absent tells a resource the host does not have from one that it has but
 // that could not be unpacked or copied.
 struct FetchedResource {
-  Bytes bytes;     // bounded by the size that fetch reported, or by the unpacked length
-  bool absent;     // fetch returned null
+  Bytes bytes;  // bounded by the size that fetch reported, or by the unpacked length
+  bool absent;  // fetch returned null
 };
 
 // The resource's bytes in the pool (they stay valid while the source lives), or an empty view.

@@ -38,17 +38,29 @@ struct HandStream {
 const HandStream kHandStreams[] = {
     {"one literal", {0x01, 0, 0, 0, 0x41}, 1, 1, {0x41}},
     // 61, 62, then symbol 277 (code 397): distance class 2 + bit 0 = 2, length class 2 + bit 1 = 3.
-    {"overlapping copy", {0x07, 0, 0, 0, 0x61, 0x62, 0xC6, 0xA0}, 7, 7,
+    {"overlapping copy",
+     {0x07, 0, 0, 0, 0x61, 0x62, 0xC6, 0xA0},
+     7,
+     7,
      {0x61, 0x62, 0x61, 0x62, 0x61, 0x62, 0x61}},
-    {"copy cut to the bytes still due", {0x03, 0, 0, 0, 0x61, 0x62, 0xC6, 0xA0}, 3, 3,
+    {"copy cut to the bytes still due",
+     {0x03, 0, 0, 0, 0x61, 0x62, 0xC6, 0xA0},
+     3,
+     3,
      {0x61, 0x62, 0x61}},
     // 41, then symbol 257 (code 377): both classes 0 repeat the starting values, distance 1 and
     // length value 1, so three more 41.
-    {"repeat classes start at one", {0x04, 0, 0, 0, 0x41, 0xBC, 0x80}, 4, 4,
+    {"repeat classes start at one",
+     {0x04, 0, 0, 0, 0x41, 0xBC, 0x80},
+     4,
+     4,
      {0x41, 0x41, 0x41, 0x41}},
     // 41, then symbol 276 (code 396): distance 2, length value 1: reaches before the first byte,
     // where the window holds zeros.
-    {"distance before the start copies zeros", {0x04, 0, 0, 0, 0x41, 0xC6, 0x00}, 4, 4,
+    {"distance before the start copies zeros",
+     {0x04, 0, 0, 0, 0x41, 0xC6, 0x00},
+     4,
+     4,
      {0x41, 0x00, 0x41, 0x00}},
     {"bits past the end read as zero", {0x02, 0, 0, 0}, 2, 2, {0x00, 0x00}},
     {"no output bytes answers the input length", {0, 0, 0, 0, 0xFF, 0xFF}, 0, 6, {}},
@@ -56,7 +68,10 @@ const HandStream kHandStreams[] = {
     {"refusal symbol", {0x01, 0, 0, 0, 0xBC, 0x00}, 1, 0, {0x00}},
     {"fewer than four input bytes", {0x01, 0, 0}, 1, 0, {0x00}},
     {"a literal beyond the buffer", {0x02, 0, 0, 0, 0x41, 0x42}, 1, 0, {0x41}},
-    {"a copy beyond the buffer", {0x07, 0, 0, 0, 0x61, 0x62, 0xC6, 0xA0}, 5, 0,
+    {"a copy beyond the buffer",
+     {0x07, 0, 0, 0, 0x61, 0x62, 0xC6, 0xA0},
+     5,
+     0,
      {0x61, 0x62, 0x61, 0x62, 0x61}},
 };
 
@@ -113,9 +128,11 @@ TEST(BlockDecompressor, ReadsWhatThePackerWrites) {
 // Symbol frequencies that fall off like the Fibonacci numbers make a code tree deeper than 12.
 std::vector<uint8_t> FibonacciText(size_t size) {
   std::vector<uint32_t> weights{1, 1};
-  while (weights.size() < 17) weights.push_back(weights[weights.size() - 1] + weights[weights.size() - 2]);
+  while (weights.size() < 17)
+    weights.push_back(weights[weights.size() - 1] + weights[weights.size() - 2]);
   std::vector<uint8_t> bag;
-  for (size_t s = 0; s < weights.size(); ++s) bag.insert(bag.end(), weights[s], static_cast<uint8_t>(s));
+  for (size_t s = 0; s < weights.size(); ++s)
+    bag.insert(bag.end(), weights[s], static_cast<uint8_t>(s));
   std::mt19937 random(5);
   std::vector<uint8_t> bytes(size);
   for (uint8_t& b : bytes) b = bag[random() % bag.size()];

@@ -24,8 +24,8 @@ class InkValueDirectoryTest : public testing::PoolTest {
     return OpenInkValueDirectory(Bytes(bytes.data(), bytes.size()), callbacks_.compareBytes, pool_);
   }
   // The value table found for the keys and names, as an offset into bytes (-1 for none).
-  int64_t Find(const std::vector<uint8_t>& bytes, uint32_t key1, uint32_t key2, const std::string& micro,
-               const std::string& inkSet) {
+  int64_t Find(const std::vector<uint8_t>& bytes, uint32_t key1, uint32_t key2,
+               const std::string& micro, const std::string& inkSet) {
     const InkValueDirectory* directory = Open(bytes);
     EXPECT_NE(directory, nullptr);
     const Bytes table = FindDirectoryEntry(directory, key1, key2, Name(micro), Name(inkSet),
@@ -44,15 +44,16 @@ host::InkValueDirectorySpec Directory() {
   return spec;
 }
 
-// The writer puts the value tables right after the second name list, in order; each of Directory()'s
-// takes 3 bytes.
+// The writer puts the value tables right after the second name list, in order; each of
+// Directory()'s takes 3 bytes.
 std::vector<int64_t> TableOffsets(const std::vector<uint8_t>& bytes,
                                   const host::InkValueDirectorySpec& spec) {
   std::vector<int64_t> offsets;
   int64_t at = bytes[20] | bytes[21] << 8;
   at += 1;
   for (const auto& name : spec.inkSetNames) at += static_cast<int64_t>(name.text.size()) + 2;
-  for (size_t i = 0; i < spec.tables.size(); ++i) offsets.push_back(at + 3 * static_cast<int64_t>(i));
+  for (size_t i = 0; i < spec.tables.size(); ++i)
+    offsets.push_back(at + 3 * static_cast<int64_t>(i));
   return offsets;
 }
 
@@ -66,7 +67,8 @@ TEST_F(InkValueDirectoryTest, FindsTheFirstEntryOfKeysAndNames) {
   EXPECT_EQ(Find(bytes, 6, 1, "10", "8"), table[2]) << "the entry of 1 matches the start of 10";
   EXPECT_EQ(Find(bytes, 6, 1, "2", "8"), -1);
   EXPECT_EQ(Find(bytes, 6 + 256, 1, "1", "8"), -1) << "keys are single bytes";
-  EXPECT_FALSE(FindDirectoryEntry(nullptr, 5, 34, Name("fine"), Name("7"), callbacks_.compareBytes));
+  EXPECT_FALSE(
+      FindDirectoryEntry(nullptr, 5, 34, Name("fine"), Name("7"), callbacks_.compareBytes));
 }
 
 TEST_F(InkValueDirectoryTest, NamesLongerThanTheModesBufferNeverMatch) {
@@ -100,12 +102,19 @@ TEST_F(InkValueDirectoryTest, RefusesDuplicatesAndDamage) {
   } cases[] = {
       {"magic", poked(2, '>'), InkValueError::Magic},
       {"version 4", poked(8, 4), InkValueError::Version},
-      {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 27), InkValueError::Version},
-      {"name twice in list 1", edited([](auto& s) { s.microNames.push_back({"10", 9}); }),
+      {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 27),
+       InkValueError::Version},
+      {"name twice in list 1", edited([](auto& s) {
+         s.microNames.push_back({"10", 9});
+       }),
        InkValueError::DuplicateMicroName},
-      {"name twice in list 2", edited([](auto& s) { s.inkSetNames.insert(s.inkSetNames.begin(), {"8", 0}); }),
+      {"name twice in list 2", edited([](auto& s) {
+         s.inkSetNames.insert(s.inkSetNames.begin(), {"8", 0});
+       }),
        InkValueError::DuplicateInkSetName},
-      {"keys and names twice", edited([](auto& s) { s.entries.push_back({6, 1, 1, 5, 0}); }),
+      {"keys and names twice", edited([](auto& s) {
+         s.entries.push_back({6, 1, 1, 5, 0});
+       }),
        InkValueError::DuplicateKey},
       {"name list 1 outside", poked(17, 0x40), InkValueError::DuplicateMicroName},
       {"name list 2 runs past the end", poked(good[20], 200), InkValueError::DuplicateInkSetName},
@@ -167,7 +176,8 @@ class InkValueListTest : public testing::PoolTest {
     const InkValueDirectory* directory =
         OpenInkValueDirectory(Bytes(bytes_.data(), bytes_.size()), callbacks_.compareBytes, pool_);
     EXPECT_NE(directory, nullptr);
-    const Bytes found = FindDirectoryEntry(directory, 1, 1, Name(""), Name(""), callbacks_.compareBytes);
+    const Bytes found =
+        FindDirectoryEntry(directory, 1, 1, Name(""), Name(""), callbacks_.compareBytes);
     InkValueList list{};
     ReadInkValueList(list, found, ink, level, directory->valueWidth, &inks_);
     return list;

@@ -44,7 +44,8 @@ std::vector<uint8_t> OldLayoutTable(uint8_t a, uint8_t b, uint8_t c, uint8_t out
   return table;
 }
 
-// The chunked layout: version text "5..." at 16, a "clut" tag at 20 with the chunk's offset after it.
+// The chunked layout: version text "5..." at 16, a "clut" tag at 20 with the chunk's offset after
+// it.
 std::vector<uint8_t> ChunkedTable(std::vector<uint8_t> sizes, uint8_t outputs) {
   std::vector<uint8_t> table(0x24, 0);
   const std::string_view head("WQ", 2);
@@ -118,8 +119,9 @@ TEST_F(PackedBlock, RefusesPlaneMajorBlocksThatHoldNoColourTable) {
   std::vector<uint8_t> fiveInputs = ChunkedTable({2, 2, 2, 2, 2}, 1);
   std::vector<uint8_t> chunkOffsetOutside = ChunkedTable({2, 2, 2}, 1);
   chunkOffsetOutside[24] = 0xF0;
-  const std::vector<uint8_t> refused[] = {BytesOf("no magic here"), grid, noOutputs, gridPastTheEnd,
-                                          fiveInputs, chunkOffsetOutside, {}};
+  const std::vector<uint8_t> refused[] = {
+      BytesOf("no magic here"), grid, noOutputs, gridPastTheEnd, fiveInputs,
+      chunkOffsetOutside,       {}};
   for (const auto& table : refused) {
     Bytes out;
     EXPECT_EQ(Unpack(host::PackBlock(table, host::PackVariant::PlaneMajorColourTable), &out),
@@ -135,7 +137,7 @@ TEST_F(PackedBlock, RefusesHeadersCutShortAndStreamsThatDoNotDecode) {
   shortHeader.resize(15);
   std::vector<uint8_t> tooManyBytes = host::PackBlock(BytesOf("abcdef"));
   tooManyBytes.resize(tooManyBytes.size() - 1);  // the last byte's bits now read as zero
-  tooManyBytes[12] = 0xFF;  // more output bytes than the stream says
+  tooManyBytes[12] = 0xFF;                       // more output bytes than the stream says
   const std::vector<uint8_t> blocks[] = {refusal, shortHeader};
   for (const auto& block : blocks) {
     Bytes out;
@@ -156,7 +158,8 @@ TEST_F(PackedBlock, PackedLengthNeverTakesTheStreamPastTheBlock) {
     auto exact = std::make_unique<uint8_t[]>(block.size());
     std::copy(block.begin(), block.end(), exact.get());
     Bytes out;
-    ASSERT_EQ(UnpackParameterBlock(workspace_.get(), Bytes(exact.get(), block.size()), &out, pool_), 0);
+    ASSERT_EQ(UnpackParameterBlock(workspace_.get(), Bytes(exact.get(), block.size()), &out, pool_),
+              0);
     EXPECT_EQ(ViewBytes(out), data);
   }
 }

@@ -23,8 +23,8 @@ class ResourceSourceTest : public testing::PoolTest {
     store_.ServeExactSize(true);
   }
   void TearDown() override {
-    EXPECT_TRUE(store_.Balanced()) << store_.Outstanding() << " outstanding, "
-                                   << store_.BadReleases() << " bad releases";
+    EXPECT_TRUE(store_.Balanced())
+        << store_.Outstanding() << " outstanding, " << store_.BadReleases() << " bad releases";
     PoolTest::TearDown();
   }
   ResourceSource* Create() {
@@ -116,7 +116,8 @@ void* FetchHuge(void*, uint32_t* size, uint32_t, uint32_t) {
 void ReleaseSmall(void*, void*) { ++gSmallReleases; }
 
 TEST_F(ResourceSourceTest, SizesThatWrapFailTheFetch) {
-  ResourceSource* source = CreateResourceSource(FetchHuge, ReleaseSmall, nullptr, callbacks_.copy, pool_);
+  ResourceSource* source =
+      CreateResourceSource(FetchHuge, ReleaseSmall, nullptr, callbacks_.copy, pool_);
   ASSERT_NE(source, nullptr);
   gSmallReleases = 0;
   const uint64_t allocations = host::Ledger().allocations;
@@ -142,7 +143,8 @@ TEST_F(ResourceSourceTest, RunningOutOfMemoryFailsCleanly) {
           MemoryPool* pool = CreatePool(callbacks_.allocate, callbacks_.free);
           if (!pool) return;
           const ClientCallbacks c = store_.Callbacks();
-          if (ResourceSource* source = CreateResourceSource(c.fetch, c.release, c.context, c.copy, pool)) {
+          if (ResourceSource* source =
+                  CreateResourceSource(c.fetch, c.release, c.context, c.copy, pool)) {
             const Bytes first = FetchResource(*source, 1, 1);
             const Bytes second = FetchResource(*source, 2, 2);
             if (first) {
@@ -172,7 +174,8 @@ TEST_F(ResourceSourceTest, EveryTruncatedPackedBlockIsRefusedOrWhole) {
   for (const auto variant : {host::PackVariant::Plain, host::PackVariant::PlaneMajorColourTable}) {
     const std::vector<uint8_t> block = host::PackBlock(data, variant);
     for (size_t size = 0; size < block.size(); ++size) {
-      store_.Add(3, 1, std::vector<uint8_t>(block.begin(), block.begin() + static_cast<long>(size)));
+      store_.Add(3, 1,
+                 std::vector<uint8_t>(block.begin(), block.begin() + static_cast<long>(size)));
       ResourceSource* source = Create();
       const Bytes bytes = FetchResource(*source, 3, 1);
       if (size >= kPackedHeaderSize && bytes) {
