@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,7 +67,12 @@ class ColourTableTest : public testing::PoolTest {
     return LoadColorTableResource(Bytes(bytes.data(), bytes.size()), callbacks_.compareBytes,
                                   callbacks_.toInteger, callbacks_.compareMemory, pool_);
   }
-  ColorTableRecord* Load(const ColourTableSpec& spec) { return Load(host::WriteColourTable(spec)); }
+  // The record points into the bytes, so they are kept until the test ends.
+  ColorTableRecord* Load(const ColourTableSpec& spec) {
+    return Load(written_.emplace_back(host::WriteColourTable(spec)));
+  }
+
+  std::deque<std::vector<uint8_t>> written_;
 };
 
 TEST_F(ColourTableTest, ReadsEveryChunkIntoItsPart) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -35,7 +36,12 @@ class DotSeparationTest : public testing::PoolTest {
   DotSeparationSource* Read(const std::vector<uint8_t>& bytes) {
     return ReadDotSeparationSource(Bytes(bytes.data(), bytes.size()), callbacks_.compareBytes, pool_);
   }
-  DotSeparationSource* Read(const DotSeparationSpec& spec) { return Read(host::WriteDotSeparation(spec)); }
+  // The source points into the bytes, so they are kept until the test ends.
+  DotSeparationSource* Read(const DotSeparationSpec& spec) {
+    return Read(written_.emplace_back(host::WriteDotSeparation(spec)));
+  }
+
+  std::deque<std::vector<uint8_t>> written_;
 };
 
 TEST_F(DotSeparationTest, ReadsEveryChannelsChain) {
