@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "host/callbacks.h"
@@ -286,6 +287,27 @@ TEST_F(InkSets, EmptyLoadedLevelTableRefusesLevelModes) {
   zav::InstallInkSetTables(9, tables);
   EXPECT_EQ(zav::BuildInkSetRecordFromSource(101, 0x22, 0, pool_), nullptr);
   EXPECT_NE(zav::BuildInkSetRecordFromSource(100, 2, 0, pool_), nullptr);
+}
+
+// Deletion resets the shared source while other instances build their records on other threads.
+TEST(InkSetSource, ResetsRaceWithNoBuild) {
+  const ClientCallbacks callbacks = zav::host::StandardCallbacks();
+  std::vector<std::thread> builders;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    builders.emplace_back([&, t] {
+      zav::MemoryPool* pool = zav::CreatePool(callbacks.allocate, callbacks.free);
+      for (int i = 0; i < 2000; ++i) {
+        const InkSetRecord* record = zav::BuildInkSetRecordFromSource(3, 1, 0, pool);
+        if (!record || record->OrderCount() != 6 || record->orderList->ids[1] != 4) ++wrong[t];
+        zav::FreeBlock(pool, record);
+      }
+      zav::DestroyPool(pool);
+    });
+  }
+  for (int i = 0; i < 2000; ++i) zav::ResetInkSetTableSource();
+  for (std::thread& builder : builders) builder.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(InkSetRows, FindRecordByKeyTakesTheFirstRowOfItsCount) {
