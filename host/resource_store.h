@@ -1,5 +1,6 @@
 // An in-memory resource store: the host's fetch and release entries over resources keyed by
 // (id, kind). It counts what the engine asks for and checks that every fetched block comes back.
+// A store is not locked: give each thread its own.
 #pragma once
 
 #include <cstdint>
