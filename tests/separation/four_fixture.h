@@ -79,6 +79,12 @@ struct Sets {
     const uint32_t g[4] = {NodeOf(c[0]), NodeOf(c[1]), NodeOf(c[2]), NodeOf(c[3])};
     return GridByte(s, g, p);
   }
+  // Makes the mirrored set the primary one: its inks are 248 at node 0, so that a cleared
+  // byte of a blank pixel shows.
+  void MirrorPrimary() {
+    pair[0] = &sets[1];
+    pair[1] = &sets[0];
+  }
   void SetLowInkThresholds(uint32_t plane0, uint32_t plane2) {
     for (SeparationTableSet& set : sets) {
       set.lowInkThreshold[0] = plane0;
