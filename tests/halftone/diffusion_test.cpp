@@ -1,0 +1,449 @@
+#include "halftone/diffusion_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colour/tables/line_random.h"
+#include "colour/tables/plane_line_set.h"
+#include "halftone/diffusion_planes.h"
+#include "tests/halftone/stage_fixture.h"
+
+namespace zav {
+namespace {
+
+using testing::Below;
+using testing::RandomMatrixValues;
+using testing::ReferenceMatrixValue;
+using testing::TestMatrix;
+
+// A weight set written as "N-2:4 N-1:4+2 ... C1:8"; a range "N-9..-5:1" gives each offset the
+// weight. N is the next line, C the current one; weights are sums of 8, 4, 2, 1.
+struct Weights {
+  std::map<int, int> next, current;
+};
+Weights Parse(const std::string& text) {
+  Weights w;
+  std::istringstream in(text);
+  std::string item;
+  while (in >> item) {
+    auto& side = item[0] == 'N' ? w.next : w.current;
+    const size_t colon = item.find(':');
+    const std::string where = item.substr(1, colon - 1);
+    int weight = 0;
+    std::istringstream terms(item.substr(colon + 1));
+    for (std::string t; std::getline(terms, t, '+');) weight += std::stoi(t);
+    const size_t dots = where.find("..");
+    const int from = std::stoi(where.substr(0, dots));
+    const int to = dots == std::string::npos ? from : std::stoi(where.substr(dots + 2));
+    for (int d = from; d <= to; ++d) side[d] = weight;
+  }
+  return w;
+}
+
+struct Family {
+  std::vector<Weights> sets;
+  bool mode6;
+};
+
+const Family& SquareMode5() {
+  static const Family f{{Parse("N-2:4 N-1:4+2 N0:8 C1:8 C2:2+1"),
+                         Parse("N-3:1 N-2:2 N-1:4 N0:8 N1:4 C1:8 C2:4 C3:1"),
+                         Parse("N-2:2+1 N-1:4 N0:8 C1:8 C2:4 C3:4 C4:1"),
+                         Parse("N-4:1 N-3:1 N-2:2 N-1:4 N0:4+2 N1:4 C1:4+2 C2:4+1 C3:2 C4:1"),
+                         Parse("N-6..-4:1 N-3:2 N-2:2 N-1:2+1 N0:4+2 N1:2 C1:4+2 C2..4:2 C5:1 C6:1"),
+                         Parse("N-9..-5:1 N-4..-1:2 N0:2+1 N1:2 C1:2+1 C2:2 C3:2 C4..9:1")},
+                        false};
+  return f;
+}
+const Family& SquareMode6() {
+  static const Family f{{Parse("N-2:4 N-1:4+2 N0:8 C1:8 C2:2+1"),
+                         Parse("N-3:1 N-2:2 N-1:2+1 N0:4+2 N1:2 C1:8 C2:4 C3:2+1 C4:2+1"),
+                         Parse(""),
+                         Parse("N-6..-3:1 N-2:2 N-1..1:4 C1:4 C2:4 C3:2 C4:2 C5:1 C6:1"),
+                         Parse("N-7..-5:1 N-4..-1:2 N0:4 N1:1 C1:4 C2:2+1 C3:2+1 C4:2 C5:2 C6:1 C7:1"),
+                         Parse("N-10..-2:1 N-1:2 N0:2 C1..8:2 C9:1 C10:1")},
+                        true};
+  return f;
+}
+const Family& Wide2() {
+  static const Family f{{Parse("N-4:2 N-3:2 N-2:2+1 N-1:4 N0:4 N1:2+1 C1:4 C2:2+1 C3:2 C4:2"),
+                         Parse("N-4..-1:2+1 N0:4 N1:2+1 C1:4 C2..4:2+1"),
+                         Parse("N-4:2 N-3:2 N-2..0:4 N1:2 C1..3:4 C4:2"),
+                         Parse("N-10..-5:1 N-4..1:2 C1..4:2 C5..10:1"),
+                         Parse("N-12..-3:1 N-2..1:2 C1:2 C2:2 C3..12:1"),
+                         Parse("N-15..0:1 C1..15:1")},
+                        false};
+  return f;
+}
+const Family& Wide4() {
+  static const Family f{{Parse("N-2:1 N-1:2 N0:4 N1:2 C1:8 C2..4:4"),
+                         Parse("N-4..-2:1 N-1:4 N0:4+2+1 N1:2 C1:4+2 C2:4 C3:4 C4:2"),
+                         Parse("N-2:2 N-1:2 N0:4+2 N1:2 C1:8 C2..4:4"),
+                         Parse("N-10..-2:1 N-1:2 N0:4 N1:2+1 C1:4 C2:2 C3..10:1"),
+                         Parse("N-11..-2:1 N-1:2 N0:2+1 N1:2 C1:2+1 C2:2 C3..12:1"),
+                         Parse("N-15..0:1 C1..15:1")},
+                        false};
+  return f;
+}
+const Family& Tall2() {
+  static const Family f{{Parse("N-2:4 N-1:4 N0:8 N1:4 C1:4+1 C2:4"),
+                         Parse("N-3:1 N-2:2 N-1:4 N0:8 N1:4 C1:8 C2:4 C3:1"),
+                         Parse("N-2:1 N-1:8 N0:8 N1:2 C1:8 C2:4 C3:1"),
+                         Parse("N-3:2 N-2:2 N-1:4 N0:8 N1:4 C1:8 C2:2 C3:1 C4:1"),
+                         Parse("N-4:1 N-3:1 N-2:2 N-1:2 N0:8 N1:2 C1:8 C2:4 C3:2 C4:1 C5:1"),
+                         Parse("N-8..-4:1 N-3:2 N-2:2 N-1..1:2+1 C1:2+1 C2:2+1 C3:2 C4..8:1")},
+                        false};
+  return f;
+}
+
+struct Member {
+  const char* name;
+  const DiffusionKernelFn* kernel;
+  uint32_t bits;
+  uint32_t dotClass;
+  const Family& (*family)();
+};
+
+const Member kMembers[] = {
+    {"B1H1V1K5", &DiffuseLineB1H1V1K5, 1, 0, SquareMode5},
+    {"B1H1V1K6", &DiffuseLineB1H1V1K6, 1, 0, SquareMode6},
+    {"B1H2V1", &DiffuseLineB1H2V1, 1, 0, Wide2},
+    {"B1H4V1", &DiffuseLineB1H4V1, 1, 0, Wide4},
+    {"B1H1V2", &DiffuseLineB1H1V2, 1, 0, Tall2},
+    {"B2H1V1S0K5", &DiffuseLineB2H1V1S0K5, 2, 0, SquareMode5},
+    {"B2H1V1S1K5", &DiffuseLineB2H1V1S1K5, 2, 1, SquareMode5},
+    {"B2H1V1S2K5", &DiffuseLineB2H1V1S2K5, 2, 2, SquareMode5},
+    {"B2H1V1S0K6", &DiffuseLineB2H1V1S0K6, 2, 0, SquareMode6},
+    {"B2H1V1S1K6", &DiffuseLineB2H1V1S1K6, 2, 1, SquareMode6},
+    {"B2H1V1S2K6", &DiffuseLineB2H1V1S2K6, 2, 2, SquareMode6},
+    {"B2H2V1S0", &DiffuseLineB2H2V1S0, 2, 0, Wide2},
+    {"B2H2V1S1", &DiffuseLineB2H2V1S1, 2, 1, Wide2},
+    {"B2H2V1S2", &DiffuseLineB2H2V1S2, 2, 2, Wide2},
+    {"B2H4V1S0", &DiffuseLineB2H4V1S0, 2, 0, Wide4},
+    {"B2H4V1S1", &DiffuseLineB2H4V1S1, 2, 1, Wide4},
+    {"B2H4V1S2", &DiffuseLineB2H4V1S2, 2, 2, Wide4},
+    {"B2H1V2S0", &DiffuseLineB2H1V2S0, 2, 0, Tall2},
+    {"B2H1V2S1", &DiffuseLineB2H1V2S1, 2, 1, Tall2},
+    {"B2H1V2S2", &DiffuseLineB2H1V2S2, 2, 2, Tall2},
+};
+
+// A weight's terms evaluated on e one by one: 8, 4, 2, 1 stand for e >> 2, >> 3, >> 4, >> 5.
+int64_t Share(int weight, int32_t e) {
+  int64_t v = 0;
+  if (weight & 8) v += e >> 2;
+  if (weight & 4) v += e >> 3;
+  if (weight & 2) v += e >> 4;
+  if (weight & 1) v += e >> 5;
+  return v;
+}
+
+int ChooseSet(const Family& f, int32_t folded, bool minority) {
+  if (folded == 0) return 0;
+  if (!f.mode6) {
+    if (folded > 576) return 1;
+    if (!minority) return 2;
+    if (folded > 320) return 3;
+    return folded > 128 ? 4 : 5;
+  }
+  if (minority && folded <= 576) return folded > 320 ? 3 : folded < 129 ? 5 : 4;
+  return 1;
+}
+
+struct Outcome {
+  std::vector<uint8_t> row;
+  std::vector<int32_t> cells;  // the whole error row, margins included
+  uint32_t counts[kSpanCounts] = {};
+};
+
+// The kernel's result written from its rules rather than its single pass: every pixel's incoming
+// error is its entry cell plus the current-line shares of the earlier pixels; afterwards a cell of
+// the span (from x0 - 3) holds the next-line shares alone, a cell before it keeps its entry plus
+// them, and a cell from the end keeps its entry plus the current-line shares that reach it from
+// three or more pixels back.
+Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* source,
+                  const std::vector<int32_t>& entry, const TestMatrix& m,
+                  const DiffusionThresholdCurves& curves, size_t rowBytes) {
+  Outcome out;
+  out.row.assign(rowBytes, 0);
+  const Family& f = member.family();
+  const int64_t x0 = span.x0, end = x0 + span.width;
+  const int64_t start = x0 / (8 / member.bits) * (8 / member.bits);
+  auto cell = [&](int64_t x) { return static_cast<size_t>(x + kErrorMargin); };
+  std::vector<int64_t> currentShare(entry.size()), nextShare(entry.size()), lateShare(entry.size());
+  const uint32_t kd = member.dotClass + 1;
+  for (int64_t x = x0; x < end; ++x) {
+    const uint32_t s = source[x];
+    const uint32_t* level = span.amounts + s * (member.bits == 2 ? 3 : 1);
+    const uint32_t a = level[member.bits == 2 ? member.dotClass : 0];
+    const int32_t lv = a < 8 ? 0 : static_cast<int32_t>(4 * a);
+    int32_t e = static_cast<int32_t>(static_cast<uint32_t>(lv) +
+                                     static_cast<uint32_t>(entry[cell(x)] + currentShare[cell(x)]));
+    const int32_t value = ReferenceMatrixValue(m, span.offset, span.switchValue, start, x);
+    const int k = (lv + 32) >> 6;
+    uint32_t code = 0;
+    if (member.bits == 1) {
+      code = (a > static_cast<uint32_t>(value) ? curves.b[k] : curves.a[k]) < e ? 1 : 0;
+    } else if (s == 0) {
+      code = curves.a[k] < e ? kd : 0;
+    } else {
+      uint32_t n = 0;
+      for (int j = 0; j < 3; ++j) n += level[j] > static_cast<uint32_t>(value) ? 1 : 0;
+      if (n > kd) {
+        code = n;
+      } else {
+        code = (n == kd ? curves.b[k] : curves.a[k]) < e ? kd : 0;
+      }
+    }
+    if (code) {
+      ++out.counts[code];
+      e -= kFullInk;
+      const uint32_t dots = 8 / member.bits;
+      out.row[static_cast<size_t>(x / dots)] |=
+          static_cast<uint8_t>(code << (member.bits * (dots - 1 - x % dots)));
+    }
+    int32_t folded = lv;
+    bool minority = code != 0;
+    if (lv >= 8192) {
+      folded = kFullInk - lv;
+      minority = !minority;
+    }
+    const Weights& w = f.sets[static_cast<size_t>(ChooseSet(f, folded, minority))];
+    for (const auto& [d, weight] : w.next) nextShare[cell(x + d)] += Share(weight, e);
+    for (const auto& [d, weight] : w.current) {
+      currentShare[cell(x + d)] += Share(weight, e);
+      if (d >= 3) lateShare[cell(x + d)] += Share(weight, e);
+    }
+  }
+  out.cells = entry;
+  for (int64_t c = -kErrorMargin; c < static_cast<int64_t>(entry.size()) - kErrorMargin; ++c) {
+    const size_t i = cell(c);
+    int64_t v;
+    if (c < x0 - 3) {
+      v = int64_t{entry[i]} + nextShare[i];
+    } else if (c < end) {
+      v = nextShare[i];
+    } else {
+      v = int64_t{entry[i]} + lateShare[i];
+    }
+    out.cells[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+  }
+  return out;
+}
+
+class DiffusionTest : public testing::StagePoolTest {
+ protected:
+  void SetUp() override {
+    StagePoolTest::SetUp();
+    BuildDiffusionThresholdCurves(curves_);
+  }
+  DiffusionThresholdCurves curves_{};
+};
+
+TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
+  std::mt19937 random(5);
+  const TestMatrix m(19, 11, 4, 3, RandomMatrixValues(19 * 11, random));
+  constexpr int32_t kLine = 96;
+  for (const Member& member : kMembers) {
+    SCOPED_TRACE(member.name);
+    const DotSeparationTable table =
+        member.bits == 2
+            ? testing::RandomCumulativeTable(256, random, pool_)
+            : testing::MakeTable(256, 1, [&](uint32_t l, uint32_t) {
+                // Amounts around the set edges and the ends as well as anywhere.
+                const uint32_t edges[] = {0, 7, 8, 32, 33, 80, 81, 144, 145, 2047, 2048, 4000, 4080};
+                return l < 13 ? edges[l] : Below(random, 4081);
+              }, pool_);
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<uint8_t> source(kLine);
+      for (uint8_t& s : source) s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+      std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
+      for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 40001)) - 20000;
+      const int32_t x0 = static_cast<int32_t>(Below(random, 40));
+      const int32_t width = static_cast<int32_t>(Below(random, kLine - x0 + 1));
+      const size_t rowBytes = kLine * member.bits / 8;
+      std::vector<uint8_t> row(rowBytes, 0x5A);
+      std::vector<int32_t> cells = entry;
+      uint32_t counts[kSpanCounts] = {};
+      const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
+                            {Below(random, 30), Below(random, 30)}, x0, width,
+                            static_cast<int32_t>(Below(random, 500)),
+                            static_cast<uint32_t>(rowBytes)};
+      (*member.kernel)(span, source.data(), cells.data() + kErrorMargin, curves_);
+
+      Outcome expected = Reference(member, span, source.data(), entry, m, curves_, rowBytes);
+      const uint32_t shift = member.bits == 2 ? 2 : 3;
+      const int64_t firstByte = x0 >> shift;
+      const int64_t lastByte = width == 0 ? firstByte : (int64_t{x0} + width - 1) >> shift;
+      for (int64_t b = 0; b < static_cast<int64_t>(rowBytes); ++b) {
+        const uint8_t want = b >= firstByte && b <= lastByte ? expected.row[b] : 0x5A;
+        ASSERT_EQ(row[b], want) << "byte " << b << " trial " << trial;
+      }
+      ASSERT_EQ(cells, expected.cells) << "trial " << trial;
+      for (int c = 0; c < kSpanCounts; ++c) ASSERT_EQ(counts[c], expected.counts[c]) << c;
+    }
+  }
+}
+
+TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
+  // a = 100: level 400, F = 400; with -300 carried in, e = 100 stays below curve A (320 at k = 6),
+  // so no dot and set 2 of the mode-5 family.
+  const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, 4095));
+  const DotSeparationTable table =
+      testing::MakeTable(256, 1, [](uint32_t, uint32_t) { return 100u; }, pool_);
+  std::vector<int32_t> cells(16 + 2 * kErrorMargin, -300);
+  int32_t* errors = cells.data() + kErrorMargin;
+  const std::vector<uint8_t> source(16, 1);
+  std::vector<uint8_t> row(2, 0xFF);
+  uint32_t counts[kSpanCounts] = {};
+  DiffuseLineB1H1V1K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 6, 1, 0, 2},
+                      source.data(), errors, curves_);
+  const int32_t e = 100;
+  EXPECT_EQ(row[0], 0);
+  EXPECT_EQ(errors[2], -300);
+  EXPECT_EQ(errors[3], 0);
+  EXPECT_EQ(errors[4], (e >> 4) + (e >> 5));
+  EXPECT_EQ(errors[5], e >> 3);
+  EXPECT_EQ(errors[6], e >> 2);
+  EXPECT_EQ(errors[7], -300);
+  EXPECT_EQ(errors[8], -300);
+  EXPECT_EQ(errors[9], -300 + (e >> 3));
+  EXPECT_EQ(errors[10], -300 + (e >> 5));
+  EXPECT_EQ(errors[11], -300);
+}
+
+TEST_F(DiffusionTest, EmptySpanClearsItsByteAndThreeCells) {
+  const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, 0));
+  const DotSeparationTable table =
+      testing::MakeTable(256, 1, [](uint32_t, uint32_t) { return 4080u; }, pool_);
+  std::vector<int32_t> cells(24 + 2 * kErrorMargin, 77);
+  int32_t* errors = cells.data() + kErrorMargin;
+  std::vector<uint8_t> row(3, 0xFF);
+  uint32_t counts[kSpanCounts] = {};
+  const std::vector<uint8_t> source(24, 255);
+  DiffuseLineB1H1V1K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 12, 0, 0, 3},
+                      source.data(), errors, curves_);
+  EXPECT_EQ(row[0], 0xFF);
+  EXPECT_EQ(row[1], 0);
+  EXPECT_EQ(row[2], 0xFF);
+  for (int c = -kErrorMargin; c < 24 + kErrorMargin; ++c) {
+    EXPECT_EQ(errors[c], c >= 9 && c <= 11 ? 0 : 77) << c;
+  }
+  // At the end of the row there is no byte to clear.
+  DiffuseLineB1H1V1K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 24, 0, 0, 3},
+                      source.data(), errors, curves_);
+  EXPECT_EQ(counts[1], 0u);
+}
+
+TEST_F(DiffusionTest, FlatTintPrintsItsShareAndPaperAndSolidAreClean) {
+  std::mt19937 random(9);
+  const TestMatrix m(16, 16, 0, 0, RandomMatrixValues(256, random));
+  constexpr int32_t kLine = 256;
+  struct Tint {
+    uint32_t amount;
+    double share;  // of dots
+  };
+  for (const Member& member : {kMembers[0], kMembers[1], kMembers[2], kMembers[4], kMembers[5]}) {
+    for (const Tint tint : {Tint{0, 0.0}, Tint{1020, 0.25}, Tint{2040, 0.5}, Tint{4080, 1.0}}) {
+      SCOPED_TRACE(::testing::Message() << member.name << " " << tint.amount);
+      // 2-bit: the tint is all of the diffused smallest size.
+      const DotSeparationTable table = testing::MakeTable(
+          256, member.bits == 2 ? 3 : 1,
+          [&](uint32_t l, uint32_t k) { return l == 1 && k == 0 ? tint.amount : 0u; }, pool_);
+      std::vector<int32_t> cells(kLine + 2 * kErrorMargin, 0);
+      const std::vector<uint8_t> source(kLine, 1);
+      uint32_t counts[kSpanCounts] = {};
+      constexpr int kLines = 64;
+      for (int32_t v = 0; v < kLines; ++v) {
+        std::vector<uint8_t> row(kLine * member.bits / 8);
+        (*member.kernel)({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 0, kLine, v,
+                          static_cast<uint32_t>(row.size())},
+                         source.data(), cells.data() + kErrorMargin, curves_);
+      }
+      const double share = double(counts[1]) / (kLine * kLines);
+      EXPECT_NEAR(share, tint.share, 0.01);
+      if (tint.amount == 0) {
+        EXPECT_EQ(counts[1], 0u);
+      }
+      if (tint.amount == 4080) {
+        EXPECT_EQ(counts[1], uint32_t{kLine * kLines});
+      }
+    }
+  }
+}
+
+TEST(DiffusionCurves, PassThroughTheirKnots) {
+  DiffusionThresholdCurves c{};
+  BuildDiffusionThresholdCurves(c);
+  EXPECT_EQ(c.a[0], 16320);
+  EXPECT_EQ(c.a[1], 0);
+  EXPECT_EQ(c.a[15], 960);
+  EXPECT_EQ(c.a[16], 1024);
+  EXPECT_EQ(c.a[200], 16320);
+  EXPECT_EQ(c.a[255], 0);
+  EXPECT_EQ(c.b[0], -16320);
+  EXPECT_EQ(c.b[192], -127 * 64);
+  EXPECT_EQ(c.b[224], 0);
+}
+
+TEST(DiffusionChoice, RatioKeysAndKernels) {
+  EXPECT_EQ(RatioKeyOf(360, 360), RatioKey::Equal);
+  EXPECT_EQ(RatioKeyOf(360, 180), RatioKey::Wide2);
+  EXPECT_EQ(RatioKeyOf(360, 90), RatioKey::Wide4);
+  EXPECT_EQ(RatioKeyOf(180, 360), RatioKey::Tall2);
+  EXPECT_EQ(RatioKeyOf(270, 90), RatioKey::None);
+  EXPECT_EQ(RatioKeyOf(0, 360), RatioKey::None);
+
+  EXPECT_EQ(ChooseDiffusionKernel(1, 5, RatioKey::Equal, 0), DiffuseLineB1H1V1K5);
+  EXPECT_EQ(ChooseDiffusionKernel(1, 6, RatioKey::Equal, 2), DiffuseLineB1H1V1K6);
+  EXPECT_EQ(ChooseDiffusionKernel(1, 6, RatioKey::Tall2, 0), DiffuseLineB1H1V2);
+  EXPECT_EQ(ChooseDiffusionKernel(2, 5, RatioKey::Equal, 1), DiffuseLineB2H1V1S1K5);
+  EXPECT_EQ(ChooseDiffusionKernel(2, 6, RatioKey::Wide4, 2), DiffuseLineB2H4V1S2);
+  EXPECT_EQ(ChooseDiffusionKernel(2, 5, RatioKey::None, 0), nullptr);
+  EXPECT_EQ(ChooseDiffusionKernel(34, 5, RatioKey::Equal, 0), nullptr);
+}
+
+TEST_F(DiffusionTest, SmallestDotClassIsTheFirstUsedColumnOfAllTables) {
+  const DotSeparationTable sizeOne = testing::MakeTable(4, 3, [](uint32_t l, uint32_t k) {
+    return l == 2 && k >= 1 ? 10u : 0u;
+  }, pool_);
+  const DotSeparationTable sizeZero = testing::MakeTable(4, 3, [](uint32_t l, uint32_t k) {
+    return l == 3 && k == 0 ? 1u : 0u;
+  }, pool_);
+  const DotSeparationTable empty =
+      testing::MakeTable(4, 3, [](uint32_t, uint32_t) { return 0u; }, pool_);
+  const DotSeparationTable* ones[4] = {&sizeOne, &sizeOne, &sizeOne, &sizeOne};
+  const DotSeparationTable* mixed[4] = {&sizeOne, &sizeZero, &sizeOne, &sizeOne};
+  const DotSeparationTable* unused[4] = {&sizeOne, &empty, &sizeOne, &sizeOne};
+  const DotSeparationTable* missing[4] = {&sizeOne, nullptr, &sizeOne, &sizeOne};
+  EXPECT_EQ(SmallestDotClass(ones), 1);
+  EXPECT_EQ(SmallestDotClass(mixed), 0);
+  EXPECT_EQ(SmallestDotClass(unused), -1);
+  EXPECT_EQ(SmallestDotClass(missing), -1);
+}
+
+TEST_F(DiffusionTest, NoiseRowComesFromTheInkAndLine) {
+  PlaneLineSet lines{};
+  lines.lineLength = 8;
+  LineRandomState random{};
+  ErrorRows* rows = CreateErrorRows(&lines, &random, 257, pool_);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->cells, 68);
+  SeedErrorRow(*rows, &random, 3);
+  LineRandomState fresh{};
+  uint32_t seed = SeedLineRandom(&fresh, 257u * 1031u + 3u);
+  for (int32_t c = 0; c < rows->cells; ++c) {
+    if (c > 0 && c % 32 == 0) seed = seed * 69069u + 62003u;
+    const uint32_t bit = (seed >> (c % 32)) & 1;
+    ASSERT_EQ(rows->row[0][c], bit ? 16 : -16) << c;
+  }
+  for (int32_t c = 0; c < rows->cells; ++c) EXPECT_EQ(rows->row[1][c], 0);
+}
+
+}  // namespace
+}  // namespace zav
