@@ -29,33 +29,43 @@ class FourChannels {
   FourChannels(const KernelArgs& args, int)
       : sets_{args.tableSets[0], args.tableSets[1]}, axis_(args.tableSets[0]->axis) {}
 
-  // The node that the pixel's coordinates, each plus offset, fall on, in the grid of its type.
-  // Both pixel types take their coordinates from the primary set's axis.
-  Node<W> At(const Pixel<4>& p, uint32_t offset) const {
-    constexpr uint32_t last = (1u << kFourGridAxisBits) - 1;
-    uint32_t index = 0;
-    // The axis ends on node 31 with fraction 0, so no offset below 256 steps off the grid; the
-    // mask only keeps a damaged axis inside it.
-    for (int c = 0; c < 4; ++c) index = index << kFourGridAxisBits | (((axis_[p.c[c]] + offset) >> 8) & last);
-    return LoadNode<W>(sets_[p.type]->grid + uint64_t{index} * W);
-  }
-
   // The mean of the nodes at offset, offset + 64, + 128 and + 192.
   Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
-    return MeanOfFour(At(p, offset), At(p, offset + kQuarterOffset), At(p, offset + kHalfOffset),
-                      At(p, offset + kHalfOffset + kQuarterOffset), addend);
+    const Coordinates at = CoordinatesOf(p);
+    return MeanOfFour(At(at, offset), At(at, offset + kQuarterOffset), At(at, offset + kHalfOffset),
+                      At(at, offset + kHalfOffset + kQuarterOffset), addend);
   }
   Node<W> Blend(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     return Quad(p, base >> 2, (state >> 21) & 3);
   }
   // The mean of the nodes at half the jitter base and 128 further.
   Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
-    return MeanOfTwo(At(p, base >> 1), At(p, (base >> 1) + kHalfOffset), (state >> 22) & 1);
+    const Coordinates at = CoordinatesOf(p);
+    return MeanOfTwo(At(at, base >> 1), At(at, (base >> 1) + kHalfOffset), (state >> 22) & 1);
   }
 
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
  private:
+  // A pixel's four grid coordinates in 8.8 fixed point, from the primary set's axis whatever its
+  // type, and the grid of its type.
+  struct Coordinates {
+    uint32_t c[4];
+    const uint32_t* grid;
+  };
+  Coordinates CoordinatesOf(const Pixel<4>& p) const {
+    return {{axis_[p.c[0]], axis_[p.c[1]], axis_[p.c[2]], axis_[p.c[3]]}, sets_[p.type]->grid};
+  }
+  // The node that the coordinates, each plus offset, fall on. The axis ends on node 31 with
+  // fraction 0, so no offset below 256 steps off the grid; the mask only keeps a damaged axis
+  // inside it.
+  static Node<W> At(const Coordinates& at, uint32_t offset) {
+    constexpr uint32_t last = (1u << kFourGridAxisBits) - 1;
+    uint32_t index = 0;
+    for (int c = 0; c < 4; ++c) index = index << kFourGridAxisBits | (((at.c[c] + offset) >> 8) & last);
+    return LoadNode<W>(at.grid + uint64_t{index} * W);
+  }
+
   const SeparationTableSet* sets_[2];
   const uint32_t* axis_;
 };
