@@ -35,7 +35,8 @@ std::vector<uint8_t> ClutBody(const ClutSpec& c) {
     Put8(b, c.gridSizes.empty() ? static_cast<int>(c.nodeList.size()) : c.gridSizes.at(i));
   }
   Append(b, c.inkCodes);
-  for (size_t i = 0; i < c.inputs; ++i) Append(b, c.nodeLists.empty() ? c.nodeList : c.nodeLists.at(i));
+  for (size_t i = 0; i < c.inputs; ++i)
+    Append(b, c.nodeLists.empty() ? c.nodeList : c.nodeLists.at(i));
   Append(b, c.grid);
   return b;
 }
@@ -157,7 +158,8 @@ std::vector<uint8_t> WriteColourTableChunks(const std::string& version,
   std::vector<uint8_t> bodies;
   for (const ColourTableChunk& chunk : chunks) {
     const std::string& entryTag = chunk.directoryTag.empty() ? chunk.tag : chunk.directoryTag;
-    if (chunk.tag.size() != 4 || entryTag.size() != 4) throw std::invalid_argument("4-character tag");
+    if (chunk.tag.size() != 4 || entryTag.size() != 4)
+      throw std::invalid_argument("4-character tag");
     directory.insert(directory.end(), entryTag.begin(), entryTag.end());
     Put32(directory, static_cast<uint32_t>(at));
     bodies.insert(bodies.end(), chunk.tag.begin(), chunk.tag.end());
@@ -178,7 +180,8 @@ uint32_t ChunkOffset(const std::vector<uint8_t>& table, const std::string& tag) 
   for (size_t i = 0; i < count; ++i) {
     const size_t entry = kHeaderSize + kDirectoryEntrySize * i;
     if (entry + kDirectoryEntrySize > table.size()) break;
-    if (std::string(table.begin() + static_cast<long>(entry), table.begin() + static_cast<long>(entry) + 4) == tag) {
+    if (std::string(table.begin() + static_cast<long>(entry),
+                    table.begin() + static_cast<long>(entry) + 4) == tag) {
       return Read32(table, entry + 4);
     }
   }
@@ -193,8 +196,9 @@ std::vector<uint8_t> EvenNodeList(size_t nodes) {
   return list;
 }
 
-std::vector<uint8_t> MakeGrid(uint8_t inputs, size_t nodes, size_t outputs,
-                              const std::function<uint8_t(const std::array<size_t, 4>&, size_t)>& value) {
+std::vector<uint8_t> MakeGrid(
+    uint8_t inputs, size_t nodes, size_t outputs,
+    const std::function<uint8_t(const std::array<size_t, 4>&, size_t)>& value) {
   size_t entries = 1;
   for (size_t i = 0; i < inputs; ++i) entries *= nodes;
   std::vector<uint8_t> grid;
@@ -219,10 +223,9 @@ ColourTableSpec SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& in
   clut.inkCodes = inkCodes;
   clut.nodeList = EvenNodeList(nodes);
   const std::vector<uint8_t> levels = clut.nodeList;
-  clut.grid = MakeGrid(inputs, nodes, inkCodes.size(),
-                       [&](const std::array<size_t, 4>& index, size_t j) {
-                         return levels[index[j % inputs]];
-                       });
+  clut.grid = MakeGrid(
+      inputs, nodes, inkCodes.size(),
+      [&](const std::array<size_t, 4>& index, size_t j) { return levels[index[j % inputs]]; });
   spec.clut = clut;
   spec.gamma = 100;
   spec.cdbg = GainPairSpec{};

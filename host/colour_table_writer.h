@@ -63,11 +63,11 @@ struct InkdSpec {
 // "abwp": the level table of document type 7.
 struct AbwpSpec {
   uint8_t version = 1;
-  int16_t gamma = 100;    // in hundredths
+  int16_t gamma = 100;  // in hundredths
   uint8_t widthCode = 2;
   std::vector<uint8_t> inkCodes;
-  std::vector<uint8_t> levelKeys;  // one per level
-  std::vector<uint16_t> levels;    // levelKeys.size() rows of inkCodes.size() values
+  std::vector<uint8_t> levelKeys;     // one per level
+  std::vector<uint16_t> levels;       // levelKeys.size() rows of inkCodes.size() values
   std::optional<int16_t> levelCount;  // override of the stored count
   std::optional<uint8_t> inkCount;    // override of the stored ink count
 };
@@ -121,8 +121,9 @@ uint32_t ChunkOffset(const std::vector<uint8_t>& table, const std::string& tag);
 std::vector<uint8_t> EvenNodeList(size_t nodes);
 // A grid of nodes^inputs entries whose byte j of the entry at node indices (i0, i1, i2[, i3]) is
 // value(indices, j).
-std::vector<uint8_t> MakeGrid(uint8_t inputs, size_t nodes, size_t outputs,
-                              const std::function<uint8_t(const std::array<size_t, 4>&, size_t)>& value);
+std::vector<uint8_t> MakeGrid(
+    uint8_t inputs, size_t nodes, size_t outputs,
+    const std::function<uint8_t(const std::array<size_t, 4>&, size_t)>& value);
 
 // A usable colour table for an ink list: a grid of `nodes` points per input whose output j is
 // the input level of input j % inputs at the node (a recognisable, non-constant pattern), a gamma

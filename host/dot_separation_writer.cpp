@@ -18,7 +18,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) Put8(out, static_cast<int>((value >> (8 * i)) & 0xFF));
 }
 void Set32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 void PutSection(std::vector<uint8_t>& out, const DotSectionSpec& section) {
@@ -73,8 +74,8 @@ WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& spec) {
     Put16(out, channel.fullScale);
     Put8(out, static_cast<int>(sizes));
     for (size_t j = 0; j < sizes; ++j) {
-      const int stored = !channel.storedSizeIds.empty() ? channel.storedSizeIds.at(j)
-                                                        : channel.sizeIds.at(j) * 10;
+      const int stored =
+          !channel.storedSizeIds.empty() ? channel.storedSizeIds.at(j) : channel.sizeIds.at(j) * 10;
       Put16(out, stored);
       Put32(out, 0);
     }

@@ -17,9 +17,9 @@ inline constexpr uint8_t kDotSeparationSignature[4] = {0xFB, 0x69, 0xF7, 0xDC};
 struct DotChannelSpec {
   uint8_t inkId = 0;
   uint16_t fullScale = 4080;
-  uint8_t stride = 2;                   // bytes from one amount to the next, at least 2
-  std::vector<int16_t> sizeIds;         // stored times 10
-  std::vector<int16_t> storedSizeIds;   // when not empty, stored as they stand instead
+  uint8_t stride = 2;                          // bytes from one amount to the next, at least 2
+  std::vector<int16_t> sizeIds;                // stored times 10
+  std::vector<int16_t> storedSizeIds;          // when not empty, stored as they stand instead
   std::vector<std::vector<uint16_t>> amounts;  // [size][level], in sixteenths of a level
   uint16_t valueA = 0;
   uint16_t valueB = 0;

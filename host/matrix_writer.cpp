@@ -60,8 +60,9 @@ std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& spec) {
   Put32(out, spec.fullScale);
   Put16(out, 0);  // bytes 20-21
   const std::array<uint8_t, 2> format =
-      spec.sampleFormat ? *spec.sampleFormat
-                        : (spec.twelveBit ? std::array<uint8_t, 2>{1, 4} : std::array<uint8_t, 2>{2, 0});
+      spec.sampleFormat
+          ? *spec.sampleFormat
+          : (spec.twelveBit ? std::array<uint8_t, 2>{1, 4} : std::array<uint8_t, 2>{2, 0});
   Put8(out, format[0]);
   Put8(out, format[1]);
   Put16(out, spec.shift);
@@ -109,7 +110,8 @@ std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& spec) {
   const uint32_t cells =
       spec.cellCount ? *spec.cellCount : (cellArea ? spec.width * spec.height / cellArea : 0);
   Put32(out, spec.version);
-  Put32(out, spec.tableAt ? *spec.tableAt : static_cast<uint32_t>(kCellHeaderSize) + spec.areaLength);
+  Put32(out,
+        spec.tableAt ? *spec.tableAt : static_cast<uint32_t>(kCellHeaderSize) + spec.areaLength);
   Put32(out, spec.entriesPerCell);
   Put32(out, spec.cellWidth);
   Put32(out, spec.cellHeight);

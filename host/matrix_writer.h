@@ -32,12 +32,12 @@ struct SampleMatrixSpec {
   std::vector<uint16_t> samples;  // width x height thresholds, 0..4095 (16-bit may hold more)
   bool twelveBit = false;         // two samples in three bytes
   uint16_t shift = 0;
-  uint8_t shiftDirection = 1;     // 1: the shift is horizontal, 0: vertical
+  uint8_t shiftDirection = 1;  // 1: the shift is horizontal, 0: vertical
   uint32_t fullScale = 4080;
   uint8_t byte27 = 0;
-  std::array<uint8_t, 2> formatBytes = {3, 3};           // bytes 8 and 9
-  std::optional<std::array<uint8_t, 2>> sampleFormat;    // bytes 22, 23; else (2, 0) or (1, 4)
-  uint16_t samplesAt = 28;  // 28 or more
+  std::array<uint8_t, 2> formatBytes = {3, 3};         // bytes 8 and 9
+  std::optional<std::array<uint8_t, 2>> sampleFormat;  // bytes 22, 23; else (2, 0) or (1, 4)
+  uint16_t samplesAt = 28;                             // 28 or more
 };
 std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& spec);
 // A sample grid whose sample at (x, y) is value(x, y).
@@ -57,8 +57,8 @@ struct CellMatrixSpec {
   uint32_t fullScale = 4080;
   uint32_t version = 2;
   uint32_t word60 = 0;
-  uint32_t areaLength = 0;            // bytes between the header and the cell table
-  std::optional<uint32_t> tableAt;    // else 72 + areaLength
+  uint32_t areaLength = 0;          // bytes between the header and the cell table
+  std::optional<uint32_t> tableAt;  // else 72 + areaLength
   // cell count x entriesPerCell entries: rank link in the top 4 bits, threshold in the low 12.
   std::vector<uint16_t> cells;
 };

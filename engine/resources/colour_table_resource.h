@@ -17,13 +17,13 @@
 namespace zav {
 
 enum class ColorTableError : uint32_t {
-  Magic = 4451,              // also a resource that its directory or chunk counts lead out of
+  Magic = 4451,  // also a resource that its directory or chunk counts lead out of
   Version = 4452,
-  GammaMismatch = 4453,      // grey-axis value and gamma value disagree
-  GridInputs = 4454,         // grid input count not 3 or 4
-  GridSizes = 4455,          // grid sizes differ
+  GammaMismatch = 4453,  // grey-axis value and gamma value disagree
+  GridInputs = 4454,     // grid input count not 3 or 4
+  GridSizes = 4455,      // grid sizes differ
   GridNodeListsDiffer = 4456,
-  GridNodeList = 4457,       // not 0 first, 255 last, never decreasing
+  GridNodeList = 4457,  // not 0 first, 255 last, never decreasing
   MonoNodeList = 4458,
   GreyWidthCode = 4459,
   LevelTableVersion = 4459,
@@ -37,10 +37,10 @@ inline constexpr int32_t kWidthCodeLargest[4] = {4080, 4095, 255, 65280};
 
 // "clut": all four counts are -1 and the pointers null without the chunk.
 struct ColorGridPart {
-  int32_t inputCount;   // 3 or 4
-  int32_t outputCount;  // bytes of an entry
-  int32_t byte6;        // kept, not interpreted
-  int32_t gridSize;     // nodes along every input
+  int32_t inputCount;       // 3 or 4
+  int32_t outputCount;      // bytes of an entry
+  int32_t byte6;            // kept, not interpreted
+  int32_t gridSize;         // nodes along every input
   const uint8_t* inkCodes;  // outputCount codes; 0xFF ends the list early
   const uint8_t* nodeList;  // gridSize input levels, shared by every input
   const uint8_t* grid;      // gridSize^inputCount entries of outputCount bytes, first input slowest
@@ -52,7 +52,7 @@ struct MonoGridPart {
   int32_t outputCount;
   int32_t byte6;
   int32_t nodeCount;
-  int32_t unused;  // always 0
+  int32_t unused;           // always 0
   const uint8_t* nodeList;  // nodeCount input levels
   const uint8_t* data;      // nodeCount entries of outputCount bytes
 };
@@ -63,21 +63,21 @@ struct GreyAxisPart {
   int32_t inkCount;
   int32_t byte6;
   int32_t nodeCount;
-  int32_t gamma;         // compared with the "gama" value at load
-  int32_t largestValue;  // of the width code
+  int32_t gamma;            // compared with the "gama" value at load
+  int32_t largestValue;     // of the width code
   const uint8_t* inkCodes;  // inkCount codes; 0xFF ends early
   const uint8_t* nodeList;  // nodeCount input levels
   const uint8_t* data;      // nodeCount rows of inkCount little-endian 16-bit values
 };
 
 struct GainPair {
-  int32_t first;   // -1 without the chunk
+  int32_t first;  // -1 without the chunk
   int32_t second;
 };
 
 // "abwp": all zero without the chunk.
 struct LevelTablePart {
-  int32_t version;  // 1
+  int32_t version;   // 1
   int32_t inkCount;  // at most 12
   int32_t unused;
   int32_t levelCount;

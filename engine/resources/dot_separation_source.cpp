@@ -17,12 +17,24 @@ constexpr uint64_t kSectionHeaderSize = 3;
 enum SectionKind : uint32_t { Channels = 0, Shapes = 1, ValuePairs = 2, TableHeaders = 3 };
 constexpr uint32_t kSectionKinds = 6;  // kinds 4 and 5 are skipped
 
+// The links of a channel's chain, as byte offsets from the start of each record.
+enum ChannelEntryField : uint64_t { EntryInkId = 0, EntryMarkOffset = 1, kChannelEntrySize = 5 };
+enum MarkField : uint64_t { MarkHeaderIndex = 0, MarkByte = 1, kMarkSize = 2 };
+enum TableHeaderField : uint64_t {
+  HeaderShapeIndex = 2,
+  HeaderSizeCount = 3,
+  HeaderPairIndex = 4,
+  kTableHeaderSize = 6,
+};
+enum ShapeField : uint64_t {
+  ShapeStride = 0,
+  ShapeFullScale = 1,
+  ShapeSizeCount = 3,
+  kShapeHeaderSize = 4
+};
+enum PairField : uint64_t { PairValueA = 1, PairValueB = 3, kValuePairSize = 5 };
 constexpr uint8_t kChannelMark = 255;
-constexpr uint64_t kChannelEntrySize = 5;   // {u8 ink id, u32 offset X}
-constexpr uint64_t kTableHeaderSize = 6;    // the amounts follow it
-constexpr uint64_t kShapeHeaderSize = 4;
-constexpr uint64_t kSizeEntrySize = 6;      // {i16 size id x 10, four bytes not read}
-constexpr uint64_t kValuePairSize = 5;
+constexpr uint64_t kSizeEntrySize = 6;  // {i16 size id x 10, four bytes not read}
 constexpr uint64_t kAmountSize = 2;
 
 // Records the cause and refuses the channel.
@@ -72,35 +84,35 @@ bool ParseDotSeparationDirectory(Section (&sections)[kSectionKinds], Bytes resou
 // Follows one channel's chain: X (mark), table header Y, shape record Z, value pair W, amounts.
 bool ParseDotSeparationChannel(DotChannelRecord& channel, Bytes resource, uint32_t x,
                                const Section (&sections)[kSectionKinds]) {
-  const Bytes mark = resource.Slice(x, 2);
-  if (!mark || mark.U8(1) != kChannelMark) return Reject(DotSeparationError::ChannelMark);
+  const Bytes mark = resource.Slice(x, kMarkSize);
+  if (!mark || mark.U8(MarkByte) != kChannelMark) return Reject(DotSeparationError::ChannelMark);
 
-  const uint32_t y = GetSectionEntryOffset(sections[TableHeaders], mark.U8(0));
+  const uint32_t y = GetSectionEntryOffset(sections[TableHeaders], mark.U8(MarkHeaderIndex));
   const Bytes header = resource.Slice(y, kTableHeaderSize);
   if (y == 0 || !header) return Reject(DotSeparationError::NoTableHeader);
   channel.table = resource.data() + y + kTableHeaderSize;
 
-  const uint32_t z = GetSectionEntryOffset(sections[Shapes], header.U8(2));
+  const uint32_t z = GetSectionEntryOffset(sections[Shapes], header.U8(HeaderShapeIndex));
   const Bytes shape = resource.Slice(z, kShapeHeaderSize);
   if (z == 0 || !shape) return Reject(DotSeparationError::NoShapeRecord);
-  channel.stride = shape.U8(0);
-  channel.fullScale = shape.U16(1);
-  channel.sizeCount = shape.U8(3);
-  if (channel.sizeCount != header.U8(3) || channel.sizeCount > kMaxDotSizes) {
+  channel.stride = shape.U8(ShapeStride);
+  channel.fullScale = shape.U16(ShapeFullScale);
+  channel.sizeCount = shape.U8(ShapeSizeCount);
+  if (channel.sizeCount != header.U8(HeaderSizeCount) || channel.sizeCount > kMaxDotSizes) {
     return Reject(DotSeparationError::SizeCount);
   }
-  const Bytes sizes = resource.Slice(uint64_t{z} + kShapeHeaderSize,
-                                     kSizeEntrySize * channel.sizeCount);
+  const Bytes sizes =
+      resource.Slice(uint64_t{z} + kShapeHeaderSize, kSizeEntrySize * channel.sizeCount);
   if (!sizes) return Reject(DotSeparationError::NoShapeRecord);
   for (uint32_t j = 0; j < channel.sizeCount; ++j) {
     channel.sizeIds[j] = sizes.I16(kSizeEntrySize * j) / 10;  // truncates toward zero
   }
 
-  const uint32_t w = GetSectionEntryOffset(sections[ValuePairs], header.U8(4));
+  const uint32_t w = GetSectionEntryOffset(sections[ValuePairs], header.U8(HeaderPairIndex));
   const Bytes pair = resource.Slice(w, kValuePairSize);
   if (w == 0 || !pair) return Reject(DotSeparationError::NoValuePair);
-  channel.valueA = pair.U16(1);
-  channel.valueB = pair.U16(3);
+  channel.valueA = pair.U16(PairValueA);
+  channel.valueB = pair.U16(PairValueB);
 
   // The last amount of the table, size count - 1 at level levels - 1, must lie inside.
   channel.levels = resource.U16(kLevelCountOffset);
@@ -142,8 +154,8 @@ DotSeparationSource* ReadDotSeparationSource(Bytes resource, ZAV_CompareFn compa
   for (uint32_t i = 0; i < channels.count; ++i) {
     const Bytes entry = channels.Entry(i).Slice(0, kChannelEntrySize);
     if (!entry) return nullptr;
-    source->inkIds[i] = entry.U8(0);
-    const uint32_t x = entry.U32(1);
+    source->inkIds[i] = entry.U8(EntryInkId);
+    const uint32_t x = entry.U32(EntryMarkOffset);
     if (x == 0) return nullptr;
     if (!ParseDotSeparationChannel(source->channels[i], resource, x, sections)) return nullptr;
   }

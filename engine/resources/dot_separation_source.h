@@ -16,7 +16,7 @@
 namespace zav {
 
 enum class DotSeparationError : uint32_t {
-  Signature = 4551,      // also a resource too short for its header
+  Signature = 4551,  // also a resource too short for its header
   Version = 4552,
   ChannelMark = 4553,    // a channel entry not marked by 255
   SizeCount = 4554,      // dot-size counts differ or exceed 6
@@ -31,16 +31,16 @@ inline constexpr int kMaxDotSizes = 6;
 struct DotChannelRecord {
   const uint8_t* table;  // the amount table; null for channels beyond the count
   uint32_t fullScale;
-  uint32_t stride;       // bytes from one amount to the next
-  uint32_t levels;       // input levels of the table
-  uint32_t sizeCount;    // 0 to 6
+  uint32_t stride;                // bytes from one amount to the next
+  uint32_t levels;                // input levels of the table
+  uint32_t sizeCount;             // 0 to 6
   int32_t sizeIds[kMaxDotSizes];  // 0 beyond the count
   uint32_t valueA;
   uint32_t valueB;
 };
 
 struct DotSeparationSource {
-  uint32_t channelCount;  // 1 to 12
+  uint32_t channelCount;            // 1 to 12
   int32_t inkIds[kMaxDotChannels];  // -1 beyond the count
   DotChannelRecord channels[kMaxDotChannels];
 };

@@ -24,8 +24,16 @@ enum IdTableLayout : uint32_t { OneTable = 1, SeveralTables = 2 };
 // Sample grid (layout A).
 constexpr uint64_t kSampleGridHeaderSize = 28;
 enum SampleGridField : uint64_t {
-  FormatA = 8, FormatB = 9, SamplesOffset = 10, GridWidth = 12, GridHeight = 14,
-  GridFullScale = 16, SampleFormat0 = 22, SampleFormat1 = 23, Shift = 24, ShiftDirection = 26,
+  FormatA = 8,
+  FormatB = 9,
+  SamplesOffset = 10,
+  GridWidth = 12,
+  GridHeight = 14,
+  GridFullScale = 16,
+  SampleFormat0 = 22,
+  SampleFormat1 = 23,
+  Shift = 24,
+  ShiftDirection = 26,
   Reserved27 = 27,
 };
 constexpr uint32_t kSampleGridFormat = 3;
@@ -34,9 +42,19 @@ constexpr uint32_t kShiftIsHorizontal = 1;
 // Cell table (layout B); every field is a u32.
 constexpr uint64_t kCellTableHeaderSize = 72;
 enum CellTableField : uint64_t {
-  CellVersion = 8, CellTableAt = 12, EntriesPerCell = 16, CellWidth = 20, CellHeight = 24,
-  CellCount = 28, CellMatrixWidth = 32, CellMatrixHeight = 36, CellFullScale = 40,
-  CellShiftX = 52, CellShiftY = 56, Word60 = 60, AreaLength = 68,
+  CellVersion = 8,
+  CellTableAt = 12,
+  EntriesPerCell = 16,
+  CellWidth = 20,
+  CellHeight = 24,
+  CellCount = 28,
+  CellMatrixWidth = 32,
+  CellMatrixHeight = 36,
+  CellFullScale = 40,
+  CellShiftX = 52,
+  CellShiftY = 56,
+  Word60 = 60,
+  AreaLength = 68,
 };
 constexpr uint32_t kCellTableVersion = 2;
 constexpr uint32_t kCellThresholdMask = 0xFFF;
@@ -206,7 +224,8 @@ bool ParseMatrixHeaderA(MatrixSource& source, Bytes block) {
 }
 
 bool ValidCellShape(uint32_t entries, uint32_t cellWidth, uint32_t cellHeight) {
-  if (entries == 8) return (cellWidth == 4 && cellHeight == 2) || (cellWidth == 2 && cellHeight == 4);
+  if (entries == 8)
+    return (cellWidth == 4 && cellHeight == 2) || (cellWidth == 2 && cellHeight == 4);
   if (entries == 16) return cellWidth == 4 && cellHeight == 4;
   return true;  // refused as an entry count of its own
 }

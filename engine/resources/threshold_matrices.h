@@ -21,10 +21,10 @@ struct ResourceSource;
 
 enum class MatrixError : uint32_t {
   Signature = 4951,
-  Format = 4952,          // layout-A format bytes or layout-B version; also a header cut short
+  Format = 4952,  // layout-A format bytes or layout-B version; also a header cut short
   // Sample grid (layout A).
   FullScale = 4953,
-  Size = 4954,            // width or height below 1; also samples that leave the resource
+  Size = 4954,  // width or height below 1; also samples that leave the resource
   ShiftDirection = 4955,
   SampleFormat = 4956,
   ReservedByte = 4957,
@@ -36,7 +36,7 @@ enum class MatrixError : uint32_t {
   CellEntries = 4984,
   CellWidthMultiple = 4985,
   CellHeightMultiple = 4986,
-  CellCount = 4987,       // also a cell table that leaves the resource
+  CellCount = 4987,  // also a cell table that leaves the resource
   TwoShifts = 4988,
   ShiftXMultiple = 4989,
   ShiftYMultiple = 4990,
@@ -45,15 +45,15 @@ enum class MatrixError : uint32_t {
 
 enum class OffsetRecordError : uint32_t {
   Signature = 5051,
-  Version = 5052,         // also a table that leaves the record
+  Version = 5052,  // also a table that leaves the record
   Position = 5053,
   ZeroDivisor = 5054,
 };
 
 enum class MatrixIdTableError : uint32_t {
   Signature = 5151,
-  Layout = 5152,          // also tables that leave the resource
-  TooShort = 5153,        // a table with fewer entries than the ink set has planes
+  Layout = 5152,    // also tables that leave the resource
+  TooShort = 5153,  // a table with fewer entries than the ink set has planes
   TooManyEntries = 5155,
   TooManyTables = 5156,
 };
@@ -70,7 +70,7 @@ enum class MatrixLayout : uint32_t {
 
 // One distinct matrix resource. The sample grid or cell table lies inside the resource.
 struct MatrixSource {
-  Bytes data;               // the samples or the cell table, to the resource's end
+  Bytes data;  // the samples or the cell table, to the resource's end
   uint32_t fullScale;
   uint32_t width;
   uint32_t height;
@@ -83,7 +83,7 @@ struct MatrixSource {
   uint32_t cellWidth;
   uint32_t cellHeight;
   uint32_t cellCount;
-  uint32_t word60;          // cell table, 0
+  uint32_t word60;  // cell table, 0
 };
 
 // The tables of a matrix-id table, or the one table of an offset record under every screen set.
@@ -97,7 +97,7 @@ struct MatrixSet {
   uint32_t screenSetCount;  // 1 to 6
   // By screen set and processing position; null where no matrix is named. Equal ids share one.
   MatrixSource* sources[kMaxScreenSets][kMaxMatrixPositions];
-  OffsetIndex* offsets;     // of the offset record
+  OffsetIndex* offsets;  // of the offset record
   const InkSetRecord* inkSet;
 };
 

@@ -175,20 +175,37 @@ TEST_F(ColourTableTest, RefusedTablesRecordTheirCause) {
   const std::vector<Refusal> refusals = {
       {"version 5101", [](ColourTableSpec& s) { s.version = "5101"; }, 4452},
       {"five inputs", [](ColourTableSpec& s) { s.clut->inputs = 5; }, 4454},
-      {"grid sizes differ", [](ColourTableSpec& s) { s.clut->gridSizes = {3, 3, 2}; }, 4455},
+      {"grid sizes differ",
+       [](ColourTableSpec& s) {
+         s.clut->gridSizes = {3, 3, 2};
+       },
+       4455},
       {"node lists differ",
-       [](ColourTableSpec& s) { s.clut->nodeLists = {{0, 128, 255}, {0, 128, 255}, {0, 127, 255}}; },
+       [](ColourTableSpec& s) {
+         s.clut->nodeLists = {{0, 128, 255}, {0, 128, 255}, {0, 127, 255}};
+       },
        4456},
-      {"grid nodes decrease", [](ColourTableSpec& s) { s.clut->nodeList = {0, 200, 128}; }, 4457},
+      {"grid nodes decrease",
+       [](ColourTableSpec& s) {
+         s.clut->nodeList = {0, 200, 128};
+       },
+       4457},
       {"grid nodes stop short of 255",
-       [](ColourTableSpec& s) { s.clut->nodeList = {0, 128, 254}; }, 4457},
+       [](ColourTableSpec& s) {
+         s.clut->nodeList = {0, 128, 254};
+       },
+       4457},
       {"grid of no nodes",
        [](ColourTableSpec& s) {
          s.clut->nodeList.clear();
          s.clut->grid.clear();
        },
        4457},
-      {"mono nodes start above 0", [](ColourTableSpec& s) { s.mlut->nodeList = {1, 255}; }, 4458},
+      {"mono nodes start above 0",
+       [](ColourTableSpec& s) {
+         s.mlut->nodeList = {1, 255};
+       },
+       4458},
       {"mono table of no nodes",
        [](ColourTableSpec& s) {
          s.mlut->nodeList.clear();
@@ -196,7 +213,11 @@ TEST_F(ColourTableTest, RefusedTablesRecordTheirCause) {
        },
        4458},
       {"grey width code 4", [](ColourTableSpec& s) { s.egry->widthCode = 4; }, 4459},
-      {"grey nodes decrease", [](ColourTableSpec& s) { s.egry->nodeList = {255, 0}; }, 4460},
+      {"grey nodes decrease",
+       [](ColourTableSpec& s) {
+         s.egry->nodeList = {255, 0};
+       },
+       4460},
       {"grey axis of no nodes",
        [](ColourTableSpec& s) {
          s.egry->nodeList.clear();
@@ -209,10 +230,17 @@ TEST_F(ColourTableTest, RefusedTablesRecordTheirCause) {
       {"level table gamma 0", [](ColourTableSpec& s) { s.abwp->gamma = 0; }, 0},
       {"level table width code 4", [](ColourTableSpec& s) { s.abwp->widthCode = 4; }, 0},
       {"ink value list without code 20",
-       [](ColourTableSpec& s) { s.inkd->entries = {{3, 77}}; }, 0},
+       [](ColourTableSpec& s) {
+         s.inkd->entries = {{3, 77}};
+       },
+       0},
       {"empty ink value list", [](ColourTableSpec& s) { s.inkd->entries.clear(); }, 0},
       {"adjustment format 3", [](ColourTableSpec& s) { s.ctcn->format = 3; }, 0},
-      {"limit pair (75, -74)", [](ColourTableSpec& s) { s.ctcn->limits[1] = {75, -74}; }, 0},
+      {"limit pair (75, -74)",
+       [](ColourTableSpec& s) {
+         s.ctcn->limits[1] = {75, -74};
+       },
+       0},
       {"breakpoint beyond its limit",
        [](ColourTableSpec& s) { s.ctcn->entries[0].breakpoints[2] = 76; }, 0},
       {"third offset under variant 2",
@@ -266,8 +294,8 @@ TEST_F(ColourTableTest, EveryChunkCutShortIsRefused) {
   for (size_t last = 0; last < chunks.size(); ++last) {
     if (chunks[last].tag == "encd") continue;  // located, never parsed
     std::vector<host::ColourTableChunk> order = chunks;
-    std::rotate(order.begin() + static_cast<long>(last), order.begin() + static_cast<long>(last) + 1,
-                order.end());
+    std::rotate(order.begin() + static_cast<long>(last),
+                order.begin() + static_cast<long>(last) + 1, order.end());
     const std::vector<uint8_t> full = host::WriteColourTableChunks("5100", order);
     ASSERT_NE(Load(full), nullptr) << chunks[last].tag;
     const uint32_t start = host::ChunkOffset(full, chunks[last].tag);
@@ -340,8 +368,9 @@ class PackedColourTableTest : public ColourTableTest {
     ColourTableTest::TearDown();
   }
   Bytes Fetch(const std::vector<uint8_t>& entryMajor) {
-    store_.Add(1, 1, host::PackBlock(host::ColourTableToPlaneMajor(entryMajor),
-                                     host::PackVariant::PlaneMajorColourTable));
+    store_.Add(1, 1,
+               host::PackBlock(host::ColourTableToPlaneMajor(entryMajor),
+                               host::PackVariant::PlaneMajorColourTable));
     const ClientCallbacks c = store_.Callbacks();
     source_ = CreateResourceSource(c.fetch, c.release, c.context, c.copy, pool_);
     return source_ ? FetchResource(*source_, 1, 1) : Bytes();
@@ -357,9 +386,8 @@ TEST_F(PackedColourTableTest, AChunkedTableStoredPlaneByPlaneLoadsEntryByEntry) 
   ASSERT_NE(host::ColourTableToPlaneMajor(table), table);
   const Bytes fetched = Fetch(table);
   ASSERT_TRUE(fetched);
-  const ColorTableRecord* r = LoadColorTableResource(fetched, callbacks_.compareBytes,
-                                                     callbacks_.toInteger, callbacks_.compareMemory,
-                                                     pool_);
+  const ColorTableRecord* r = LoadColorTableResource(
+      fetched, callbacks_.compareBytes, callbacks_.toInteger, callbacks_.compareMemory, pool_);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(r->grid.grid, r->grid.grid + spec.clut->grid.size()),
             spec.clut->grid);

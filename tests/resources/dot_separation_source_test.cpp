@@ -34,7 +34,8 @@ DotSeparationSpec TwoChannels() {
 class DotSeparationTest : public testing::PoolTest {
  protected:
   DotSeparationSource* Read(const std::vector<uint8_t>& bytes) {
-    return ReadDotSeparationSource(Bytes(bytes.data(), bytes.size()), callbacks_.compareBytes, pool_);
+    return ReadDotSeparationSource(Bytes(bytes.data(), bytes.size()), callbacks_.compareBytes,
+                                   pool_);
   }
   // The source points into the bytes, so they are kept until the test ends.
   DotSeparationSource* Read(const DotSeparationSpec& spec) {
@@ -123,8 +124,10 @@ TEST_F(DotSeparationTest, RefusedSourcesRecordTheirCause) {
       {"too short for the signature", [](WrittenDotSeparation& w) { w.bytes.resize(7); }, 4551},
       {"version 4", [](WrittenDotSeparation& w) { w.bytes[8] = 4; }, 4552},
       {"header cut short", [](WrittenDotSeparation& w) { w.bytes.resize(17); }, 4552},
-      {"channel not marked", [](WrittenDotSeparation& w) { w.bytes[w.channels[1].mark + 1] = 254; }, 4553},
-      {"no such table header", [](WrittenDotSeparation& w) { w.bytes[w.channels[0].mark] = 2; }, 4555},
+      {"channel not marked", [](WrittenDotSeparation& w) { w.bytes[w.channels[1].mark + 1] = 254; },
+       4553},
+      {"no such table header", [](WrittenDotSeparation& w) { w.bytes[w.channels[0].mark] = 2; },
+       4555},
       {"no such shape record",
        [](WrittenDotSeparation& w) { w.bytes[w.channels[0].tableHeader + 2] = 2; }, 4556},
       {"size counts differ",
@@ -140,7 +143,9 @@ TEST_F(DotSeparationTest, RefusedSourcesRecordTheirCause) {
       {"levels beyond the end", [](WrittenDotSeparation& w) { w.bytes[17] = 1; }, 4555},
       {"section kind 6", [](WrittenDotSeparation& w) { w.bytes[w.sectionList + 1] = 6; }, 0},
       {"section list beyond the end",
-       [](WrittenDotSeparation& w) { PutU32(w.bytes.data() + 12, static_cast<uint32_t>(w.bytes.size())); },
+       [](WrittenDotSeparation& w) {
+         PutU32(w.bytes.data() + 12, static_cast<uint32_t>(w.bytes.size()));
+       },
        0},
       {"channel offset 0",
        [](WrittenDotSeparation& w) { PutU32(w.bytes.data() + w.sectionList + 5, 0); }, 0},

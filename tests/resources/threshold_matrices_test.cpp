@@ -52,7 +52,8 @@ class MatrixSetTest : public testing::PoolTest {
     store_.Add(kIdTable, kIdKind, host::WriteMatrixIdTable({1, {{601, 601, 601, 601}}, {}, {}}));
     store_.Add(601, kMatrixKind, std::move(matrix));
     store_.Add(kOffsets, kOffsetKind,
-               host::WriteOffsetRecord({1, std::vector<std::array<uint8_t, 6>>(4, {0, 1, 0, 0, 1, 0}), {}}));
+               host::WriteOffsetRecord(
+                   {1, std::vector<std::array<uint8_t, 6>>(4, {0, 1, 0, 0, 1, 0}), {}}));
   }
 
   MatrixSet* Build(uint32_t idTable = kIdTable) {
@@ -147,7 +148,10 @@ TEST_F(MatrixSetTest, RefusedIdTables) {
   const std::vector<Case> cases = {
       {"layout 3", host::WriteMatrixIdTable({3, {{601, 601, 601, 601}}, {}, {}}), 4951},
       {"13 entries", host::WriteMatrixIdTable({1, {std::vector<uint16_t>(13, 601)}, {}, {}}), 4951},
-      {"7 tables", host::WriteMatrixIdTable({2, std::vector<std::vector<uint16_t>>(7, {601, 601, 601, 601}), {}, {}}), 4951},
+      {"7 tables",
+       host::WriteMatrixIdTable(
+           {2, std::vector<std::vector<uint16_t>>(7, {601, 601, 601, 601}), {}, {}}),
+       4951},
       {"table beyond the end", beyond, 4951},
       {"three bytes", {0xFC, 0xF9, 0x2E}, 4951},
       {"fewer entries than planes", host::WriteMatrixIdTable({1, {{601, 601, 601}}, {}, {}}), 5153},
@@ -184,12 +188,23 @@ TEST_F(MatrixSetTest, RefusedMatrices) {
   const std::vector<Case> cases = {
       {"signature", signature, 4951},
       {"three bytes", {0, 0, 0}, 4951},
-      {"format bytes", grid([](SampleMatrixSpec& s) { s.formatBytes = {3, 2}; }), 4952},
-      {"header cut short", std::vector<uint8_t>(samplesBeyond.begin(), samplesBeyond.begin() + 20), 4952},
+      {"format bytes", grid([](SampleMatrixSpec& s) {
+         s.formatBytes = {3, 2};
+       }),
+       4952},
+      {"header cut short", std::vector<uint8_t>(samplesBeyond.begin(), samplesBeyond.begin() + 20),
+       4952},
       {"full scale", grid([](SampleMatrixSpec& s) { s.fullScale = 4095; }), 4953},
-      {"no width", grid([](SampleMatrixSpec& s) { s.width = 0; s.samples.clear(); }), 4954},
+      {"no width", grid([](SampleMatrixSpec& s) {
+         s.width = 0;
+         s.samples.clear();
+       }),
+       4954},
       {"shift direction", grid([](SampleMatrixSpec& s) { s.shiftDirection = 2; }), 4955},
-      {"sample format", grid([](SampleMatrixSpec& s) { s.sampleFormat = {{2, 1}}; }), 4956},
+      {"sample format", grid([](SampleMatrixSpec& s) {
+         s.sampleFormat = {{2, 1}};
+       }),
+       4956},
       {"byte 27", grid([](SampleMatrixSpec& s) { s.byte27 = 1; }), 4957},
       {"samples beyond the end", samplesBeyond, 4954},
       {"cell version", cells([](CellMatrixSpec& c) { c.version = 3; }), 4952},
@@ -198,11 +213,19 @@ TEST_F(MatrixSetTest, RefusedMatrices) {
       {"cell matrix height", cells([](CellMatrixSpec& c) { c.height = 0; }), 4982},
       {"cell 5 wide", cells([](CellMatrixSpec& c) { c.cellWidth = 5; }), 4983},
       {"8 entries in a 4 x 4 cell", cells([](CellMatrixSpec& c) { c.entriesPerCell = 8; }), 4983},
-      {"12 entries", cells([](CellMatrixSpec& c) { c.entriesPerCell = 12; c.cellHeight = 3; }), 4984},
+      {"12 entries", cells([](CellMatrixSpec& c) {
+         c.entriesPerCell = 12;
+         c.cellHeight = 3;
+       }),
+       4984},
       {"width 6", cells([](CellMatrixSpec& c) { c.width = 6; }), 4985},
       {"height 6", cells([](CellMatrixSpec& c) { c.height = 6; }), 4986},
       {"cell count", cells([](CellMatrixSpec& c) { c.cellCount = 3; }), 4987},
-      {"two shifts", cells([](CellMatrixSpec& c) { c.shiftX = 4; c.shiftY = 4; }), 4988},
+      {"two shifts", cells([](CellMatrixSpec& c) {
+         c.shiftX = 4;
+         c.shiftY = 4;
+       }),
+       4988},
       {"odd shift x", cells([](CellMatrixSpec& c) { c.shiftX = 2; }), 4989},
       {"odd shift y", cells([](CellMatrixSpec& c) { c.shiftY = 3; }), 4990},
       {"word 60", cells([](CellMatrixSpec& c) { c.word60 = 1; }), 4991},
@@ -240,9 +263,8 @@ TEST_F(MatrixSetTest, RefusedOffsetRecordsAndMissingResources) {
 
 TEST_F(MatrixSetTest, SixteenBitSamplesAbove4095ReadAsMinusOne) {
   const std::vector<uint16_t> samples = {0, 4095, 4096, 65535};
-  OneMatrixForEveryPlane(host::WriteSampleMatrix(host::SampleMatrix(4, 1, [&](uint32_t x, uint32_t) {
-    return samples[x];
-  })));
+  OneMatrixForEveryPlane(host::WriteSampleMatrix(
+      host::SampleMatrix(4, 1, [&](uint32_t x, uint32_t) { return samples[x]; })));
   const MatrixSet* set = Build();
   ASSERT_NE(set, nullptr);
   const MatrixSource* source = set->sources[0][0];
@@ -284,9 +306,11 @@ TEST_F(MatrixSetTest, CellTablesWrapXAroundTheWidthButNotY) {
 
 TEST_F(MatrixSetTest, RanksOfACellOfSamples) {
   // The 2 x 2 cell 0 holds 30, 10 / 20, 10.
-  OneMatrixForEveryPlane(host::WriteSampleMatrix(host::SampleMatrix(4, 2, [](uint32_t x, uint32_t y) {
-    return static_cast<uint16_t>(std::array<uint16_t, 8>{30, 10, 1, 2, 20, 10, 3, 4}[y * 4 + x]);
-  })));
+  OneMatrixForEveryPlane(
+      host::WriteSampleMatrix(host::SampleMatrix(4, 2, [](uint32_t x, uint32_t y) {
+        return static_cast<uint16_t>(
+            std::array<uint16_t, 8>{30, 10, 1, 2, 20, 10, 3, 4}[y * 4 + x]);
+      })));
   const MatrixSet* set = Build();
   ASSERT_NE(set, nullptr);
   int32_t rank = 99;
@@ -326,7 +350,8 @@ TEST_F(MatrixSetTest, RanksOfACellTableAgreeWithItsThresholds) {
 }
 
 TEST_F(MatrixSetTest, StartOffsetsScaleTheTileSize) {
-  store_.Add(kOffsets, kOffsetKind, host::WriteOffsetRecord({1, {{1, 2, 3, 3, 4, 1}, {0, 0, 0, 0, 0, 0}}, {}}));
+  store_.Add(kOffsets, kOffsetKind,
+             host::WriteOffsetRecord({1, {{1, 2, 3, 3, 4, 1}, {0, 0, 0, 0, 0, 0}}, {}}));
   inks_.count = 2;
   const MatrixSet* set = Build();
   ASSERT_NE(set, nullptr);
