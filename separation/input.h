@@ -74,7 +74,7 @@ class InputPixels {
     }
   }
 
-  Pixel<C> At(int line, int64_t pixel) const {
+  [[gnu::always_inline]] Pixel<C> At(int line, int64_t pixel) const {
     const uint64_t at = static_cast<uint64_t>(pixel) * step_ + high_;
     Pixel<C> p{};
     for (int c = 0; c < C; ++c) p.c[c] = channel_[line][c][at];

@@ -15,7 +15,7 @@ struct Node {
 
 // The node of W words at words.
 template <int W>
-constexpr Node<W> LoadNode(const uint32_t* words) {
+[[gnu::always_inline]] constexpr Node<W> LoadNode(const uint32_t* words) {
   Node<W> node{};
   for (int k = 0; k < W; ++k) node.w[k] = words[k];
   return node;
@@ -24,7 +24,7 @@ constexpr Node<W> LoadNode(const uint32_t* words) {
 // (a + b + addend) >> 1 for every plane byte. A lane half holds at most 2 x 255 + 1 before the
 // shift, so no half carries into the other.
 template <int W>
-constexpr Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b, uint32_t addend) {
+[[gnu::always_inline]] constexpr Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b, uint32_t addend) {
   const uint32_t add = addend * 0x10001u;
   Node<W> out{};
   for (int k = 0; k < W; ++k) {

@@ -6,16 +6,23 @@
 
 #include "colour/tables/plane_line_set.h"
 #include "separation/node.h"
+#include "separation/vector.h"
 
 namespace zav {
 
 inline constexpr int kChunkPixels = 64;
 
-// Byte p of nodes[i] goes to lines[p][x0 + i] for every plane p below planes whose line is not
+// A chunk of nodes kept word by word: words[k][GroupSlot(i)] is word k of the chunk's node i.
+template <int W>
+struct NodeChunk {
+  uint32_t words[W][kChunkPixels];
+};
+
+// Byte p of node i goes to lines[p][x0 + i] for every plane p below planes whose line is not
 // null. Positions outside [0, limit) are not written.
 template <int W>
-void SpreadNodes(const Node<W>* nodes, int count, uint8_t* const* lines, int planes, int64_t x0,
-                 int64_t limit);
+void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, int planes,
+                 int64_t x0, int64_t limit);
 
 // One output line of every plane, written left to right from x0.
 template <int W>
@@ -26,9 +33,10 @@ class PlaneOutput {
     for (int p = 0; p < planes; ++p) lines_[p] = GetPlaneLine8(&set, p, line);
   }
 
-  void Put(const Node<W>& node) {
-    chunk_[count_++] = node;
-    if (count_ == kChunkPixels) Flush();
+  [[gnu::always_inline]] void Put(const Node<W>& node) {
+    const int slot = GroupSlot(count_);
+    for (int k = 0; k < W; ++k) chunk_.words[k][slot] = node.w[k];
+    if (++count_ == kChunkPixels) Flush();
   }
   void Flush() {
     SpreadNodes<W>(chunk_, count_, lines_, planes_, next_, limit_);
@@ -42,7 +50,7 @@ class PlaneOutput {
   int count_ = 0;
   int64_t next_;
   int64_t limit_;
-  Node<W> chunk_[kChunkPixels];
+  NodeChunk<W> chunk_;
 };
 
 // One attribute output line; absent when the set has no attribute lines.

@@ -84,7 +84,7 @@ class Smoother {
   using NodeT = Node<Look::kWords>;
 
  public:
-  void Apply(NodeT& node, const Pixel<C>& compared, uint32_t addend) {
+  [[gnu::always_inline]] void Apply(NodeT& node, const Pixel<C>& compared, uint32_t addend) {
     if (!empty_ && Near(compared)) node = MeanOfTwo(previous_, node, addend);
     previous_ = node;
     values_ = compared;
@@ -93,7 +93,7 @@ class Smoother {
   void End() { empty_ = true; }
 
  private:
-  bool Near(const Pixel<C>& p) const {
+  [[gnu::always_inline]] bool Near(const Pixel<C>& p) const {
     for (int c = 0; c < C; ++c)
       if (!Within(p.c[c], values_.c[c], Look::kSmoothLimits[c])) return false;
     return p.type == values_.type;
@@ -155,7 +155,7 @@ class DirectCorners {
 // True when the block is separated once from its means: channels near along TL-BR, TR-TL and
 // TR-BL (the other pairs are not compared), and one pixel type.
 template <int C>
-constexpr bool IsUniform(const Pixel<C> (&q)[4]) {
+[[gnu::always_inline]] constexpr bool IsUniform(const Pixel<C> (&q)[4]) {
   const Pixel<C>&tl = q[0], &tr = q[1], &bl = q[2], &br = q[3];
   for (int c = 0; c < C; ++c) {
     if (!Within(tl.c[c], br.c[c], kUniformLimit) || !Within(tr.c[c], tl.c[c], kUniformLimit) ||
@@ -167,7 +167,7 @@ constexpr bool IsUniform(const Pixel<C> (&q)[4]) {
 
 // The rounded channel means of a block, carrying TL's type and attribute byte.
 template <int C>
-constexpr Pixel<C> BlockMeans(const Pixel<C> (&q)[4], uint32_t addend) {
+[[gnu::always_inline]] constexpr Pixel<C> BlockMeans(const Pixel<C> (&q)[4], uint32_t addend) {
   Pixel<C> m = q[0];
   for (int c = 0; c < C; ++c) m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
   return m;

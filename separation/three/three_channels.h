@@ -33,7 +33,7 @@ class ThreeChannels {
         filter_(args, planes) {}
 
   // Both pixel types take their coordinates from the primary set's axis.
-  Node<W> At(const Pixel<3>& p, uint32_t offset) const {
+  [[gnu::always_inline]] Node<W> At(const Pixel<3>& p, uint32_t offset) const {
     constexpr uint32_t last = (1u << kThreeGridAxisBits) - 1;
     // The axis ends on node 63 with fraction 0, so no offset below 256 steps off the grid; the
     // masks only keep a damaged axis inside it.
@@ -45,13 +45,15 @@ class ThreeChannels {
   }
 
   // The mean of the nodes at offset and offset + 128.
-  Node<W> Pair(const Pixel<3>& p, uint32_t offset, uint32_t addend) const {
+  [[gnu::always_inline]] Node<W> Pair(const Pixel<3>& p, uint32_t offset, uint32_t addend) const {
     return MeanOfTwo(At(p, offset), At(p, offset + kSecondSampleOffset), addend);
   }
-  Node<W> Blend(const Pixel<3>& p, uint32_t base, uint32_t state) const {
+  [[gnu::always_inline]] Node<W> Blend(const Pixel<3>& p, uint32_t base, uint32_t state) const {
     return Pair(p, base >> 1, (state >> 22) & 1);
   }
-  Node<W> Corner(const Pixel<3>& p, uint32_t base, uint32_t) const { return At(p, base); }
+  [[gnu::always_inline]] Node<W> Corner(const Pixel<3>& p, uint32_t base, uint32_t) const {
+    return At(p, base);
+  }
 
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
