@@ -32,6 +32,7 @@ class FourChannels {
   // The mean of the nodes at offset, offset + 64, + 128 and + 192.
   Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
     const Coordinates at = CoordinatesOf(p);
+    if (OnNode(at)) return At(at, 0);
     return MeanOfFour(At(at, offset), At(at, offset + kQuarterOffset), At(at, offset + kHalfOffset),
                       At(at, offset + kHalfOffset + kQuarterOffset), addend);
   }
@@ -41,6 +42,7 @@ class FourChannels {
   // The mean of the nodes at half the jitter base and 128 further.
   Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     const Coordinates at = CoordinatesOf(p);
+    if (OnNode(at)) return At(at, 0);
     return MeanOfTwo(At(at, base >> 1), At(at, (base >> 1) + kHalfOffset), (state >> 22) & 1);
   }
 
@@ -55,6 +57,11 @@ class FourChannels {
   };
   Coordinates CoordinatesOf(const Pixel<4>& p) const {
     return {{axis_[p.c[0]], axis_[p.c[1]], axis_[p.c[2]], axis_[p.c[3]]}, sets_[p.type]->grid};
+  }
+  // Coordinates without fractions (paper, solid inks) read one node at every offset below 256,
+  // and the mean of equal nodes is that node whatever the rounding addend.
+  static bool OnNode(const Coordinates& at) {
+    return ((at.c[0] | at.c[1] | at.c[2] | at.c[3]) & 0xFF) == 0;
   }
   // The node that the coordinates, each plus offset, fall on. The axis ends on node 31 with
   // fraction 0, so no offset below 256 steps off the grid; the mask only keeps a damaged axis
