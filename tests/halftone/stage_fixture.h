@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "engine/core/pool.h"
 #include "halftone/dot_size_tables.h"
 #include "halftone/screen_matrices.h"
+#include "colour/tables/line_random.h"
+#include "colour/tables/plane_line_set.h"
+#include "halftone/dot_set_bank.h"
+#include "halftone/ink_curves.h"
+#include "halftone/line_loop.h"
+#include "halftone/setup.h"
+#include "halftone/stage.h"
 #include "host/callbacks.h"
 
 namespace zav::testing {
@@ -148,5 +156,113 @@ struct StageInks {
   StageInks& operator=(const StageInks&) = delete;
   const InkSetRecord* get() const { return &record; }
 };
+
+// A whole halftone stage over hand-made set-up objects: one dot set of 256 levels whose amounts
+// rise with the level, one or two screen sets, a plane line set of the given width, and the host's
+// rows for two lines of every halftone plane.
+//
+// Sizes: 1-bit output has one dot size, amount 16 x level; 2-bit output three, amounts 8, 4 and 4
+// times the level, so their cumulative amounts are 16, 8 and 4 times the level.
+struct StageRig {
+  struct Options {
+    uint32_t outBit = 2;
+    uint32_t halftone = 3;
+    uint32_t colourKind = 1;
+    int32_t width = 64;
+    uint32_t inkSet = 1;
+    int32_t hRes = 360;
+    int32_t vRes = 360;
+  };
+
+  StageInks inks;
+  Options options;
+  OutputFormat out{};
+  ParameterRecord record{};
+  HalftoneStageHolder* holder = nullptr;
+  PlaneLineSet* lines = nullptr;
+  LineRandomState random{};
+  DotSeparationSet separation{};
+  DotSet dotSet{};
+  std::vector<TestMatrix> matrices;
+  PlaneMatrixTable tables[2]{};
+  PlaneOffsets offsets[2]{};
+  ScreenSetList screens{};
+  HalftoneSetup setup{};
+  std::vector<std::vector<uint8_t>> rows;
+  std::vector<uint8_t*> rowPointers;
+
+  StageRig(std::initializer_list<int32_t> ids, const Options& o, MemoryPool* pool)
+      : inks(ids, o.outBit == 1 ? 1 : 3), options(o) {
+    out.inkSet = o.inkSet;
+    out.halftone = o.halftone;
+    out.outBit = o.outBit;
+    out.hRes = static_cast<uint32_t>(o.hRes);
+    out.vRes = static_cast<uint32_t>(o.vRes);
+    holder = CreateHalftoneStageHolder(&out, &record, o.colourKind, o.width, 1, inks.get(), pool);
+    const uint32_t zero[kMaxPlanes] = {};
+    lines = CreatePlaneLineSet(inks.list.count, o.width, 1, 0, zero, -1, pool);
+    const uint32_t sizes = o.outBit == 1 ? 1 : 3;
+    for (int32_t p = 0; p < inks.list.count; ++p) {
+      separation.tables[p] = MakeTable(256, sizes, [&](uint32_t l, uint32_t k) {
+        return sizes == 1 ? 16 * l : (k == 0 ? 8 * l : 4 * l);
+      }, pool);
+    }
+    dotSet.separation = &separation;
+    dotSet.curves = BuildInkCurves(separation, InkCurveSources{}, inks.get(), pool);
+    setup.dotSetPass0[0] = &dotSet;
+    rows.assign(2 * static_cast<size_t>(inks.list.count), std::vector<uint8_t>(RowBytes()));
+    for (auto& row : rows) rowPointers.push_back(row.data());
+  }
+  StageRig(const StageRig&) = delete;
+  StageRig& operator=(const StageRig&) = delete;
+
+  // Screen set s uses one matrix for every plane.
+  void AddScreenSet(TestMatrix matrix) {
+    matrices.push_back(std::move(matrix));
+  }
+  // Binds the screen sets and the dot set; call after the last AddScreenSet.
+  bool Bind(MemoryPool* pool) {
+    screens.setCount = static_cast<uint32_t>(matrices.size());
+    for (size_t s = 0; s < matrices.size(); ++s) {
+      for (int32_t p = 0; p < inks.list.count; ++p) tables[s].rowMatrix[p] = &matrices[s].matrix;
+      screens.matrices[s] = &tables[s];
+      screens.offsets[s] = &offsets[s];
+    }
+    setup.screenSets[0] = &screens;
+    return holder && lines && dotSet.curves && BindDotSets(Stage(), &setup, inks.get(), pool) == 0;
+  }
+  HalftoneStage* Stage() const { return holder ? holder->stage : nullptr; }
+  uint32_t RowBytes() const { return OutputRowBytes(holder); }
+
+  // Writes line i of every plane: sample(plane, x) over [start, end).
+  template <class Sample>
+  void WriteLine(uint32_t i, int32_t start, int32_t end, Sample sample) {
+    for (int32_t p = 0; p < inks.list.count; ++p) {
+      uint8_t* line = GetPlaneLine8(lines, p, i);
+      for (int32_t x = start; x < end; ++x) line[x] = static_cast<uint8_t>(sample(p, x));
+    }
+    lines->writtenStart = start;
+    lines->writtenEnd = end;
+  }
+  uint32_t Halftone(int32_t lineCount, int32_t firstLine, uint32_t* anyDot = nullptr) {
+    return HalftoneLines(Stage(), lines, &random, rowPointers.data(), anyDot, lineCount, firstLine,
+                         nullptr);
+  }
+  const std::vector<uint8_t>& Row(int32_t line, int32_t plane) const {
+    return rows[static_cast<size_t>(line * inks.list.count + plane)];
+  }
+};
+
+// Codes 1 to 3 (1-bit: code 1) in a packed row.
+inline std::array<uint64_t, 3> CodesInRow(const std::vector<uint8_t>& row, uint32_t bits) {
+  std::array<uint64_t, 3> n{};
+  for (uint8_t byte : row) {
+    for (uint32_t d = 0; d < 8 / bits; ++d) {
+      const uint32_t code = (byte >> (8 - bits * (d + 1))) & ((1u << bits) - 1);
+      if (code) ++n[code - 1];
+    }
+  }
+  return n;
+}
 
 }  // namespace zav::testing

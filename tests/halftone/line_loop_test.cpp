@@ -1,0 +1,203 @@
+#include "halftone/line_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "halftone/dot_counts.h"
+#include "halftone/switching.h"
+#include "tests/halftone/stage_fixture.h"
+
+namespace zav {
+namespace {
+
+using testing::CodesInRow;
+using testing::StageRig;
+using testing::TestMatrix;
+
+TestMatrix Flat(uint16_t value) { return TestMatrix(8, 8, 0, 0, std::vector<uint16_t>(64, value)); }
+
+class LineLoopTest : public testing::StagePoolTest {
+ protected:
+  InputFormat input_{};
+};
+
+TEST_F(LineLoopTest, EachLineAndPlaneGoesToItsRowAsTheKernelScreensIt) {
+  std::mt19937 random(2);
+  StageRig rig({1, 2, 3, 0}, {}, pool_);
+  rig.AddScreenSet(TestMatrix(16, 8, 3, 5, testing::RandomMatrixValues(128, random)));
+  ASSERT_TRUE(rig.Bind(pool_));
+  std::vector<std::vector<uint8_t>> samples(8, std::vector<uint8_t>(64));
+  for (int i = 0; i < 2; ++i) {
+    for (int p = 0; p < 4; ++p) {
+      uint8_t* line = GetPlaneLine8(rig.lines, p, static_cast<uint32_t>(i));
+      for (int x = 0; x < 64; ++x) line[x] = samples[i * 4 + p][x] = static_cast<uint8_t>(testing::Below(random, 256));
+    }
+  }
+  rig.lines->writtenStart = 3;
+  rig.lines->writtenEnd = 61;
+  ASSERT_EQ(rig.Halftone(2, 40), 0u);
+
+  // The working table of a stage without tone tables is the dot set's, made cumulative.
+  const DotSeparationTable cumulative = testing::MakeTable(256, 3, [](uint32_t l, uint32_t k) {
+    return (k == 0 ? 16 : k == 1 ? 8 : 4) * l;
+  }, pool_);
+  for (int i = 0; i < 2; ++i) {
+    for (int p = 0; p < 4; ++p) {
+      std::vector<uint8_t> expected(rig.RowBytes());
+      uint32_t counts[kSpanCounts] = {};
+      ThresholdLineB2In8({expected.data(), counts, cumulative.amounts, 256, &rig.matrices[0].matrix,
+                          {0, 0}, 3, 58, 40 + i, rig.RowBytes()},
+                         samples[i * 4 + p].data());
+      EXPECT_EQ(rig.Row(i, p), expected) << i << " " << p;
+    }
+  }
+}
+
+TEST_F(LineLoopTest, CountersEqualTheDotsInTheRows) {
+  std::mt19937 random(4);
+  for (const uint32_t bits : {1u, 2u}) {
+    StageRig::Options o;
+    o.outBit = bits;
+    StageRig rig({1, 2}, o, pool_);
+    rig.AddScreenSet(TestMatrix(8, 8, 0, 0, testing::RandomMatrixValues(64, random)));
+    ASSERT_TRUE(rig.Bind(pool_));
+    std::array<std::array<uint64_t, 3>, 2> total{};
+    for (int32_t band = 0; band < 5; ++band) {
+      rig.WriteLine(0, 0, 64, [&](int32_t, int32_t) { return testing::Below(random, 256); });
+      rig.WriteLine(1, 0, 64, [&](int32_t, int32_t) { return testing::Below(random, 256); });
+      ASSERT_EQ(rig.Halftone(2, 2 * band), 0u);
+      for (int i = 0; i < 2; ++i) {
+        for (int p = 0; p < 2; ++p) {
+          const auto codes = CodesInRow(rig.Row(i, p), bits);
+          for (int c = 0; c < 3; ++c) total[p][c] += codes[c];
+        }
+      }
+    }
+    uint64_t out[36] = {};
+    ASSERT_EQ(ReadDotCounts(rig.Stage(), out), 6u);
+    for (int p = 0; p < 2; ++p) {
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(out[3 * p + c], total[p][c]) << bits << p << c;
+    }
+  }
+}
+
+TEST_F(LineLoopTest, PaperWhitePrintsNothingAndSolidInkHasNoHoles) {
+  std::mt19937 random(6);
+  StageRig rig({1, 2, 3, 0}, {}, pool_);
+  rig.AddScreenSet(TestMatrix(8, 8, 1, 3, testing::RandomMatrixValues(64, random)));
+  ASSERT_TRUE(rig.Bind(pool_));
+  uint32_t anyDot = 7;
+  rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 0; });
+  ASSERT_EQ(rig.Halftone(1, 0, &anyDot), 0u);
+  EXPECT_EQ(anyDot, 0u);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(CodesInRow(rig.Row(0, p), 2), (std::array<uint64_t, 3>{}));
+
+  // Level 255: cumulative amounts 4080 for the largest size beat every matrix value below 4080.
+  rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 255; });
+  ASSERT_EQ(rig.Halftone(1, 1, &anyDot), 0u);
+  EXPECT_EQ(anyDot, 1u);
+  for (int p = 0; p < 4; ++p) {
+    uint64_t dots = 0;
+    for (uint64_t n : CodesInRow(rig.Row(0, p), 2)) dots += n;
+    EXPECT_EQ(dots, 64u);
+  }
+}
+
+TEST_F(LineLoopTest, SwitchingPositionsChooseTheScreenSet) {
+  StageRig rig({1, 2}, {}, pool_);
+  rig.AddScreenSet(Flat(0));     // set 0: level 1 prints code 3
+  rig.AddScreenSet(Flat(4095));  // set 1: nothing prints
+  ASSERT_TRUE(rig.Bind(pool_));
+  const int32_t positions[] = {1, 100};
+  ASSERT_EQ(PreparePage(rig.Stage(), positions, 0, pool_), 0u);
+  rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
+  rig.WriteLine(1, 0, 64, [](int32_t, int32_t) { return 1; });
+  ASSERT_EQ(rig.Halftone(2, 99), 0u);
+  EXPECT_EQ(CodesInRow(rig.Row(0, 0), 2)[2], 64u);
+  EXPECT_EQ(CodesInRow(rig.Row(1, 0), 2)[2], 0u);
+}
+
+TEST_F(LineLoopTest, OneScreenSetIgnoresThePositions) {
+  StageRig rig({1, 2}, {}, pool_);
+  rig.AddScreenSet(Flat(0));
+  ASSERT_TRUE(rig.Bind(pool_));
+  const int32_t positions[] = {3, 1, 2, 3};
+  ASSERT_EQ(PreparePage(rig.Stage(), positions, 0, pool_), 0u);
+  rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
+  ASSERT_EQ(rig.Halftone(1, 50), 0u);
+  EXPECT_EQ(CodesInRow(rig.Row(0, 1), 2)[2], 64u);
+}
+
+TEST_F(LineLoopTest, RefusedBandsLeaveNoCode) {
+  StageRig rig({1, 2}, {}, pool_);
+  rig.AddScreenSet(Flat(0));
+  ASSERT_TRUE(rig.Bind(pool_));
+  rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
+  EXPECT_EQ(rig.Halftone(1, -1), 1u);
+  EXPECT_EQ(rig.Halftone(3, 0), 1u);
+  EXPECT_EQ(rig.Halftone(0, 0), 1u);
+  // A span past the host's row is refused rather than written.
+  rig.lines->writtenEnd = rig.lines->lineLength;
+  EXPECT_EQ(rig.Halftone(1, 0), 1u);
+  EXPECT_EQ(LastErrorCode(), 0u);
+}
+
+TEST_F(LineLoopTest, InkSetWithoutMethodsFailsEveryBand) {
+  StageRig::Options o;
+  o.halftone = 5;
+  o.inkSet = 11;  // no diffusion row: every plane gets method 0
+  StageRig rig({1, 2}, o, pool_);
+  rig.AddScreenSet(Flat(0));
+  ASSERT_TRUE(rig.Bind(pool_));
+  rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
+  EXPECT_EQ(rig.Halftone(1, 0), 1u);
+}
+
+TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
+  std::mt19937 random(8);
+  StageRig::Options o;
+  o.halftone = 5;
+  o.outBit = 1;
+  const std::vector<uint16_t> values = testing::RandomMatrixValues(64, random);
+  const auto makeRig = [&](StageRig& rig) {
+    rig.AddScreenSet(TestMatrix(8, 8, 0, 0, values));
+    ASSERT_TRUE(rig.Bind(pool_));
+    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig.holder, 1, 1, rig.lines, &rig.random,
+                                              &input_, &rig.out, rig.inks.get(), pool_),
+              0u);
+  };
+  StageRig a({1, 2}, o, pool_), b({1, 2}, o, pool_);
+  makeRig(a);
+  makeRig(b);
+  std::vector<uint8_t> tint(64);
+  for (uint8_t& s : tint) s = static_cast<uint8_t>(testing::Below(random, 256));
+  const auto write = [&](StageRig& rig) {
+    rig.WriteLine(0, 0, 64, [&](int32_t, int32_t x) { return tint[x]; });
+  };
+  // a halftones lines 0 to 4, then jumps to 9; b starts at 9. After the jump both restart from
+  // the noise of line 9, and go on alike.
+  for (int32_t line = 0; line < 5; ++line) {
+    write(a);
+    ASSERT_EQ(a.Halftone(1, line), 0u);
+  }
+  for (int32_t line = 9; line < 12; ++line) {
+    write(a);
+    write(b);
+    ASSERT_EQ(a.Halftone(1, line), 0u);
+    ASSERT_EQ(b.Halftone(1, line), 0u);
+    EXPECT_EQ(a.Row(0, 0), b.Row(0, 0)) << line;
+    EXPECT_EQ(a.Row(0, 1), b.Row(0, 1)) << line;
+  }
+  // Without the jump the errors carry on and the rows differ from a restart.
+  write(a);
+  ASSERT_EQ(a.Halftone(1, 12), 0u);
+  StageRig c({1, 2}, o, pool_);
+  makeRig(c);
+  write(c);
+  ASSERT_EQ(c.Halftone(1, 12), 0u);
+  EXPECT_NE(a.Row(0, 0), c.Row(0, 0));
+}
+
+}  // namespace
+}  // namespace zav
