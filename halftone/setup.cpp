@@ -1,5 +1,6 @@
 #include "halftone/setup.h"
 
+#include "colour/colour_stage.h"
 #include "colour/tables/direct_ink_table.h"
 #include "colour/tables/duty_factor.h"
 #include "colour/tables/table_set.h"
@@ -159,8 +160,6 @@ uint32_t LevelTotal(const DotSeparationTable& table, uint32_t level) {
   return total;
 }
 
-// The level of the re-linearised table whose total ink is nearest target, the higher one on equal
-// distance; -1 when level 0 already lies more than twice as far as target.
 int32_t NearestLevel(const DotSeparationTable& relinearised, uint32_t target) {
   uint32_t previous = 0;
   for (uint32_t l = 0; l < relinearised.levels; ++l) {
@@ -199,7 +198,7 @@ bool SetLowInkThresholds(HalftoneSetup& setup, const ParameterSet& params,
       const int32_t plane = FindPlaneOfInk(inks, ink);
       const int32_t order = FindOrderIndexOfInk(inks, ink);
       if (plane < 0) return false;
-      // A level outside 0..255 counts as 0.
+      // A level outside 0..255 counts as 0 (creation sets 0).
       const uint32_t word = inputs.options->LowInkThreshold(r, static_cast<int>(first));
       const uint32_t level = word <= kMaxLowInkLevel ? word : 0;
       const DotSet* set = setup.dotSetPass0[r];
@@ -209,8 +208,7 @@ bool SetLowInkThresholds(HalftoneSetup& setup, const ParameterSet& params,
           !CopyDotSeparationTable(*set->separation, b.table, static_cast<uint32_t>(plane), pool) ||
           !RelineariseForPlane(b.table.amounts, *set->curves, ink))
         return false;
-      if (level >= a.table.levels) return false;
-      const int32_t threshold = NearestLevel(b.table, LevelTotal(a.table, level));
+      const int32_t threshold = LowInkThresholdLevel(a.table, b.table, level);
       SeparationTableSet* tables = setup.converter[r] ? setup.converter[r]->TableSet() : nullptr;
       if (!tables) return false;
       // An ink without a separated plane has no threshold to keep.
@@ -222,6 +220,18 @@ bool SetLowInkThresholds(HalftoneSetup& setup, const ParameterSet& params,
 }
 
 }  // namespace
+
+SetupPipeline DescribePipeline(const ColorStage* stage, const HalftoneStageHolder* holder) {
+  return {true, stage ? stage->kind : 0, ColorTableTagForStage(stage), StageGridPoints(stage),
+          holder};
+}
+
+int32_t LowInkThresholdLevel(const DotSeparationTable& table,
+                             const DotSeparationTable& relinearised, uint32_t level) {
+  if (!table.amounts || !relinearised.amounts || table.levels == 0) return -1;
+  // A level the table does not have counts as 0, like one outside 0..255.
+  return NearestLevel(relinearised, LevelTotal(table, level < table.levels ? level : 0));
+}
 
 bool ArePlaneFactors(std::span<const uint32_t, kMaxPlanes> values, const InkSetRecord* inks) {
   const uint32_t planes = InkCount(inks);

@@ -19,6 +19,7 @@
 
 namespace zav {
 
+struct ColorStage;
 struct ConverterHandle;
 struct DirectInkTable;
 struct HalftoneStageHolder;
@@ -52,6 +53,9 @@ struct SetupPipeline {
 
   bool NeedsColourTable() const { return colourTableTag != 0; }
 };
+
+// The facts of a pipeline with this colour stage and halftone stage holder (either may be null).
+SetupPipeline DescribePipeline(const ColorStage* stage, const HalftoneStageHolder* holder);
 
 // All the set-up reads besides the parameter set.
 struct SetupInputs {
@@ -93,6 +97,13 @@ bool GetInverseInkCurve(const DotSet* set, uint32_t (&out)[kToneTableSize], uint
 bool ArePlaneFactors(std::span<const uint32_t, kMaxPlanes> values, const InkSetRecord* inks);
 bool ArePlaneFactors(const int32_t* values, const InkSetRecord* inks);
 inline constexpr int32_t kMaxPlaneFactor = 4096;
+
+// The low-ink threshold of a plane: the level of its re-linearised table whose total ink is
+// nearest the total of its own table at level (the higher on equal distance); -1 when level 0 of
+// the re-linearised table lies more than twice as far; the last level when none reaches it. A
+// level the table does not have counts as 0.
+int32_t LowInkThresholdLevel(const DotSeparationTable& table,
+                             const DotSeparationTable& relinearised, uint32_t level);
 
 // Blocks A and B of an adjustment record within their own lengths (empty when absent).
 Bytes DensityRecordOf(const ParameterRecord& record);
