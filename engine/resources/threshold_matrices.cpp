@@ -364,6 +364,8 @@ int32_t GetMatrixThreshold(const MatrixSet* set, int32_t screenSet, int32_t plan
   const uint64_t perRow = source->width / cw;  // at least 1: the width is a multiple of cw
   const uint64_t ux = static_cast<uint64_t>(x);
   const uint64_t uy = static_cast<uint64_t>(y);
+  // Cells below the last row lie beyond the count; asking first keeps the product small.
+  if (uy / ch >= source->cellCount / perRow) return -1;
   const uint64_t cell = (ux / cw) % perRow + (uy / ch) * perRow;
   if (cell >= source->cellCount) return -1;
   const uint32_t link = CellEntry(*source, cell, (uy % ch) * cw + ux % cw) >> kCellLinkShift;
@@ -392,6 +394,8 @@ int32_t GetMatrixRank(const MatrixSet* set, int32_t screenSet, int32_t plane, in
   const int64_t count = cellWidth * cellHeight;
   if (count > kMaxCellEntries || position >= count) return -1;
   const int64_t perRow = source->width / cellWidth;
+  // A cell whose first row lies below the grid holds no sample.
+  if (cell / perRow >= source->height) return -1;
   const int64_t x0 = (cell % perRow) * cellWidth;
   const int64_t y0 = (cell / perRow) * cellHeight;
   int32_t sorted[kMaxCellEntries];

@@ -302,6 +302,7 @@ TEST_F(MatrixSetTest, CellTablesWrapXAroundTheWidthButNotY) {
   EXPECT_EQ(GetMatrixThreshold(set, 0, 0, 8 * 1000 + 5, 3), ValueOf(601, 5, 3));
   EXPECT_EQ(GetMatrixThreshold(set, 0, 0, 0, 4), -1);
   EXPECT_EQ(GetMatrixThreshold(set, 0, 0, -1, 0), -1);
+  EXPECT_EQ(GetMatrixThreshold(set, 0, 0, 0, INT64_MAX), -1);
 }
 
 TEST_F(MatrixSetTest, RanksOfACellOfSamples) {
@@ -321,6 +322,8 @@ TEST_F(MatrixSetTest, RanksOfACellOfSamples) {
   EXPECT_EQ(GetMatrixRank(set, 0, 0, 1, 2, 2, 2, &rank), 3) << "cell 1 holds 1, 2 / 3, 4";
   EXPECT_EQ(rank, 2);
 
+  EXPECT_EQ(GetMatrixRank(set, 0, 0, 2, 0, 2, 2, &rank), -1) << "a cell below the grid";
+  EXPECT_EQ(GetMatrixRank(set, 0, 0, INT64_MAX, 0, 2, 2, &rank), -1);
   EXPECT_EQ(GetMatrixRank(set, 0, 0, 0, 4, 2, 2, &rank), -1) << "position outside the cell";
   EXPECT_EQ(GetMatrixRank(set, 0, 0, 0, 0, 5, 1, &rank), -1) << "wider than the matrix";
   EXPECT_EQ(GetMatrixRank(set, 0, 0, 0, 0, 0, 2, &rank), -1);
