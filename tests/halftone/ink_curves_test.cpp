@@ -8,6 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/resources/ink_param_table.h"
+#include "engine/resources/ink_value_directory.h"
+#include "host/ink_param_writer.h"
+#include "host/ink_value_writer.h"
 #include "tests/halftone/setup_fixture.h"
 
 namespace zav {
@@ -280,6 +284,95 @@ TEST_F(InkCurves, RelinearisedTableFollowsTheCurrentCurve) {
   ASSERT_TRUE(RelineariseForPlane(out.data(), *curves, 1));
   for (uint32_t l = 0; l < 256; ++l) ASSERT_EQ(out[l], 8 * l) << "half the ink at every level";
   EXPECT_FALSE(RelineariseForPlane(out.data(), *curves, 2));
+}
+
+// Two inks of two dot sizes (ids 1 and 2, amounts 8 L and 4 L: a base curve of 16 L), the density
+// values {0, 128, 255}, and the dot levels the directory lists for each size.
+class DensityWeights : public InkCurves {
+ protected:
+  void SetUp() override {
+    InkCurves::SetUp();
+    set_ = New<DotSeparationSet>(pool_);
+    std::vector<std::vector<uint32_t>> rows(256);
+    for (uint32_t l = 0; l < 256; ++l) rows[l] = {8 * l, 4 * l};
+    for (uint32_t p = 0; p < 2; ++p) FillTable(set_->tables[p], rows, {1, 2}, pool_);
+    density_ = {0x20, 4, 0, 0, 128, 255};
+    // Ink 1: size 0 at density 255, size 1 at 0. Ink 2: size 0 at 128, size 1 at 128 and 255.
+    directory_.entries = {{.key1 = 7, .key2 = 2, .table = 0}};
+    directory_.tables = {{2, {{2}, {0}, {1}, {1, 2}}}};
+    // The weight record {0, 0, 255, 255} gives 0x8000 + 256 x density.
+    params_.columns = 2;
+    params_.weightRecords = {{0, 0, 255, 255}};
+    params_.rows = {{1, {}}, {2, {}}};
+    const int16_t record = params_.WeightRecordOffset(0);  // after the two rows
+    params_.rows[0].values = {record, record};
+    params_.rows[1].values = {-5, static_cast<int16_t>(record + 4)};
+  }
+  InkCurveSet* Build() {
+    bytes_.push_back(host::WriteInkValueDirectory(directory_));
+    const InkValueDirectory* directory = OpenInkValueDirectory(
+        Bytes(bytes_.back().data(), bytes_.back().size()), callbacks_.compareBytes, pool_);
+    bytes_.push_back(host::WriteInkParamTable(params_));
+    const InkParamTable* params = ReadInkParamTable(
+        Bytes(bytes_.back().data(), bytes_.back().size()), callbacks_.compareBytes, pool_);
+    EXPECT_NE(directory, nullptr);
+    EXPECT_NE(params, nullptr);
+    InkCurveSources sources{};
+    sources.densityRecord = Bytes(density_.data(), density_.size());
+    sources.directory = directory;
+    sources.params = params;
+    sources.inkSetId = 7;
+    sources.outputCode = 2;
+    sources.compareBytes = callbacks_.compareBytes;
+    return BuildInkCurves(*set_, sources, inks_.get(), pool_);
+  }
+  TestInks inks_{{1, 2}, 2};
+  DotSeparationSet* set_ = nullptr;
+  std::vector<uint8_t> density_;
+  host::InkValueDirectorySpec directory_;
+  host::InkParamTableSpec params_;
+  std::vector<std::vector<uint8_t>> bytes_;
+};
+
+TEST_F(DensityWeights, WeighEachSizeByTheDensityOfItsLevels) {
+  const InkCurveSet* curves = Build();
+  ASSERT_NE(curves, nullptr);
+  for (uint32_t l = 0; l < 256; ++l) {
+    ASSERT_EQ(curves->curve[0][kBaseCurve][l], 16 * l);
+    // Weights 0x17F00 and 0x8000: 8 L x 383 x 1 + 4 L x 128 x 2, in 1/256.
+    ASSERT_EQ(curves->curve[0][kCurveAIndex][l], (4088 * l + 128) >> 8);
+    // A negative offset and one too near the end name no record: unit weights.
+    ASSERT_EQ(curves->curve[1][kCurveAIndex][l], 16 * l);
+  }
+}
+
+TEST_F(DensityWeights, LeaveTheCurvesForDensitiesOfZero) {
+  density_ = {0x20, 4, 0, 0, 0, 0};
+  const InkCurveSet* curves = Build();
+  ASSERT_NE(curves, nullptr);
+  for (uint32_t l = 0; l < 256; ++l) ASSERT_EQ(curves->curve[0][kCurveAIndex][l], 16 * l);
+}
+
+TEST_F(DensityWeights, RefuseRecordsTheirListsDoNotFit) {
+  struct Case {
+    const char* why;
+    std::vector<uint8_t> density;
+    uint32_t code;
+  };
+  std::vector<uint8_t> many = {0x30, 0, 1, 0};  // 256 values for one-byte indexes
+  many.resize(4 + 255, 1);
+  const Case cases[] = {
+      {"one density value", {0x20, 1, 0}, 5351},
+      {"a listed index past the values", {0x20, 3, 0, 9, 9}, 6851},
+      {"255 values for one-byte indexes", many, 6857},
+      {"another format", {0x31, 4, 0, 0, 1, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    ResetLastError();
+    density_ = c.density;
+    EXPECT_EQ(Build(), nullptr) << c.why;
+    EXPECT_EQ(LastErrorCode(), c.code) << c.why;
+  }
 }
 
 }  // namespace
