@@ -28,8 +28,12 @@ uint32_t HalftonePlaneCount(const InkSetRecord* inks) {
   return count >= 1 && count <= kMaxPlanes ? static_cast<uint32_t>(count) : 0;
 }
 
+bool IsHalftoneHolder(const HalftoneStageHolder* holder) {
+  return holder && holder->kind == kHalftoneHolderKind;
+}
+
 const HalftoneStage* StageOf(const HalftoneStageHolder* holder) {
-  return holder && holder->kind == kHalftoneHolderKind ? holder->stage : nullptr;
+  return IsHalftoneHolder(holder) ? holder->stage : nullptr;
 }
 
 std::span<const uint32_t, kMaxPlanes> RowPlaneValues(const SeparationOptions& options,
@@ -101,8 +105,7 @@ bool BuildGainOnlyConverters(HalftoneSetup& setup, const ParameterSet& params,
 bool BuildDotSets(const ParameterSet& params, int32_t pass,
                   DotSet* (&sets)[kModeRows], const SetupPipeline& pipeline,
                   const SetupInputs& inputs, bool planeFactors, MemoryPool* pool) {
-  const bool haveStage = StageOf(pipeline.holder) != nullptr;
-  const DotSetRequest request{0, pass, haveStage ? kHalftoneLevels : 0,
+  const DotSetRequest request{0, pass, IsHalftoneHolder(pipeline.holder) ? kHalftoneLevels : 0,
                               pipeline.NeedsColourTable() ? 1u : 0u};
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r) {
     DotSetRequest row = request;
@@ -124,14 +127,15 @@ uint32_t MatrixKindsFor(const HalftoneStage* stage) {
   return kBlockMatrices;
 }
 
-bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const HalftoneStage& stage,
+// The kernels read four 16-bit cells a step, so every stored row carries four more.
+bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const HalftoneStage* stage,
                      const SetupInputs& inputs, MemoryPool* pool) {
   const MatrixBuildOptions options{ScreenLayout::Rows,
-                                   stage.thresholdMethod ? kThresholdBias : 0,
+                                   stage && stage->thresholdMethod ? kThresholdBias : 0,
                                    2,
                                    4,
                                    BlockKind::CellTable,
-                                   MatrixKindsFor(&stage)};
+                                   MatrixKindsFor(stage)};
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
     setup.screenSets[r] = BuildScreenSetList(&params, r, options, inputs.inks, pool);
   const ScreenSetList* list = setup.screenSets[0];
@@ -144,7 +148,7 @@ bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const Hal
 bool BuildCellPatterns(HalftoneSetup& setup, const ParameterSet& params,
                        const SetupPipeline& pipeline, const SetupInputs& inputs,
                        MemoryPool* pool) {
-  const uint32_t holderFlag = StageOf(pipeline.holder) ? 1 : 0;
+  const uint32_t holderFlag = IsHalftoneHolder(pipeline.holder) ? 1 : 0;
   const CellPatternOptions options{holderFlag, 0, holderFlag};
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
     setup.cellPatterns[r] = CreateCellPatternHolder(setup.converter[r], setup.dotSetPass0[r],
@@ -222,8 +226,7 @@ bool SetLowInkThresholds(HalftoneSetup& setup, const ParameterSet& params,
 }  // namespace
 
 SetupPipeline DescribePipeline(const ColorStage* stage, const HalftoneStageHolder* holder) {
-  return {true, stage ? stage->kind : 0, ColorTableTagForStage(stage), StageGridPoints(stage),
-          holder};
+  return {stage ? stage->kind : 0, ColorTableTagForStage(stage), StageGridPoints(stage), holder};
 }
 
 int32_t LowInkThresholdLevel(const DotSeparationTable& table,
@@ -363,8 +366,9 @@ HalftoneSetup* BuildHalftoneSetup(const ParameterSet* params, const SetupPipelin
     return nullptr;
   if (!BuildDotSets(*params, 1, setup->dotSetPass1, pipeline, inputs, planeFactors, pool))
     return nullptr;
-  if (const HalftoneStage* stage = StageOf(pipeline.holder))
-    if (!BuildScreenSets(*setup, *params, *stage, inputs, pool)) return nullptr;
+  if (IsHalftoneHolder(pipeline.holder) &&
+      !BuildScreenSets(*setup, *params, StageOf(pipeline.holder), inputs, pool))
+    return nullptr;
   if (method4 && !BuildCellPatterns(*setup, *params, pipeline, inputs, pool)) return nullptr;
   const uint32_t tag = pipeline.colourTableTag;
   const bool gridStage = tag == static_cast<uint32_t>(ConverterTag::ThreeInputs) ||
