@@ -64,6 +64,7 @@ class FillOutput {
   using PixelT = Pixel<Look::kChannels>;
 
  public:
+  static constexpr bool kStateless = true;
   FillOutput(const KernelArgs& args, const Look&, int planes) {
     const auto* params = static_cast<const FillInkParams*>(args.aux);
     const FillMode mode = params ? static_cast<FillMode>(params->fillMode) : FillMode::AllPlanes;

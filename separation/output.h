@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "colour/tables/plane_line_set.h"
 #include "separation/node.h"
@@ -43,6 +44,15 @@ class PlaneOutput {
     next_ += count_;
     count_ = 0;
   }
+  // count pixels of one node.
+  void Repeat(const Node<W>& node, int64_t count) {
+    Flush();
+    const int64_t from = next_ < 0 ? 0 : next_;
+    const int64_t to = next_ + count > limit_ ? limit_ : next_ + count;
+    for (int p = 0; p < planes_ && from < to; ++p)
+      if (lines_[p]) memset(lines_[p] + from, static_cast<int>(PlaneOf(node, p)), static_cast<size_t>(to - from));
+    next_ += count;
+  }
 
  private:
   uint8_t* lines_[kMaxPlanes] = {};
@@ -61,6 +71,11 @@ class AttributeOutput {
 
   void Put(int64_t x, uint32_t attribute) const {
     if (line_ && x >= 0 && x < limit_) line_[x] = static_cast<uint8_t>(attribute);
+  }
+  void Repeat(int64_t x, int64_t count, uint32_t attribute) const {
+    const int64_t from = x < 0 ? 0 : x;
+    const int64_t to = x + count > limit_ ? limit_ : x + count;
+    if (line_ && from < to) memset(line_ + from, static_cast<int>(attribute & 0xFF), static_cast<size_t>(to - from));
   }
 
  private:

@@ -18,6 +18,10 @@
 //   Node<kWords> Corner(const Pixel<kChannels>& p, uint32_t base, uint32_t state) const;
 //       one pixel of a block that is not uniform.
 //   const SeparationTableSet& Set(uint32_t type) const;       // the table set of a pixel type
+//   bool Exact(const Pixel<kChannels>& p, Node<kWords>& node) const;   (optional)
+//       true, with the node, when every Blend and Corner of p gives that node whatever the base
+//       and state (a colour on a node: paper, solid ink). Runs of such a colour are then written
+//       without look-ups.
 //
 // A step Step (NoStep below, the low-ink steps, the fill output, blank clearing) plugs in with:
 //   Step(const KernelArgs&, const Look&, int planes);
@@ -28,6 +32,8 @@
 //       blocks: TL).
 //   void Cornered(Node (&corners)[4], const Pixel (&pixels)[4]);
 //       a block that is not uniform, TL, TR, BL, BR, before anything is written or merged.
+//   static constexpr bool kStateless = true;   (optional)
+//       Blended depends on its arguments alone, so a run of one colour may skip it.
 #pragma once
 
 #include <stdint.h>
@@ -107,6 +113,7 @@ template <class Look>
 struct NoStep {
   using NodeT = Node<Look::kWords>;
   using PixelT = Pixel<Look::kChannels>;
+  static constexpr bool kStateless = true;
   NoStep(const KernelArgs&, const Look&, int) {}
   void Blended(NodeT&, const PixelT&, const PixelT&) {}
   void Cornered(NodeT (&)[4], const PixelT (&)[4]) {}
@@ -150,6 +157,60 @@ class DirectCorners {
 
  private:
   const DirectInkTable* table_;
+};
+
+template <int W>
+constexpr bool SameNode(const Node<W>& a, const Node<W>& b) {
+  for (int k = 0; k < W; ++k)
+    if (a.w[k] != b.w[k]) return false;
+  return true;
+}
+
+template <int C>
+[[gnu::always_inline]] constexpr bool SamePixel(const Pixel<C>& a, const Pixel<C>& b) {
+  return SameValues(a, b) && a.attribute == b.attribute;
+}
+
+// A run of one colour that lies on a node. Once a unit of it has written the node itself (the
+// smoothing record holds that node, so smoothing keeps it), every further unit of the colour
+// writes the same bytes and leaves the record as it is: only the generator moves on.
+template <class Look, class Step>
+class FlatRun {
+  static constexpr int C = Look::kChannels;
+  using NodeT = Node<Look::kWords>;
+
+ public:
+  static constexpr bool kApplies =
+      requires(const Look& look, const Pixel<C>& p, NodeT& node) { look.Exact(p, node); } &&
+      requires { requires Step::kStateless; };
+
+  // After a unit of pixel p (all its input pixels equal) that recorded `recorded` for smoothing
+  // and wrote `written`.
+  void Record(const Pixel<C>& p, const NodeT& recorded, const NodeT& written) {
+    state_ = State::Unknown;
+    pixel_ = p;
+    recorded_ = recorded;
+    written_ = written;
+  }
+  void End() { state_ = State::None; }
+  // True when the next unit, of pixel p, continues the run. Exactness is looked at once a run.
+  bool Continues(const Look& look, const Pixel<C>& p) {
+    if (state_ == State::None || !SamePixel(p, pixel_)) return false;
+    if (state_ == State::Unknown) {
+      NodeT exact;
+      state_ = look.Exact(p, exact) && SameNode(exact, recorded_) ? State::Flat : State::None;
+    }
+    return state_ == State::Flat;
+  }
+  const Pixel<C>& pixel() const { return pixel_; }
+  const NodeT& written() const { return written_; }
+
+ private:
+  enum class State { None, Unknown, Flat };
+  State state_ = State::None;
+  Pixel<C> pixel_{};
+  NodeT recorded_{};
+  NodeT written_{};
 };
 
 // True when the block is separated once from its means: channels near along TL-BR, TR-TL and
@@ -197,14 +258,35 @@ template <class Look, class Step>
   const InputPixels<C> input(a, 1);
   Dither dither(a.seed);
   Smoother<Look> smoother;
+  FlatRun<Look, Step> flat;
   for (int64_t i = a.firstPixel; i < a.endPixel; ++i) {
     const Pixel<C> p = input.At(0, i);
+    if constexpr (FlatRun<Look, Step>::kApplies) {
+      if (flat.Continues(look, p)) {
+        int64_t run = 1;
+        while (i + run < a.endPixel && SamePixel(input.At(0, i + run), p)) ++run;
+        for (int64_t x = scale * i; x < scale * (i + run); x += 2) {
+          dither.Base(x, kPairedBit);
+          dither.Advance();
+        }
+        out.Repeat(flat.written(), scale * run);
+        attributes.Repeat(scale * i, scale * run, p.attribute);
+        i += run - 1;
+        continue;
+      }
+    }
     for (int64_t k = 0; k < scale; k += 2) {
       const int64_t x = scale * i + k;
       const uint32_t base = dither.Base(x, kPairedBit);
       auto node = look.Blend(p, base, dither.state());
       smoother.Apply(node, p, dither.SmoothAddend());
-      step.Blended(node, p, p);
+      if constexpr (FlatRun<Look, Step>::kApplies) {
+        const auto recorded = node;
+        step.Blended(node, p, p);
+        flat.Record(p, recorded, node);
+      } else {
+        step.Blended(node, p, p);
+      }
       out.Put(node);
       out.Put(node);
       attributes.Put(x, p.attribute);
@@ -241,7 +323,36 @@ template <class Look, class Step, template <class> class Corners = GridCorners>
   const int64_t columnStep = scale == 1 ? 2 : 1;
   int64_t countdown = scale;
   int64_t pixel = a.firstPixel;
+  FlatRun<Look, Step> flat;
   for (int64_t x = xs; x < xe; x += 2) {
+    if constexpr (FlatRun<Look, Step>::kApplies) {
+      // Blocks whose pixels are all the flat colour.
+      if (flat.Continues(look, input.At(0, pixel))) {
+        const Pixel<C> p = flat.pixel();
+        const int64_t from = x;
+        for (; x < xe; x += 2) {
+          const bool twoColumns = countdown < 2 && x != xe - 1;
+          const int64_t right = twoColumns ? pixel + 1 : pixel;
+          if (!SamePixel(input.At(0, pixel), p) || !SamePixel(input.At(1, pixel), p) ||
+              !SamePixel(input.At(0, right), p) || !SamePixel(input.At(1, right), p))
+            break;
+          dither.Base(x, kPairedBit);
+          dither.Advance();
+          countdown -= 2;
+          if (countdown <= 0) {
+            pixel += columnStep;
+            countdown += columnStep * scale;
+          }
+        }
+        if (x > from) {
+          out0.Repeat(flat.written(), x - from);
+          out1.Repeat(flat.written(), x - from);
+          attributes0.Repeat(from, x - from, p.attribute);
+          attributes1.Repeat(from, x - from, p.attribute);
+          if (x >= xe) break;
+        }
+      }
+    }
     const uint32_t base = dither.Base(x, kPairedBit);
     const bool twoColumns = countdown < 2 && x != xe - 1;
     const int64_t right = twoColumns ? pixel + 1 : pixel;
@@ -256,7 +367,17 @@ template <class Look, class Step, template <class> class Corners = GridCorners>
       const Pixel<C> means = BlockMeans(q, dither.MeanAddend());
       auto node = look.Blend(means, base, dither.state());
       smoother.Apply(node, q[0], dither.SmoothAddend());
-      step.Blended(node, means, q[0]);
+      if constexpr (FlatRun<Look, Step>::kApplies) {
+        const auto recorded = node;
+        step.Blended(node, means, q[0]);
+        if (SamePixel(q[0], q[1]) && SamePixel(q[0], q[2]) && SamePixel(q[0], q[3])) {
+          flat.Record(q[0], recorded, node);
+        } else {
+          flat.End();
+        }
+      } else {
+        step.Blended(node, means, q[0]);
+      }
       out0.Put(node);
       out0.Put(node);
       out1.Put(node);
@@ -266,6 +387,7 @@ template <class Look, class Step, template <class> class Corners = GridCorners>
       for (int j = 0; j < 4; ++j) n[j] = corners.Corner(look, q[j], base, dither.state());
       step.Cornered(n, q);
       smoother.End();
+      flat.End();
       out0.Put(n[0]);
       out0.Put(n[1]);
       out1.Put(n[2]);

@@ -55,6 +55,14 @@ class ThreeChannels {
     return At(p, base);
   }
 
+  // A colour whose coordinates have no fraction reads one node at every offset below 256, and the
+  // mean of equal nodes is that node whatever the rounding.
+  bool Exact(const Pixel<3>& p, Node<W>& node) const {
+    if (((axis_[p.c[0]] | axis_[p.c[1]] | axis_[p.c[2]]) & 0xFF) != 0) return false;
+    node = At(p, 0);
+    return true;
+  }
+
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
  private:

@@ -78,26 +78,35 @@ TEST(ThreeChannelLowInk, OnlyLightPlanesChange) {
   }
 }
 
+// The low-ink members keep state, so they look up every unit: with thresholds of 0 they hold the
+// plain members' runs of paper and solid ink, written without look-ups, to the look-up path.
 TEST(ThreeChannelLowInk, ThresholdsOfZeroGiveThePlainMembers) {
-  const GridSets off = LightSets(0, 0);
-  std::vector<HostPixel> row = Changing(16);
-  for (int x = 4; x < 10; ++x) row[size_t(x)] = row[3];
-  const Input input(3, {row, Changing(16)}, Layout::Interleaved8, true);
+  std::vector<HostPixel> top = Changing(32), bottom = Changing(32);
+  const HostPixel paper{{255, 255, 255, 0}, 0}, ink{{0, 0, 0, 0}, 0}, green{{0, 170, 85, 0}, 1};
+  for (int x = 3; x < 11; ++x) top[size_t(x)] = bottom[size_t(x)] = paper;
+  for (int x = 12; x < 17; ++x) top[size_t(x)] = bottom[size_t(x)] = ink;
+  for (int x = 17; x < 22; ++x) top[size_t(x)] = green;
+  for (int x = 24; x < 32; ++x) top[size_t(x)] = bottom[size_t(x)] = x < 28 ? green : paper;
+  const Input input(3, {top, bottom}, Layout::Interleaved8, true);
   const struct {
     SeparateLineFn plain, low;
     uint32_t scale;
-  } pairs[] = {{SeparateThreeRowP7, SeparateThreeLowInkRowP7, 4},
+  } pairs[] = {{SeparateThreeRowP7, SeparateThreeLowInkRowP7, 2},
+               {SeparateThreeRowP7, SeparateThreeLowInkRowP7, 8},
                {SeparateThreeBlockP7, SeparateThreeLowInkBlockP7, 1},
+               {SeparateThreeBlockP7, SeparateThreeLowInkBlockP7, 4},
                {SeparateThreeHalveP7, SeparateThreeLowInkHalveP7, 0x20001},
                {SeparateThreeDirectP7, SeparateThreeLowInkDirectP7, 2}};
   GridSets sets7(7, Rising);
   std::vector<uint32_t> words(256 * 2, 0x01020304);
   const DirectInkTable table{words.data(), 2};
   for (const auto& pair : pairs) {
-    Lines a(7, OutputWidth(pair.scale, 16), true), b(7, OutputWidth(pair.scale, 16), true);
-    Separate(pair.plain, sets7, &table, a, input, 3, pair.scale, 0, 16);
-    Separate(pair.low, sets7, &table, b, input, 3, pair.scale, 0, 16);
-    EXPECT_EQ(a.block, b.block) << pair.scale;
+    for (int32_t first : {0, 4, 12}) {
+      Lines a(7, OutputWidth(pair.scale, 32), true), b(7, OutputWidth(pair.scale, 32), true);
+      Separate(pair.plain, sets7, &table, a, input, 3, pair.scale, first, 31);
+      Separate(pair.low, sets7, &table, b, input, 3, pair.scale, first, 31);
+      EXPECT_EQ(a.block, b.block) << pair.scale << " from " << first;
+    }
   }
 }
 
