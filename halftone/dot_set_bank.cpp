@@ -169,9 +169,13 @@ const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
   if (h < 0) return nullptr;
 
   DotSeparationTable& working = bank->working[q][h];
+  // The dense plane copy re-linearises its 256-level table and expands it for 16-bit lines only.
+  const bool dense = request.colourStageKind == static_cast<int32_t>(kStageKindPlaneCopyDense);
+  DotSeparationTable& filled = dense ? bank->secondWorking[q][h] : working;
+  DotSeparationTable* const result = dense && request.sampleBytes == 1 ? &filled : &working;
   const auto density = static_cast<int32_t>(request.density);
   if (!bank->function && bank->keys[q][h].pass == p && bank->keys[q][h].density == density) {
-    return &working;
+    return result;
   }
 
   const DotSet* set = bank->slots[DotSetSlot(p, q)];
@@ -180,9 +184,6 @@ const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
   working.sizes = source.sizes;
   for (uint32_t k = 0; k < kDotSizeColumns; ++k) working.sizeId[k] = source.sizeId[k];
 
-  // The dense plane copy re-linearises its 256-level table and expands it for 16-bit lines only.
-  const bool dense = request.colourStageKind == static_cast<int32_t>(kStageKindPlaneCopyDense);
-  DotSeparationTable& filled = dense ? bank->secondWorking[q][h] : working;
   const uint64_t room = dense ? bank->secondWords[q][h] : bank->workingWords[q][h];
   if (!filled.amounts || source.AmountCount() > room) return nullptr;
   if (!RelineariseForPlane(filled.amounts, *set->curves, inkByte)) return nullptr;
@@ -194,7 +195,6 @@ const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
     }
   }
 
-  DotSeparationTable* result = &working;
   if (request.colourStageKind == static_cast<int32_t>(kStageKindGreyLevel)) {
     const LevelTable* levels = request.levelTable;
     if (!levels || !levels->entries || levels->inkCount == 0 || !set->expanded || order < 0 ||
@@ -211,15 +211,11 @@ const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
         !CopySeparationData(expanded.tables[m], working)) {
       return nullptr;
     }
-  } else if (dense) {
-    if (request.sampleBytes == 1) {
-      result = &filled;
-    } else {
-      DotSeparationSet* expanded = set->expanded;
-      if (!expanded || !ExpandTo65535Levels(filled, static_cast<uint32_t>(m), *expanded) ||
-          !CopySeparationData(expanded->tables[m], working)) {
-        return nullptr;
-      }
+  } else if (dense && result == &working) {
+    DotSeparationSet* expanded = set->expanded;
+    if (!expanded || !ExpandTo65535Levels(filled, static_cast<uint32_t>(m), *expanded) ||
+        !CopySeparationData(expanded->tables[m], working)) {
+      return nullptr;
     }
   }
 

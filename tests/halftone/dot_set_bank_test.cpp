@@ -160,6 +160,26 @@ TEST_F(DotSetBankTest, ModeRowOneFallsBackOnRowZerosFirstPass) {
   EXPECT_EQ(BindDotSets(rig_->Stage(), &none, rig_->inks.get(), pool_), 1u);
 }
 
+TEST_F(DotSetBankTest, DensePlaneCopyOfEightBitLinesReadsItsTableOf256Levels) {
+  StageRig::Options o;
+  o.colourKind = kStageKindPlaneCopyDense;
+  Make(o);
+  const DotSeparationTable cumulative = testing::MakeTable(256, 3, [](uint32_t l, uint32_t k) {
+    return (k == 0 ? 16 : k == 1 ? 8 : 4) * l;
+  }, pool_);
+  for (int32_t line = 0; line < 3; ++line) {  // the later lines find the table already built
+    const auto rows = Band(line);
+    for (int p = 0; p < 3; ++p) {
+      std::vector<uint8_t> expected(rig_->RowBytes());
+      uint32_t counts[kSpanCounts] = {};
+      ThresholdLineB2In8Dense({expected.data(), counts, cumulative.amounts, 256,
+                               &rig_->matrices[0].matrix, {0, 0}, 0, 64, line, rig_->RowBytes()},
+                              GetPlaneLine8(rig_->lines, p, 0));
+      EXPECT_EQ(rows[p], expected) << line << " " << p;
+    }
+  }
+}
+
 TEST_F(DotSetBankTest, RebindingGivesTheReplacedTablesBack) {
   Make();
   const uint64_t live = LiveBlocks();

@@ -209,6 +209,11 @@ struct StageRig {
     }
     dotSet.separation = &separation;
     dotSet.curves = BuildInkCurves(separation, InkCurveSources{}, inks.get(), pool);
+    // Grey levels and dense plane copies come with document type 7, which expands the tables.
+    if (o.colourKind == kStageKindGreyLevel || o.colourKind == kStageKindPlaneCopyDense) {
+      const uint32_t expandFlag = o.colourKind == kStageKindGreyLevel ? 1 : 0;
+      dotSet.expanded = CreateExpandedSeparationSet(separation, expandFlag, inks.get(), pool);
+    }
     setup.dotSetPass0[0] = &dotSet;
     rows.assign(2 * static_cast<size_t>(inks.list.count), std::vector<uint8_t>(RowBytes()));
     for (auto& row : rows) rowPointers.push_back(row.data());
