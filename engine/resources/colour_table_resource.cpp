@@ -239,16 +239,16 @@ bool ParseAbwpChunk(LevelTablePart& part, Bytes chunk) {
 
 // Each limit pair is stored maximum first and must be exactly (75, -75).
 bool ReadCtcnLimits(CtcnLimitPair (&limits)[kCtcnLimitPairs], Bytes pairs) {
-  for (int i = 0; i < kCtcnLimitPairs; ++i) {
-    limits[i] = {pairs.I16(4u * i + 2), pairs.I16(4u * i)};
+  for (uint64_t i = 0; i < kCtcnLimitPairs; ++i) {
+    limits[i] = {pairs.I16(4 * i + 2), pairs.I16(4 * i)};
     if (limits[i].maximum != kCtcnLimit || limits[i].minimum != -kCtcnLimit) return false;
   }
   return true;
 }
 
 bool ReadCtcnQuad(int32_t (&quad)[4], Bytes values, CtcnLimitPair limit) {
-  for (int i = 0; i < 4; ++i) {
-    quad[i] = values.I16(2u * i);
+  for (uint64_t i = 0; i < 4; ++i) {
+    quad[i] = values.I16(2 * i);
     if (quad[i] < limit.minimum || quad[i] > limit.maximum) return false;
   }
   return true;
@@ -256,7 +256,7 @@ bool ReadCtcnQuad(int32_t (&quad)[4], Bytes values, CtcnLimitPair limit) {
 
 // Under balance variants 1 and 2 the third offset must be 0.
 bool ReadCtcnValues(int32_t (&offsets)[6], Bytes values, int32_t variant) {
-  for (int i = 0; i < 6; ++i) offsets[i] = values.I16(2u * i);
+  for (uint64_t i = 0; i < 6; ++i) offsets[i] = values.I16(2 * i);
   return !((variant == 1 || variant == 2) && offsets[2] != 0);
 }
 

@@ -337,7 +337,7 @@ TEST_F(ColourTableTest, DirectoryEntriesCountOnlyForTheirOwnChunk) {
   // and a later one of 3 nodes that replaces it.
   spec.extra.push_back({"mlux", {1, 2, 3, 4}, "clut"});
   spec.extra.push_back({"xyzw", {1, 2, 3, 4}, ""});
-  for (size_t nodes : {2, 3}) {
+  for (size_t nodes : {size_t{2}, size_t{3}}) {
     const ColourTableSpec grid = host::SimpleColourTable(3, {1}, nodes);
     spec.extra.push_back(host::ColourTableChunks(grid).front());
   }

@@ -91,7 +91,8 @@ TEST_F(MatrixSetTest, ReadsEveryNamedMatrixOnceAndMapsPlanesThroughTheProcessing
       {601, {8, 4, 0, 0}}, {602, {6, 3, 0, 2}}, {603, {8, 8, 4, 0}}, {604, {4, 4, 0, 0}}};
   for (int32_t s = 0; s < 2; ++s) {
     for (int32_t plane = 0; plane < 4; ++plane) {
-      const uint32_t id = ids[s][inkSet_.processingOrder[plane]];
+      const uint32_t id =
+          ids[static_cast<size_t>(s)][static_cast<size_t>(inkSet_.processingOrder[plane])];
       const std::array<int64_t, 4> shape = shapes.at(id);
       EXPECT_EQ(GetMatrixWidth(set, s, plane), shape[0]) << id;
       EXPECT_EQ(GetMatrixHeight(set, s, plane), shape[1]) << id;
