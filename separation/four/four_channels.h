@@ -69,7 +69,8 @@ class FourChannels {
   static Node<W> At(const Coordinates& at, uint32_t offset) {
     constexpr uint32_t last = (1u << kFourGridAxisBits) - 1;
     uint32_t index = 0;
-    for (int c = 0; c < 4; ++c) index = index << kFourGridAxisBits | (((at.c[c] + offset) >> 8) & last);
+    for (int c = 0; c < 4; ++c)
+      index = index << kFourGridAxisBits | (((at.c[c] + offset) >> 8) & last);
     return LoadNode<W>(at.grid + uint64_t{index} * W);
   }
 

@@ -34,7 +34,8 @@ template <int Planes>
 constexpr SeparateLineFn kLowInkBlock =
     Member<WalkBlock<Four<Planes>, LowInkBlocks<Planes>>, Planes>;
 template <int Planes>
-constexpr SeparateLineFn kLowInkHalve = Member<WalkHalve<Four<Planes>, LowInkPairs<Planes>>, Planes>;
+constexpr SeparateLineFn kLowInkHalve =
+    Member<WalkHalve<Four<Planes>, LowInkPairs<Planes>>, Planes>;
 template <int Planes>
 constexpr SeparateLineFn kLowInkDirect =
     Member<WalkDirect<Four<Planes>, LowInkBlocks<Planes>>, Planes>;
@@ -122,16 +123,11 @@ const SeparateLineFn SeparateFourLowInkDirectP11 = kLowInkDirect<11>;
 const SeparateLineFn SeparateFourLowInkDirectP12 = kLowInkDirect<12>;
 
 const SeparationKernelRow kSeparateFourFirst[] = {
-    {4, {kRow<4>, kBlock<4>, kHalve<4>}},
-    {5, {kRow<5>, kBlock<5>, kHalve<5>}},
-    {6, {kRow<6>, kBlock<6>, kHalve<6>}},
-    {7, {kRow<7>, kBlock<7>, kHalve<7>}},
-    {8, {kRow<8>, kBlock<8>, kHalve<8>}},
-    {9, {kRow<9>, kBlock<9>, kHalve<9>}},
-    {10, {kRow<10>, kBlock<10>, kHalve<10>}},
-    {11, {kRow<11>, kBlock<11>, kHalve<11>}},
-    {12, {kRow<12>, kBlock<12>, kHalve<12>}},
-    {kEndOfKernelTable, {}},
+    {4, {kRow<4>, kBlock<4>, kHalve<4>}},     {5, {kRow<5>, kBlock<5>, kHalve<5>}},
+    {6, {kRow<6>, kBlock<6>, kHalve<6>}},     {7, {kRow<7>, kBlock<7>, kHalve<7>}},
+    {8, {kRow<8>, kBlock<8>, kHalve<8>}},     {9, {kRow<9>, kBlock<9>, kHalve<9>}},
+    {10, {kRow<10>, kBlock<10>, kHalve<10>}}, {11, {kRow<11>, kBlock<11>, kHalve<11>}},
+    {12, {kRow<12>, kBlock<12>, kHalve<12>}}, {kEndOfKernelTable, {}},
 };
 
 const SeparationKernelRow kSeparateFourSecond[] = {

@@ -36,7 +36,9 @@ class ClearBlankInk {
   }
 
  private:
-  static constexpr bool IsBlank(const PixelT& p) { return (p.c[0] | p.c[1] | p.c[2] | p.c[3]) == 0; }
+  static constexpr bool IsBlank(const PixelT& p) {
+    return (p.c[0] | p.c[1] | p.c[2] | p.c[3]) == 0;
+  }
   void Clear(Node<W>& node, const PixelT& p) const {
     if (plane_ != kNoBlankPlane && IsBlank(p) && (p.attribute & kBlankProtectMask) == 0)
       SetPlane(node, plane_, 0);

@@ -22,8 +22,8 @@ constexpr Family WithoutClearing(Family family) {
 
 // Runs the member with and without clearing; `cleared` says, per line and output position, where
 // the ink-10 plane must be 0. Every other byte must be the same in both.
-void ExpectCleared(Family family, Role role, int planes, int plane, const std::vector<PixelRow>& rows,
-                   uint32_t scale, uint32_t seed,
+void ExpectCleared(Family family, Role role, int planes, int plane,
+                   const std::vector<PixelRow>& rows, uint32_t scale, uint32_t seed,
                    const std::vector<std::vector<bool>>& cleared, const std::string& where) {
   Sets sets(planes);
   sets.MirrorPrimary();
@@ -34,21 +34,24 @@ void ExpectCleared(Family family, Role role, int planes, int plane, const std::v
   for (Layout layout : kLayouts) {
     const Input input(rows, layout, true);
     Lines out(planes, outWidth, true, plane);
-    Separate(MemberOf(family, role, planes), sets, &direct.table, out, input, seed, scale, 0, width);
+    Separate(MemberOf(family, role, planes), sets, &direct.table, out, input, seed, scale, 0,
+             width);
     Lines plain(planes, outWidth, true, plane);
-    Separate(MemberOf(WithoutClearing(family), role, planes), sets, &direct.table, plain, input, seed,
-             scale, 0, width);
+    Separate(MemberOf(WithoutClearing(family), role, planes), sets, &direct.table, plain, input,
+             seed, scale, 0, width);
     for (int line = 0; line < int(cleared.size()); ++line)
       for (int x = 0; x < outWidth; ++x)
         for (int p = 0; p < planes; ++p) {
           const bool zero = p == plane && cleared[size_t(line)][size_t(x)];
           ASSERT_EQ(out.At(p, line, x), zero ? 0 : plain.At(p, line, x))
-              << where << " plane " << p << " line " << line << " x " << x << " layout " << int(layout);
+              << where << " plane " << p << " line " << line << " x " << x << " layout "
+              << int(layout);
         }
     ASSERT_EQ(out.set.writtenStart, plain.set.writtenStart);
     ASSERT_EQ(out.set.writtenEnd, plain.set.writtenEnd);
     for (int line = 0; line < 2; ++line)
-      for (int x = 0; x < outWidth; ++x) ASSERT_EQ(out.Attribute(line, x), plain.Attribute(line, x));
+      for (int x = 0; x < outWidth; ++x)
+        ASSERT_EQ(out.Attribute(line, x), plain.Attribute(line, x));
   }
 }
 
@@ -94,14 +97,34 @@ constexpr HostPixel Blank(uint8_t a) { return {{0, 0, 0, 0}, a}; }
 
 const BlockCase kBlocks[] = {
     {"blank uniform block", kBlank, kBlank, kBlank, kBlank, {1, 1, 1, 1}, {1, 1, 1, 1}},
-    {"top-left protects a uniform block", Blank(0x10), kBlank, kBlank, kBlank, {0, 0, 0, 0},
+    {"top-left protects a uniform block",
+     Blank(0x10),
+     kBlank,
+     kBlank,
+     kBlank,
+     {0, 0, 0, 0},
      {0, 0, 0, 0}},
-    {"only the top-left byte of a uniform block counts", kBlank, kBlank, kBlank, Blank(0x14),
-     {1, 1, 1, 1}, {1, 1, 1, 0}},
-    {"types differ: corner by corner", Blank(0x01), kBlank, Blank(0x03), kBlank, {1, 1, 1, 1},
+    {"only the top-left byte of a uniform block counts",
+     kBlank,
+     kBlank,
+     kBlank,
+     Blank(0x14),
+     {1, 1, 1, 1},
+     {1, 1, 1, 0}},
+    {"types differ: corner by corner",
+     Blank(0x01),
+     kBlank,
+     Blank(0x03),
+     kBlank,
+     {1, 1, 1, 1},
      {1, 1, 1, 1}},
-    {"corners clear by their own bytes", kBlank, {{200, 0, 0, 0}, 0}, Blank(0x04), Blank(0x08),
-     {1, 0, 0, 1}, {1, 0, 0, 1}},
+    {"corners clear by their own bytes",
+     kBlank,
+     {{200, 0, 0, 0}, 0},
+     Blank(0x04),
+     Blank(0x08),
+     {1, 0, 0, 1},
+     {1, 0, 0, 1}},
 };
 
 TEST(BlankClearing, BlocksClearByTheirMeansOrCornerByCorner) {
@@ -139,7 +162,8 @@ TEST(BlankClearing, WithoutAnInkTenPlaneNothingIsCleared) {
   Sets sets(7);
   sets.MirrorPrimary();
   const Direct direct(7);
-  const std::vector<PixelRow> rows = {{kBlank, kBlank, kInk, kBlank}, {kBlank, kInk, kBlank, kBlank}};
+  const std::vector<PixelRow> rows = {{kBlank, kBlank, kInk, kBlank},
+                                      {kBlank, kInk, kBlank, kBlank}};
   const Input input(rows, Layout::Interleaved8, true);
   for (Role role : {Role::Row, Role::Block, Role::Direct}) {
     Lines out(7, 8, true);

@@ -98,7 +98,9 @@ struct Sets {
 };
 
 // A direct ink table whose entry e holds DirectByte(e, p) for plane p.
-constexpr uint32_t DirectByte(uint32_t entry, int p) { return (entry * 5 + uint32_t(p) * 29 + 3) & 0xFF; }
+constexpr uint32_t DirectByte(uint32_t entry, int p) {
+  return (entry * 5 + uint32_t(p) * 29 + 3) & 0xFF;
+}
 
 struct Direct {
   explicit Direct(int planes) {
@@ -205,7 +207,8 @@ struct Input {
 };
 
 inline void Separate(SeparateLineFn kernel, const Sets& sets, const void* aux, Lines& lines,
-                     const Input& input, uint32_t seed, uint32_t scale, int32_t first, int32_t end) {
+                     const Input& input, uint32_t seed, uint32_t scale, int32_t first,
+                     int32_t end) {
   lines.set.singleLine = input.frame[0] == input.frame[4] ? 1 : 0;
   kernel(sets.pair, aux, &lines.set, seed, input.pixelStride, input.bytesPerSample, scale,
          input.frame, input.attributeFrame, input.attributeStride, first, end);
@@ -256,13 +259,16 @@ inline std::vector<Member> AllMembers() {
     for (const SeparationKernelRow* row = table.rows; row->planeCount != kEndOfKernelTable; ++row) {
       const std::string name = std::string(table.name) + " P" + std::to_string(row->planeCount);
       if (table.second) {
-        members.push_back({name + " Direct", row->slots[0], row->planeCount, Role::Direct, table.family});
+        members.push_back(
+            {name + " Direct", row->slots[0], row->planeCount, Role::Direct, table.family});
         continue;
       }
       members.push_back({name + " Row", row->slots[0], row->planeCount, Role::Row, table.family});
-      members.push_back({name + " Block", row->slots[1], row->planeCount, Role::Block, table.family});
+      members.push_back(
+          {name + " Block", row->slots[1], row->planeCount, Role::Block, table.family});
       if (Halves(table.family))
-        members.push_back({name + " Halve", row->slots[2], row->planeCount, Role::Halve, table.family});
+        members.push_back(
+            {name + " Halve", row->slots[2], row->planeCount, Role::Halve, table.family});
     }
   }
   return members;
@@ -274,16 +280,21 @@ inline SeparateLineFn MemberOf(Family family, Role role, int planes) {
     if (table.family != family || table.second != (role == Role::Direct)) continue;
     for (const SeparationKernelRow* row = table.rows; row->planeCount != kEndOfKernelTable; ++row)
       if (row->planeCount == planes)
-        return row->slots[role == Role::Row || role == Role::Direct ? 0 : role == Role::Block ? 1 : 2];
+        return row->slots[role == Role::Row || role == Role::Direct ? 0
+                          : role == Role::Block                     ? 1
+                                                                    : 2];
   }
   return nullptr;
 }
 
 inline std::vector<uint32_t> ScalesOf(Role role) {
   switch (role) {
-    case Role::Row: return {2, 4, 8};
-    case Role::Halve: return {0x20001};
-    default: return {1, 2, 4, 8};
+    case Role::Row:
+      return {2, 4, 8};
+    case Role::Halve:
+      return {0x20001};
+    default:
+      return {1, 2, 4, 8};
   }
 }
 

@@ -34,14 +34,17 @@ struct LowInkWorld {
 // Planes 0 and 2 of a re-look-up of such a pixel (weights {1, 2, 3, 2} and {4, 2, 1, 1}) at the
 // offsets 16, 4, 1 and 0.
 using Pair = std::pair<uint32_t, uint32_t>;
-const Pair kAtOffset16 = {12, 14}, kAtOffset4 = {11, 13}, kAtOffset1 = {11, 12}, kAtOffset0 = {10, 12};
+const Pair kAtOffset16 = {12, 14}, kAtOffset4 = {11, 13}, kAtOffset1 = {11, 12},
+           kAtOffset0 = {10, 12};
 
 HostPixel Light(uint32_t shift, uint8_t attribute = 0) {
   return {{kChannel0 + shift, kChannel1 + shift, kChannel2 + shift, 0}, attribute};
 }
 const HostPixel kPaper = {{0, 0, 0, 0}, 0};  // planes 0 and 2 are 0 there: nothing is light
 
-Pair PlanesAt(const Lines& out, int line, int x) { return {out.At(0, line, x), out.At(2, line, x)}; }
+Pair PlanesAt(const Lines& out, int line, int x) {
+  return {out.At(0, line, x), out.At(2, line, x)};
+}
 
 TEST(FourLowInk, ReLookUpsOfACallMoveTheOffsetFrom16To4To1To0) {
   for (int planes : {4, 9, 10, 12}) {
@@ -53,8 +56,10 @@ TEST(FourLowInk, ReLookUpsOfACallMoveTheOffsetFrom16To4To1To0) {
       for (uint32_t seed : {1u, 0xDEADBEEFu}) {
         const Input input({line}, Layout::Interleaved8, false);
         Lines out(planes, 12, false);
-        Separate(MemberOf(family, Role::Row, planes), world.sets, nullptr, out, input, seed, 2, 0, 6);
-        const std::vector<Pair> want = {kAtOffset16, kAtOffset4, kAtOffset1, kAtOffset0, kAtOffset0, kAtOffset0};
+        Separate(MemberOf(family, Role::Row, planes), world.sets, nullptr, out, input, seed, 2, 0,
+                 6);
+        const std::vector<Pair> want = {kAtOffset16, kAtOffset4, kAtOffset1,
+                                        kAtOffset0,  kAtOffset0, kAtOffset0};
         for (int x = 0; x < 6; ++x) {
           EXPECT_EQ(PlanesAt(out, 0, 2 * x), want[size_t(x)]) << planes << " planes, pair " << x;
           EXPECT_EQ(PlanesAt(out, 0, 2 * x + 1), want[size_t(x)]);
@@ -84,7 +89,8 @@ TEST(FourLowInk, OnlyNonZeroValuesUpToTheThresholdAreReplaced) {
     const auto run = [&](uint32_t plane0, uint32_t plane2) {
       world.sets.SetLowInkThresholds(plane0, plane2);
       Lines out(5, 2, false);
-      Separate(MemberOf(Family::LowInk, Role::Row, 5), world.sets, nullptr, out, input, seed, 2, 0, 1);
+      Separate(MemberOf(Family::LowInk, Role::Row, 5), world.sets, nullptr, out, input, seed, 2, 0,
+               1);
       std::vector<uint32_t> planes;
       for (int p = 0; p < 5; ++p) planes.push_back(out.At(p, 0, 0));
       return planes;
@@ -142,10 +148,14 @@ TEST(FourLowInk, BlocksCompareTheirMeansWithWhatTheBlockBeforeRecorded) {
     Pair second;
   };
   const Case cases[] = {
-      {Family::LowInk, Role::Block, 4, kAtOffset16},   {Family::LowInk, Role::Block, 9, kAtOffset16},
-      {Family::LowInk, Role::Direct, 9, kAtOffset16},  {Family::LowInk, Role::Block, 10, kAtOffset4},
-      {Family::LowInk, Role::Direct, 12, kAtOffset4},  {Family::LowInk, Role::Halve, 9, kAtOffset16},
-      {Family::LowInk, Role::Halve, 11, kAtOffset16},  {Family::LowInkBlankClear, Role::Block, 4, kAtOffset4},
+      {Family::LowInk, Role::Block, 4, kAtOffset16},
+      {Family::LowInk, Role::Block, 9, kAtOffset16},
+      {Family::LowInk, Role::Direct, 9, kAtOffset16},
+      {Family::LowInk, Role::Block, 10, kAtOffset4},
+      {Family::LowInk, Role::Direct, 12, kAtOffset4},
+      {Family::LowInk, Role::Halve, 9, kAtOffset16},
+      {Family::LowInk, Role::Halve, 11, kAtOffset16},
+      {Family::LowInkBlankClear, Role::Block, 4, kAtOffset4},
       {Family::LowInkBlankClear, Role::Direct, 9, kAtOffset4},
       {Family::LowInkBlankClear, Role::Block, 12, kAtOffset4},
   };
@@ -156,7 +166,8 @@ TEST(FourLowInk, BlocksCompareTheirMeansWithWhatTheBlockBeforeRecorded) {
     Lines out(c.planes, 4, true);
     Separate(MemberOf(c.family, c.role, c.planes), world.sets, &world.direct.table, out, input, 3,
              halve ? 0x20001 : 1, 0, 4);
-    const std::string where = std::to_string(c.planes) + " planes, role " + std::to_string(int(c.role));
+    const std::string where =
+        std::to_string(c.planes) + " planes, role " + std::to_string(int(c.role));
     const int second = halve ? 1 : 2;
     for (int line = 0; line < 2; ++line) {
       EXPECT_EQ(PlanesAt(out, line, 0), kAtOffset16) << where;
@@ -167,8 +178,8 @@ TEST(FourLowInk, BlocksCompareTheirMeansWithWhatTheBlockBeforeRecorded) {
 
 TEST(FourLowInk, ABlockTakenCornerByCornerEndsTheReuse) {
   LowInkWorld world(8);
-  // Uniform, corners (one pixel is paper), uniform: the third block re-looks-up at offset 4, and the
-  // light values of the corner block are written as looked up.
+  // Uniform, corners (one pixel is paper), uniform: the third block re-looks-up at offset 4, and
+  // the light values of the corner block are written as looked up.
   std::vector<PixelRow> rows(2);
   for (const HostPixel& px : {Light(4), Light(4), kPaper, Light(4), Light(4), Light(4)}) {
     rows[0].push_back(px);

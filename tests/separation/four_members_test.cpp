@@ -123,8 +123,8 @@ TEST(FourChannelMembers, OnNodeColoursGiveTheirNodesInksAndStayInTheWrittenRange
                 const int pixel = x >= xe ? end - 1 : x / int(scale);
                 want = Expected(sets, row[size_t(pixel)], p, m.role == Role::Direct);
               }
-              ASSERT_EQ(out.At(p, line, x), want) << where << " plane " << p << " line " << line
-                                                  << " x " << x;
+              ASSERT_EQ(out.At(p, line, x), want)
+                  << where << " plane " << p << " line " << line << " x " << x;
             }
             const int source = halve ? 2 * x : x >= xe ? end - 1 : x / int(scale);
             ASSERT_EQ(out.Attribute(line, x), row[size_t(source)].attribute) << where << " x " << x;
@@ -153,7 +153,8 @@ TEST(FourChannelMembers, EveryInputLayoutGivesTheSameBytes) {
         if (layout == kLayouts[0]) {
           reference = out.block;
         } else {
-          ASSERT_EQ(out.block, reference) << m.name << " scale " << scale << " layout " << int(layout);
+          ASSERT_EQ(out.block, reference)
+              << m.name << " scale " << scale << " layout " << int(layout);
         }
       }
     }
@@ -170,18 +171,21 @@ TEST(FourChannelMembers, FlatColourBetweenNodesAveragesToItsInterpolatedInks) {
     Sets sets(planes);
     for (Role role : {Role::Row, Role::Block, Role::Halve}) {
       const uint32_t scale = role == Role::Row ? 2 : role == Role::Halve ? 0x20001 : 1;
-      const std::vector<PixelRow> rows(role == Role::Row ? 1 : 2,
-                                  PixelRow(size_t(width), HostPixel{{colour[0], colour[1], colour[2], colour[3]}, 0}));
+      const std::vector<PixelRow> rows(
+          role == Role::Row ? 1 : 2,
+          PixelRow(size_t(width), HostPixel{{colour[0], colour[1], colour[2], colour[3]}, 0}));
       const Input input(rows, Layout::Interleaved8, false);
       Lines out(planes, OutputWidth(scale, width), false);
-      Separate(MemberOf(Family::Plain, role, planes), sets, nullptr, out, input, 77, scale, 0, width);
+      Separate(MemberOf(Family::Plain, role, planes), sets, nullptr, out, input, 77, scale, 0,
+               width);
       for (int p = 0; p < planes; ++p) {
         double interpolated = 0;
         for (int i = 0; i < 4; ++i) interpolated += kWeights[p][i] * (colour[i] / 8.0);
         double sum = 0;
         for (int x = out.set.writtenStart; x < out.set.writtenEnd; ++x) sum += out.At(p, 0, x);
         const double mean = sum / (out.set.writtenEnd - out.set.writtenStart);
-        EXPECT_NEAR(mean, interpolated, 0.5) << "planes " << planes << " role " << int(role) << " plane " << p;
+        EXPECT_NEAR(mean, interpolated, 0.5)
+            << "planes " << planes << " role " << int(role) << " plane " << p;
       }
     }
   }
@@ -255,7 +259,8 @@ TEST(FourChannelMembers, RangeBeyondTheLineIsNotStoredAndNothingLeavesTheLine) {
     EXPECT_EQ(out.set.writtenStart, 3);
     EXPECT_EQ(out.set.writtenEnd, 5);
     // Plane lines of the set and the spare attribute pair after them: nothing past line 2 x 5.
-    for (size_t at = size_t(2 * 5 * 16); at < out.block.size(); ++at) ASSERT_EQ(out.block[at], kSentinel);
+    for (size_t at = size_t(2 * 5 * 16); at < out.block.size(); ++at)
+      ASSERT_EQ(out.block[at], kSentinel);
   }
 }
 
@@ -264,13 +269,15 @@ TEST(FourChannelMembers, DirectPixelsTakeTheirEntryWhateverTheirOtherBits) {
   const Direct direct(5);
   // Direct pixels of any colour, type and layout take the entry of channel 3; the others are
   // looked up. Entry 200 in both lines' corners, and a looked-up pixel among them.
-  const PixelRow line0 = {{{0, 0, 0, 200}, 0x04}, {{255, 17, 90, 200}, 0x05}, {{80, 80, 80, 80}, 0x00}};
+  const PixelRow line0 = {
+      {{0, 0, 0, 200}, 0x04}, {{255, 17, 90, 200}, 0x05}, {{80, 80, 80, 80}, 0x00}};
   const PixelRow line1 = {{{3, 1, 4, 200}, 0x0C}, {{80, 80, 80, 80}, 0x01}, {{9, 9, 9, 9}, 0x14}};
   for (Layout layout : kLayouts) {
     const Input input({line0, line1}, layout, true);
     for (uint32_t scale : {1u, 2u}) {
       Lines out(5, OutputWidth(scale, 3), true);
-      Separate(MemberOf(Family::Plain, Role::Direct, 5), sets, &direct.table, out, input, 99, scale, 0, 2);
+      Separate(MemberOf(Family::Plain, Role::Direct, 5), sets, &direct.table, out, input, 99, scale,
+               0, 2);
       for (int p = 0; p < 5; ++p) {
         EXPECT_EQ(out.At(p, 0, 0), DirectByte(200, p));
         EXPECT_EQ(out.At(p, 1, 0), DirectByte(200, p));
