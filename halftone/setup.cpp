@@ -226,7 +226,8 @@ bool SetLowInkThresholds(HalftoneSetup& setup, const ParameterSet& params,
 }  // namespace
 
 SetupPipeline DescribePipeline(const ColorStage* stage, const HalftoneStageHolder* holder) {
-  return {stage ? stage->kind : 0, ColorTableTagForStage(stage), StageGridPoints(stage), holder};
+  return {true, stage ? stage->kind : 0, ColorTableTagForStage(stage), StageGridPoints(stage),
+          holder};
 }
 
 int32_t LowInkThresholdLevel(const DotSeparationTable& table,

@@ -45,6 +45,7 @@ struct HalftoneSetup {
 
 // What the set-up needs to know of the line pipeline (the pipeline lives above this layer).
 struct SetupPipeline {
+  bool exists;                 // a pipeline was built (the facts below are all 0 without)
   uint32_t colourStageKind;    // 0 without a colour stage
   uint32_t colourTableTag;     // the converter tag the colour stage needs: 3, 4, 17 or 0
   uint32_t gridPoints;         // grid nodes per input axis of that table

@@ -165,7 +165,7 @@ class HalftoneSetupTest : public PoolTest {
   }
   // A plane-copy stage without colour tables, with or without a halftone stage.
   SetupPipeline PlaneCopy(bool withStage) const {
-    return {5, 0, 0, withStage ? &holder_ : nullptr};
+    return {true, 5, 0, 0, withStage ? &holder_ : nullptr};
   }
   static std::vector<uint32_t> CurveA(const DotSet& set, uint32_t plane) {
     const InkCurveSet& c = *set.curves;
@@ -325,7 +325,7 @@ TEST_F(HalftoneSetupTest, LowInkThresholdsFollowTheScaledCurves) {
   options_.words[0] = 512;                 // plane 0 at half its ink
   options_.At(OptionWord::LowInkThresholds, 0) = 100;
   options_.At(OptionWord::LowInkThresholds, 1) = 300;  // outside 0..255: level 0
-  const HalftoneSetup* setup = Build({1, 3, 64, nullptr});
+  const HalftoneSetup* setup = Build({true, 1, 3, 64, nullptr});
   ASSERT_NE(setup, nullptr) << LastErrorCode();
   ASSERT_NE(setup->converter[0], nullptr);
   const SeparationTableSet* tables = setup->converter[0]->TableSet();
@@ -336,10 +336,10 @@ TEST_F(HalftoneSetupTest, LowInkThresholdsFollowTheScaledCurves) {
   EXPECT_EQ(setup->directTable, nullptr);
 
   const uint64_t live = LiveBlocks();
-  ASSERT_NE(Build({1, 3, 64, nullptr}), nullptr);
+  ASSERT_NE(Build({true, 1, 3, 64, nullptr}), nullptr);
   const uint64_t perSetup = LiveBlocks() - live;
   // The same build once more costs as much: the low-ink copies go back at once.
-  ASSERT_NE(Build({1, 3, 64, nullptr}), nullptr);
+  ASSERT_NE(Build({true, 1, 3, 64, nullptr}), nullptr);
   EXPECT_EQ(LiveBlocks() - live, 2 * perSetup);
 }
 
@@ -348,12 +348,12 @@ TEST_F(HalftoneSetupTest, LowInkStepFailsWithoutItsDotSetOrMemory) {
   params_.colorTable[0] = ColourTable();
   params_.rowCount = 2;
   params_.colorTable[1] = params_.colorTable[0];
-  EXPECT_EQ(Build({1, 3, 64, nullptr}), nullptr) << "row 1 has no dot set";
+  EXPECT_EQ(Build({true, 1, 3, 64, nullptr}), nullptr) << "row 1 has no dot set";
   params_.rowCount = 1;
   // Every allocation of the set-up, failing in turn, fails it cleanly.
   const uint64_t runs = host::ForEachFailingAllocation(
       [&](uint64_t) {
-        const HalftoneSetup* setup = Build({1, 3, 64, nullptr});
+        const HalftoneSetup* setup = Build({true, 1, 3, 64, nullptr});
         if (host::Ledger().failures > 0) {
           EXPECT_EQ(setup, nullptr);
         }
@@ -382,7 +382,7 @@ TEST_F(HalftoneSetupTest, Method4PlanesGetGainCurvesAndCellPatterns) {
   EXPECT_EQ(holder->tableCount, 1u) << "equal planes on one matrix share";
   EXPECT_EQ(holder->slots[0]->plane[0]->limit, 32u);
 
-  EXPECT_EQ(Build({4, 0, 0, &holder_}), nullptr) << "a grey-level stage has no gain pair";
+  EXPECT_EQ(Build({true, 4, 0, 0, &holder_}), nullptr) << "a grey-level stage has no gain pair";
   stage_.method[1] = HalftoneMethod::Threshold;
   EXPECT_FALSE(AllPlanesUseMethod4(&holder_));
   HalftoneStageHolder other = holder_;
