@@ -1,5 +1,8 @@
 #include "colour/tables/resample.h"
 
+#include <type_traits>
+#include <utility>
+
 #include "colour/tables/duty_factor.h"
 #include "colour/tables/node_layout.h"
 #include "engine/core/options.h"
@@ -68,22 +71,30 @@ bool BoostsOnOvershoot(uint32_t plane, uint32_t planes) {
   return plane == 0 || plane == 2 || plane == 4 || plane == 5;
 }
 
-uint32_t GainSum(const ResampleInputs& in, const uint8_t* origin, const Tetrahedron& t, uint32_t j) {
-  const uint32_t* gain = in.gain;
-  return gain[origin[j]] * t.w[0] + gain[origin[t.o[0] + j]] * t.w[1] +
-         gain[origin[t.o[1] + j]] * t.w[2] + gain[origin[t.o[2] + j]] * t.w[3];
-}
+// The corner sums of a tetrahedron read the source in the linear space. Where every gain amount
+// fits 16 bits the source is carried through the gain curve once, and four weighted corners fit
+// 32 bits; a gain pair below 100 % gives larger amounts, which are looked up at every corner and
+// summed in 64 bits.
+struct NarrowCorners {
+  using Sum = uint32_t;
+  const uint16_t* amounts;
+  Sum operator()(uint64_t origin, const Tetrahedron& t, uint32_t j) const {
+    const uint16_t* at = amounts + origin + j;
+    return at[0] * t.w[0] + at[t.o[0]] * t.w[1] + at[t.o[1]] * t.w[2] + at[t.o[2]] * t.w[3];
+  }
+};
 
-// Sums in 64 bits: a gain pair below 100 % gives amounts beyond 65280, which a 32-bit sum of four
-// weighted corners would wrap.
-uint64_t WideGainSum(const ResampleInputs& in, const uint8_t* origin, const Tetrahedron& t,
-                     uint32_t j) {
-  const uint32_t* gain = in.gain;
-  return uint64_t{gain[origin[j]]} * t.w[0] + uint64_t{gain[origin[t.o[0] + j]]} * t.w[1] +
-         uint64_t{gain[origin[t.o[1] + j]]} * t.w[2] + uint64_t{gain[origin[t.o[2] + j]]} * t.w[3];
-}
+struct WideCorners {
+  using Sum = uint64_t;
+  const uint8_t* entries;
+  const uint32_t* gain;
+  Sum operator()(uint64_t origin, const Tetrahedron& t, uint32_t j) const {
+    const uint8_t* at = entries + origin + j;
+    return uint64_t{gain[at[0]]} * t.w[0] + uint64_t{gain[at[t.o[0]]]} * t.w[1] +
+           uint64_t{gain[at[t.o[1]]]} * t.w[2] + uint64_t{gain[at[t.o[2]]]} * t.w[3];
+  }
+};
 
-// Every amount of the gain curve fits 16 bits, so four weighted corners fit 32.
 bool NarrowGain(const uint32_t* gain) {
   for (int i = 0; i < kGainEntries; ++i) {
     if (gain[i] > kMaxGainAmount) return false;
@@ -91,9 +102,10 @@ bool NarrowGain(const uint32_t* gain) {
   return true;
 }
 
-uint64_t CornerSum(const ResampleInputs& in, bool narrow, const uint8_t* origin,
-                   const Tetrahedron& t, uint32_t j) {
-  return narrow ? GainSum(in, origin, t, j) : WideGainSum(in, origin, t, j);
+uint64_t NodeCount(uint32_t points, uint32_t inputs) {
+  uint64_t nodes = 1;
+  for (uint32_t i = 0; i < inputs; ++i) nodes *= points;
+  return nodes;
 }
 
 struct Strides {
@@ -110,13 +122,15 @@ void PackNode(uint32_t* out, const uint32_t* values, uint32_t planes) {
   PackGridNodeBytes(out, values, planes);
 }
 
-void ResampleGrid3(uint32_t* out, const ResampleInputs& in, const InverseTable& inverse) {
+// K is the source's plane count: a node's loops then unroll.
+template <uint32_t K, class Corners>
+void ResampleGrid3(uint32_t* out, const ResampleInputs& in, const InverseTable& inverse,
+                   const Corners& corners) {
   const SourceGrid& src = *in.source;
   const uint32_t g = src.gridPoints;
-  const uint32_t k = src.planes;
+  constexpr uint32_t k = K;
   const uint32_t n = in.points;
   const uint32_t words = NodeWords(in.nodePlanes);
-  const bool narrow = NarrowGain(in.gain);
   const Strides s = StridesOf(k, g, 3);
   AxisPoint axis[256];
   BuildAxisPoints(axis, in, kUnitDuty);
@@ -125,42 +139,42 @@ void ResampleGrid3(uint32_t* out, const ResampleInputs& in, const InverseTable& 
     for (uint32_t i1 = 0; i1 < n; ++i1) {
       for (uint32_t i2 = 0; i2 < n; ++i2) {
         const Cell a = axis[i0].cell, b = axis[i1].cell, c = axis[i2].cell;
-        const uint8_t* origin = src.entries + ((a.node * g + b.node) * g + c.node) * k;
+        const uint64_t origin = (uint64_t{a.node} * g + b.node) * g * k + uint64_t{c.node} * k;
         const Tetrahedron t = SelectTetrahedron(a.fraction, b.fraction, c.fraction, s.a, s.b, s.c);
-        for (uint32_t j = 0; j < k; ++j) {
-          values[j] = ByteOfAmount(inverse, CornerSum(in, narrow, origin, t, j) >> 7);
-        }
+        for (uint32_t j = 0; j < k; ++j) values[j] = ByteOfAmount(inverse, corners(origin, t, j) >> 7);
         const bool white = i0 == n - 1 && i1 == n - 1 && i2 == n - 1;
         if (white && src.whiteFlag == 1 && src.ink10Index >= 0) values[src.ink10Index] = 0;
-        PackNode(out, values, in.nodePlanes);
+        PackNode(out, values, k);
         out += words;
       }
     }
   }
 }
 
-void ResampleGrid4(uint32_t* out, const ResampleInputs& in, const InverseTable& inverse) {
+template <uint32_t K, class Corners>
+void ResampleGrid4(uint32_t* out, const ResampleInputs& in, const InverseTable& inverse,
+                   const Corners& corners) {
   const SourceGrid& src = *in.source;
   const uint32_t g = src.gridPoints;
-  const uint32_t k = src.planes;
+  constexpr uint32_t k = K;
   const uint32_t n = in.points;
   const uint32_t words = NodeWords(in.nodePlanes);
-  const bool narrow = NarrowGain(in.gain);
   const Strides s = StridesOf(k, g, 4);
   AxisPoint axis[256];
   BuildAxisPoints(axis, in, src.dutyFactor);
   // The tetrahedron in the first three inputs is the same for every point of the fourth axis:
   // its sums are taken once for every source slice along the fourth input, then blended.
-  uint64_t slices[kMaxSourcePoints][kMaxPlanes];
+  using Sum = typename Corners::Sum;
+  Sum slices[kMaxSourcePoints][kMaxPlanes];
   uint32_t values[kMaxPlanes] = {};
   for (uint32_t i0 = 0; i0 < n; ++i0) {
     for (uint32_t i1 = 0; i1 < n; ++i1) {
       for (uint32_t i2 = 0; i2 < n; ++i2) {
         const Cell a = axis[i0].cell, b = axis[i1].cell, c = axis[i2].cell;
-        const uint8_t* base = src.entries + (((a.node * g + b.node) * g + c.node) * g) * k;
+        const uint64_t base = ((uint64_t{a.node} * g + b.node) * g + c.node) * g * k;
         const Tetrahedron t = SelectTetrahedron(a.fraction, b.fraction, c.fraction, s.a, s.b, s.c);
         for (uint32_t d = 0; d < g; ++d) {
-          for (uint32_t j = 0; j < k; ++j) slices[d][j] = CornerSum(in, narrow, base + d * k, t, j);
+          for (uint32_t j = 0; j < k; ++j) slices[d][j] = corners(base + uint64_t{d} * k, t, j);
         }
         const uint32_t o0 = axis[i0].overshoot, o1 = axis[i1].overshoot, o2 = axis[i2].overshoot;
         const uint32_t square3 = o0 * o0 + o1 * o1 + o2 * o2;
@@ -168,7 +182,7 @@ void ResampleGrid4(uint32_t* out, const ResampleInputs& in, const InverseTable& 
           const Cell d = axis[i3].cell;
           const uint32_t next = d.node + 1 < g ? d.node + 1 : d.node;
           for (uint32_t j = 0; j < k; ++j) {
-            const uint64_t v = slices[next][j] * d.fraction + slices[d.node][j] * (kFractionOne - d.fraction);
+            const Sum v = slices[next][j] * d.fraction + slices[d.node][j] * (kFractionOne - d.fraction);
             values[j] = ByteOfAmount(inverse, v >> 14);
           }
           const uint32_t o3 = axis[i3].overshoot;
@@ -183,12 +197,18 @@ void ResampleGrid4(uint32_t* out, const ResampleInputs& in, const InverseTable& 
           }
           const bool white = i0 == 0 && i1 == 0 && i2 == 0 && i3 == 0;
           if (white && src.whiteFlag == 1 && src.ink10Index >= 0) values[src.ink10Index] = 0;
-          PackNode(out, values, in.nodePlanes);
+          PackNode(out, values, k);
           out += words;
         }
       }
     }
   }
+}
+
+// Runs run with the plane count 1..12 as a constant.
+template <class Run, uint32_t... P>
+void ForPlaneCount(uint32_t planes, std::integer_sequence<uint32_t, P...>, Run&& run) {
+  ((planes == P + 1 ? run(std::integral_constant<uint32_t, P + 1>{}) : void()), ...);
 }
 
 // The grey-axis table's value of plane j at input level t, read between the two rows around it in
@@ -299,19 +319,31 @@ uint32_t* ResampleColorTable(const ResampleInputs& in, MemoryPool* pool, uint8_t
   const SourceGrid* src = in.source;
   if (!src || !src->entries || (src->inputs != 3 && src->inputs != 4)) return nullptr;
   if (src->planes > kMaxPlanes || in.nodePlanes > kMaxPlanes || in.points > 256) return nullptr;
-  uint64_t nodes = 1;
-  for (uint32_t i = 0; i < src->inputs; ++i) nodes *= in.points;
+  const uint64_t nodes = NodeCount(in.points, src->inputs);
   auto* grid = NewArray<uint32_t>(pool, nodes * NodeWords(in.nodePlanes));
   if (!grid) return nullptr;
   Owned<InverseTable> inverse = NewOwned<InverseTable>(pool);
   if (!inverse) return nullptr;
   TabulateInverse(*inverse, in.inverseGain);
-  if (src->inputs == 3) {
-    ResampleGrid3(grid, in, *inverse);
-    if (in.greyAxis && greyOut && !ResampleGreyAxis(grid, greyOut, in)) return nullptr;
+  const auto resample = [&](const auto& corners) {
+    ForPlaneCount(src->planes, std::make_integer_sequence<uint32_t, kMaxPlanes>{}, [&](auto planes) {
+      if (src->inputs == 3) {
+        ResampleGrid3<planes()>(grid, in, *inverse, corners);
+      } else {
+        ResampleGrid4<planes()>(grid, in, *inverse, corners);
+      }
+    });
+  };
+  if (NarrowGain(in.gain)) {
+    const uint64_t entries = NodeCount(src->gridPoints, src->inputs) * src->planes;
+    Owned<uint16_t> amounts = NewOwnedArray<uint16_t>(pool, entries);
+    if (!amounts) return nullptr;
+    for (uint64_t i = 0; i < entries; ++i) amounts.get()[i] = static_cast<uint16_t>(in.gain[src->entries[i]]);
+    resample(NarrowCorners{amounts.get()});
   } else {
-    ResampleGrid4(grid, in, *inverse);
+    resample(WideCorners{src->entries, in.gain});
   }
+  if (src->inputs == 3 && in.greyAxis && greyOut && !ResampleGreyAxis(grid, greyOut, in)) return nullptr;
   return grid;
 }
 

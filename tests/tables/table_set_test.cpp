@@ -142,10 +142,11 @@ struct Reference4 {
     if ((i >> 7) == g - 1) return {g - 2, 128};
     return {i >> 7, i & 127};
   }
-  uint32_t Sum(uint64_t origin, const Tetrahedron& t, uint32_t j) const {
+  // Sums in 64 bits, so that gain pairs below 100 % do not wrap.
+  uint64_t Sum(uint64_t origin, const Tetrahedron& t, uint32_t j) const {
     const uint32_t* G = set.gain;
-    return G[grid[origin + j]] * t.w[0] + G[grid[origin + t.o[0] + j]] * t.w[1] +
-           G[grid[origin + t.o[1] + j]] * t.w[2] + G[grid[origin + t.o[2] + j]] * t.w[3];
+    return uint64_t{G[grid[origin + j]]} * t.w[0] + uint64_t{G[grid[origin + t.o[0] + j]]} * t.w[1] +
+           uint64_t{G[grid[origin + t.o[1] + j]]} * t.w[2] + uint64_t{G[grid[origin + t.o[2] + j]]} * t.w[3];
   }
   void Node(uint32_t out[12], const int32_t in[4]) const {
     uint32_t x[4];
@@ -163,9 +164,10 @@ struct Reference4 {
     const Tetrahedron t = SelectTetrahedron(a.fraction, b.fraction, c.fraction, k * g * g * g,
                                             k * g * g, k * g);
     for (uint32_t j = 0; j < k; ++j) {
-      const uint32_t T0 = Sum(origin, t, j), T1 = Sum(origin + k, t, j);
-      const uint32_t v = T1 * d.fraction + T0 * (128 - d.fraction);
-      const uint32_t i = v >> 22, f = (v >> 14) & 255;
+      const uint64_t T0 = Sum(origin, t, j), T1 = Sum(origin + k, t, j);
+      const uint64_t v = T1 * d.fraction + T0 * (128 - d.fraction);
+      const uint64_t amount = (v >> 14) > 65535 ? 65535 : v >> 14;  // the look-up stays on the curve
+      const auto i = static_cast<uint32_t>(amount >> 8), f = static_cast<uint32_t>(amount & 255);
       const uint32_t* I = set.inverseGain;
       out[j] = (((I[i + 1] - I[i]) * f >> 8) + I[i] + 16) >> 5;
     }
@@ -180,21 +182,24 @@ struct Reference4 {
   }
 };
 
-TEST_F(TableSetTest, FourInputResamplingEqualsTheNodeByNodeFormula) {
-  // A falling gain pair and a duty factor that pushes node levels past 255.
+class FourInputResampling : public TableSetTest,
+                            public ::testing::WithParamInterface<std::pair<host::GainPairSpec, int32_t>> {};
+
+TEST_P(FourInputResampling, EqualsTheNodeByNodeFormula) {
+  const auto [pair, duty] = GetParam();
   inks_ = Inks(13);
   host::ColourTableSpec spec = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(6), 11);
-  spec.cdbg = host::GainPairSpec{300, 100};
+  spec.cdbg = pair;
   const ColorTableRecord* record = Load(spec);
   ASSERT_NE(record, nullptr);
-  SetDutyFactor(record_, 2048);
+  SetDutyFactor(record_, duty);
   ConverterHandle* handle = Build(record, 4, 13);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
   const SeparationTableSet& set = *handle->TableSet();
   const Reference4 reference{set, spec.clut->grid.data(), 6, 6};
   const std::vector<uint32_t> levels = FixedLevels(32, 4);
   int32_t scaled[32];
-  for (int i = 0; i < 32; ++i) scaled[i] = static_cast<int32_t>((levels[i] * 2048 + 512) >> 10);
+  for (int i = 0; i < 32; ++i) scaled[i] = static_cast<int32_t>((levels[i] * duty + 512) >> 10);
   uint64_t node = 0;
   for (int i0 = 0; i0 < 32; ++i0)
     for (int i1 = 0; i1 < 32; ++i1)
@@ -208,6 +213,52 @@ TEST_F(TableSetTest, FourInputResamplingEqualsTheNodeByNodeFormula) {
           }
         }
 }
+
+// A falling pair with a duty factor that pushes node levels past 255; a pair whose amounts pass
+// full ink; a rising pair.
+INSTANTIATE_TEST_SUITE_P(GainPairs, FourInputResampling,
+                         ::testing::Values(std::pair{host::GainPairSpec{300, 100}, 2048},
+                                           std::pair{host::GainPairSpec{100, 50}, 1024},
+                                           std::pair{host::GainPairSpec{10, 240}, 700}));
+
+class ThreeInputResampling : public TableSetTest,
+                             public ::testing::WithParamInterface<host::GainPairSpec> {};
+
+TEST_P(ThreeInputResampling, EqualsTheNodeByNodeFormula) {
+  inks_ = Inks(3);
+  host::ColourTableSpec spec = RandomTable(3, OrderCodes(inks_), {0, 30, 31, 200, 255}, 13);
+  spec.cdbg = GetParam();
+  ConverterHandle* handle = Build(Load(spec), 3, 3);
+  ASSERT_NE(handle, nullptr) << LastErrorCode();
+  const SeparationTableSet& set = *handle->TableSet();
+  const uint8_t* grid = spec.clut->grid.data();
+  const uint32_t g = 5, k = 6;
+  const auto cell = [&](uint32_t x) {
+    const uint32_t i = set.sourceIndex[x];
+    return (i >> 7) == g - 1 ? std::pair{g - 2, 128u} : std::pair{i >> 7, i & 127};
+  };
+  const std::vector<uint32_t> levels = FixedLevels(64, 3);
+  uint64_t node = 0;
+  for (uint32_t i0 = 0; i0 < 64; ++i0)
+    for (uint32_t i1 = 0; i1 < 64; ++i1)
+      for (uint32_t i2 = 0; i2 < 64; ++i2, ++node) {
+        const auto [na, fa] = cell(levels[i0]);
+        const auto [nb, fb] = cell(levels[i1]);
+        const auto [nc, fc] = cell(levels[i2]);
+        const uint64_t origin = ((na * g + nb) * g + nc) * k;
+        const Tetrahedron t = SelectTetrahedron(fa, fb, fc, k * g * g, k * g, k);
+        for (uint32_t j = 0; j < k; ++j) {
+          const uint32_t* G = set.gain;
+          const uint64_t v = (uint64_t{G[grid[origin + j]]} * t.w[0] + uint64_t{G[grid[origin + t.o[0] + j]]} * t.w[1] +
+                              uint64_t{G[grid[origin + t.o[1] + j]]} * t.w[2] + uint64_t{G[grid[origin + t.o[2] + j]]} * t.w[3]) >> 7;
+          const auto amount = static_cast<uint32_t>(v > 65535 ? 65535 : v);
+          ASSERT_EQ(PlaneAt(set, k, node, j), LookUpInverseGain(set.inverseGain, amount)) << i0 << " " << i1 << " " << i2;
+        }
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(GainPairs, ThreeInputResampling,
+                         ::testing::Values(host::GainPairSpec{300, 100}, host::GainPairSpec{100, 50}));
 
 TEST_F(TableSetTest, PlanesBeyondTheOrderListReadZeroInNodesAsWideAsTheInkList) {
   // Ink set 26 separates four inks but its ink list has five planes.
