@@ -61,7 +61,7 @@ SetupPipeline DescribePipeline(const ColorStage* stage, const HalftoneStageHolde
 struct SetupInputs {
   const OutputFormat* out;
   const ParameterRecord* record;     // the instance's copy
-  SeparationOptions* options;        // the instance's option words
+  const SeparationOptions* options;  // the instance's option words
   const ClientCallbacks* callbacks;
   const InkSetRecord* inks;
   const char* dutyFactorKey;         // the 16 characters "DUTY_FACTOR_MODE"
