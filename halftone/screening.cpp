@@ -13,6 +13,9 @@ namespace {
 // tile edge, and a blank chunk is written and skipped at once.
 constexpr uint32_t kChunkDots = 64;
 
+// Spans from this width pack the level amounts first; shorter ones read the table.
+constexpr int32_t kPackedSpan = 128;
+
 constexpr uint64_t kLowBits = 0x5555555555555555u;
 
 template <class Sample>
@@ -48,29 +51,58 @@ uint32_t LevelOf(Sample sample, uint32_t levels) {
   return sample < levels ? sample : levels - 1;
 }
 
-// One byte of four 2-bit codes: each the number of the level's three cumulative amounts that the
-// matrix lets through.
-template <class Sample>
-uint8_t ScreenByte2Bit(const Sample* samples, const uint16_t* thresholds, const uint32_t* amounts,
-                       uint32_t levels) {
-  uint32_t byte = 0;
-  for (int i = 0; i < 4; ++i) {
-    const uint32_t* level = amounts + uint64_t{LevelOf(samples[i], levels)} * 3;
-    const uint32_t t = thresholds[i];
-    byte = byte << 2 | (MatrixDot(t, level[0]) + MatrixDot(t, level[1]) + MatrixDot(t, level[2]));
-  }
-  return static_cast<uint8_t>(byte);
-}
+// The amounts of a level straight from the working table.
+struct TableAmounts {
+  const uint32_t* amounts;
+  uint32_t levels;
 
-template <class Sample>
-uint32_t ScreenGroup1Bit(const Sample* samples, const uint16_t* thresholds,
-                         const uint32_t* amounts, uint32_t levels) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) {
-    bits = bits << 1 | MatrixDot(thresholds[i], amounts[LevelOf(samples[i], levels)]);
+  // The 2-bit code: how many of the level's three cumulative amounts the matrix lets through.
+  template <class Sample>
+  uint32_t Code(Sample sample, uint32_t threshold) const {
+    const uint32_t* level = amounts + uint64_t{LevelOf(sample, levels)} * 3;
+    return MatrixDot(threshold, level[0]) + MatrixDot(threshold, level[1]) +
+           MatrixDot(threshold, level[2]);
   }
-  return bits;
-}
+  template <class Sample>
+  uint32_t Dot(Sample sample, uint32_t threshold) const {
+    return MatrixDot(threshold, amounts[LevelOf(sample, levels)]);
+  }
+};
+
+// The same for 8-bit samples, with every level's amounts packed in 16-bit lanes of one word, so
+// that one load and one subtraction test all three.
+struct PackedAmounts {
+  static constexpr uint64_t kLanes = 0x0000000100010001u;
+  static constexpr uint64_t kTop = 0x0000800080008000u;
+  uint64_t lanes[256];
+  uint16_t single[256];
+
+  // False when an amount does not fit a lane; the table then serves as it is.
+  bool Pack(const KernelSpan& span, uint32_t bits) {
+    for (uint32_t s = 0; s < 256; ++s) {
+      const uint32_t level = LevelOf(s, span.levels);
+      if (bits == 2) {
+        const uint32_t* a = span.amounts + uint64_t{level} * 3;
+        if ((a[0] | a[1] | a[2]) > 0xFFFF) return false;
+        lanes[s] = uint64_t{a[0]} | uint64_t{a[1]} << 16 | uint64_t{a[2]} << 32;
+      } else {
+        if (span.amounts[level] > 0xFFFF) return false;
+        single[s] = static_cast<uint16_t>(span.amounts[level]);
+      }
+    }
+    return true;
+  }
+  // Each lane takes the top bit off the amount and puts it on the threshold, so no lane borrows
+  // from the next; bits below 15, bit 12 among them, are those of threshold - amount.
+  uint32_t Code(uint8_t sample, uint32_t threshold) const {
+    const uint64_t difference = ((threshold * kLanes) | kTop) - (lanes[sample] & ~kTop);
+    const uint64_t dots = (difference >> 12) & kLanes;
+    return static_cast<uint32_t>((dots + (dots >> 16) + (dots >> 32)) & 3);
+  }
+  uint32_t Dot(uint8_t sample, uint32_t threshold) const {
+    return MatrixDot(threshold, single[sample]);
+  }
+};
 
 // Skipping kernels leave a group of four blank samples without dots and uncounted; dense kernels
 // screen it like any other.
@@ -79,46 +111,48 @@ bool SkipGroup(const Sample* samples) {
   return !Dense && (samples[0] | samples[1] | samples[2] | samples[3]) == 0;
 }
 
-template <class Sample, uint32_t Bits, bool Dense>
+template <uint32_t Bits, bool Dense, class Sample, class Amounts>
 void ScreenChunk(uint8_t* out, const Sample* samples, const uint16_t* thresholds, uint32_t bytes,
-                 const KernelSpan& span) {
+                 const Amounts& amounts, uint32_t* counts) {
   for (uint32_t b = 0; b < bytes; ++b) {
+    uint32_t byte = 0;
     if constexpr (Bits == 2) {
       const Sample* group = samples + 4 * b;
-      out[b] = SkipGroup<Sample, Dense>(group)
-                   ? 0
-                   : ScreenByte2Bit(group, thresholds + 4 * b, span.amounts, span.levels);
+      const uint16_t* t = thresholds + 4 * b;
+      if (!SkipGroup<Sample, Dense>(group)) {
+        byte = amounts.Code(group[0], t[0]) << 6 | amounts.Code(group[1], t[1]) << 4 |
+               amounts.Code(group[2], t[2]) << 2 | amounts.Code(group[3], t[3]);
+      }
     } else {
-      uint32_t byte = 0;
       for (uint32_t half = 0; half < 2; ++half) {
         const Sample* group = samples + 8 * b + 4 * half;
-        const uint32_t bits = SkipGroup<Sample, Dense>(group)
-                                  ? 0
-                                  : ScreenGroup1Bit(group, thresholds + 8 * b + 4 * half,
-                                                    span.amounts, span.levels);
+        const uint16_t* t = thresholds + 8 * b + 4 * half;
+        uint32_t bits = 0;
+        if (!SkipGroup<Sample, Dense>(group)) {
+          bits = amounts.Dot(group[0], t[0]) << 3 | amounts.Dot(group[1], t[1]) << 2 |
+                 amounts.Dot(group[2], t[2]) << 1 | amounts.Dot(group[3], t[3]);
+        }
         byte = byte << 4 | bits;
       }
-      out[b] = static_cast<uint8_t>(byte);
     }
+    out[b] = static_cast<uint8_t>(byte);
   }
   if constexpr (Bits == 2) {
-    CountCodes2Bit(out, bytes, span.counts);
+    CountCodes2Bit(out, bytes, counts);
   } else {
-    CountCodes1Bit(out, bytes, span.counts);
+    CountCodes1Bit(out, bytes, counts);
   }
 }
 
 // The family's one walk: whole bytes from the one holding x0 to the one holding the span's last
 // dot, then the edge bytes are put right.
-template <class Sample, uint32_t Bits, bool Dense>
-void ThresholdLine(const KernelSpan& span, const void* samples) {
+template <class Sample, uint32_t Bits, bool Dense, class Amounts>
+void ScreenBytes(const KernelSpan& span, const Sample* source, const Amounts& amounts) {
   constexpr uint32_t kDots = 8 / Bits;
   constexpr uint32_t kShift = Bits == 2 ? 2 : 3;
   constexpr uint32_t kChunkBytes = kChunkDots / kDots;
-  const Sample* source = static_cast<const Sample*>(samples);
   const uint32_t first = static_cast<uint32_t>(span.x0) >> kShift;
   const uint32_t end = static_cast<uint32_t>(span.x0 + span.width + int32_t{kDots} - 1) >> kShift;
-  if (first >= span.rowBytes) return;  // an empty span past the row has no byte to touch
   const uint8_t saved = span.row[first];
 
   MatrixCursor cursor(*span.matrix, span.offset, span.switchValue,
@@ -134,13 +168,28 @@ void ThresholdLine(const KernelSpan& span, const void* samples) {
       continue;
     }
     cursor.Take(thresholds, dots);
-    ScreenChunk<Sample, Bits, Dense>(span.row + b, chunk, thresholds, bytes, span);
+    ScreenChunk<Bits, Dense>(span.row + b, chunk, thresholds, bytes, amounts, span.counts);
   }
   if constexpr (Bits == 2) {
     FixSpanEdges2Bit(span.row, span.counts, saved, span.x0, span.width);
   } else {
     FixSpanEdges1Bit(span.row, span.counts, saved, span.x0, span.width);
   }
+}
+
+template <class Sample, uint32_t Bits, bool Dense>
+void ThresholdLine(const KernelSpan& span, const void* samples) {
+  constexpr uint32_t kShift = Bits == 2 ? 2 : 3;
+  if ((static_cast<uint32_t>(span.x0) >> kShift) >= span.rowBytes) return;  // nothing to touch
+  const Sample* source = static_cast<const Sample*>(samples);
+  if constexpr (sizeof(Sample) == 1) {
+    PackedAmounts packed;
+    if (span.width >= kPackedSpan && packed.Pack(span, Bits)) {
+      ScreenBytes<Sample, Bits, Dense>(span, source, packed);
+      return;
+    }
+  }
+  ScreenBytes<Sample, Bits, Dense>(span, source, TableAmounts{span.amounts, span.levels});
 }
 
 // Takes the codes of dots [from, to) of a byte off the counts.
