@@ -192,25 +192,85 @@ enum {
 
 /* ---- Exports -------------------------------------------------------------------------------- */
 
+/* Writes the defaults over all 148 bytes of *record: word 0 -1, word 9 220, per-plane values 1024,
+   second document type and table variant of row 1 -1, everything else 0, blocks null.
+   0, or ZAV_DEFAULT_NO_RECORD. */
 ZAV_API uint32_t ZAV_GetDefaultValue(ParameterRecord* record);
+
+/* The output colour codes of an ink set without an instance. out receives up to 12 bytes; the
+   result is their count, 0 when the ink set is unknown, a code is 0xFF or memory fails. Only the
+   allocate and free entries of callbacks are used. */
 ZAV_API uint32_t ZAV_GetOutputColorOrderRough(uint32_t inkSet, uint8_t out[12],
                                               const ClientCallbacks* callbacks);
+
+/* Creates an instance for one print configuration. The records are copied (record may be null for
+   the defaults); callbacks entries 5 to 12 must be present. modeBits: ZAV_MODE_.... Every resource
+   is fetched, copied or unpacked, and released before the call returns.
+   0 with *out the instance; ZAV_CREATE_REFUSED with nothing made; ZAV_CREATE_BUILD_FAILED with *out
+   a half-built instance that only ZAV_DeleteInstance and the queries accept. */
 ZAV_API uint32_t ZAV_CreateInstance(EngineInstance** out, const InputFormat* input,
                                     const OutputFormat* output, const ParameterRecord* record,
                                     const ClientCallbacks* callbacks, uint32_t modeBits);
+
+/* Frees every block of the instance, the instance itself included. Null is accepted.
+   0, or ZAV_DELETE_NO_POOL. */
 ZAV_API uint32_t ZAV_DeleteInstance(EngineInstance* instance);
+
+/* Registers the tone-table callback, asked once a halftoned line for a 256-entry table per
+   (ink, switch value) pair; a null callback or function unregisters it (the last tables stay in
+   force). 0, ZAV_DVM_NO_INSTANCE, ZAV_DVM_NOT_READY, ZAV_DVM_NO_STAGE. */
 ZAV_API uint32_t ZAV_SetDVMFunc(EngineInstance* instance, const DvmCallback* callback);
+
+/* Starts a page. positions, when given, is {n, line 1, ..., line n}: the ascending line numbers at
+   which the screen set changes; it is copied. Restarts the noise of error diffusion.
+   0, ZAV_START_NO_INSTANCE, ZAV_START_NOT_READY, ZAV_START_REFUSED. */
 ZAV_API uint32_t ZAV_StartPage(EngineInstance* instance, const int32_t* positions);
+
+/* Separates and halftones one or two lines (lines = 1 or 2) of width pixels from pixel x.
+   inputRows[line x channels + channel] is the address of pixel 0 of that channel line (channels 3,
+   4, or one per ink for plane input); pixel i lies i x pixelStride samples further.
+   attributeRows[line] is read only with an attribute plane. outputRows[(lines x layer + line) x
+   planes + plane] receives 1- or 2-bit dots, the first dot in the top bits; ZAV_GetOutputBufferSize
+   gives each row's size. *anyDot becomes 1 when a dot was set. firstLine numbers the band's first
+   line on the page. 0, ZAV_HALFTONE_NO_INSTANCE or ZAV_HALFTONE_FAILED (nothing is kept from a
+   failed band; the instance stays usable). */
 ZAV_API uint32_t ZAV_Halftone(EngineInstance* instance, uint8_t** outputRows, uint32_t* anyDot,
                               const void* const* inputRows, const uint8_t* const* attributeRows,
                               int32_t width, int32_t x, uint32_t lines, int32_t firstLine);
+
+/* Checks its argument only: 0, or ZAV_END_NO_INSTANCE. */
 ZAV_API uint32_t ZAV_EndPage(EngineInstance* instance);
+
+/* The output colour codes of the instance's ink set into out (up to 12); the result is the count,
+   0 on failure. */
 ZAV_API uint32_t ZAV_GetOutputColorOrder(EngineInstance* instance, uint8_t out[12]);
+
+/* The byte size of one output row, for each output colour (up to 12 entries).
+   0, ZAV_BUFFER_NO_ARGUMENT, ZAV_BUFFER_NOT_READY, ZAV_BUFFER_NO_INKS, ZAV_BUFFER_NO_ROWS. */
 ZAV_API uint32_t ZAV_GetOutputBufferSize(EngineInstance* instance, uint32_t out[12]);
+
+/* Dots printed since the last read, three sizes per output colour, each divided by 10^exponent
+   (exponent 0..9) and rounded half up; a count above 32 bits reads 0xFFFFFFFF. Reading clears the
+   counters. 0, ZAV_COUNT_NO_ARGUMENT, ZAV_COUNT_NO_COUNTERS, ZAV_COUNT_BAD_EXPONENT,
+   ZAV_COUNT_OVERFLOW (every value is still written). */
 ZAV_API uint32_t ZAV_GetDotCount(EngineInstance* instance, uint32_t out[36], uint32_t exponent);
+
+/* The same counts in 64 bits. 0, ZAV_COUNT64_NO_ARGUMENT, ZAV_COUNT64_NO_COUNTERS. */
 ZAV_API uint32_t ZAV_GetDotCount64(EngineInstance* instance, uint64_t out[36]);
+
+/* The address and size of the table blob built under ZAV_MODE_SLUT. The blob belongs to the
+   instance and lives until its deletion. 0, ZAV_SLUT_NO_INSTANCE, ZAV_SLUT_NOT_READY, ZAV_SLUT_NONE. */
 ZAV_API uint32_t ZAV_GetSlut(EngineInstance* instance, uint64_t* address, uint32_t* size);
+
+/* Replaces the stored switching positions with a list {n, lines...} of the same count; a refused
+   list leaves the stored one. 0, ZAV_RESET_NO_INSTANCE, ZAV_RESET_REFUSED. */
 ZAV_API uint32_t ZAV_ResetSwitchingPos(EngineInstance* instance, const int32_t* positions);
+
+/* Separates one or two lines as ZAV_Halftone does and copies the separated planes instead of
+   halftoning them: outputRows[line x planes + plane] receives samples at the same positions as the
+   plane line (8-bit; the grey-level stage writes 16-bit little-endian values). *writtenStart and
+   *writtenCount give the written range (in bytes for 16-bit values). Not for plane input.
+   0, ZAV_CONVERT_NO_INSTANCE, ZAV_CONVERT_FAILED. */
 ZAV_API uint32_t ZAV_ConvertColor(EngineInstance* instance, uint8_t** outputRows,
                                   uint32_t* writtenStart, uint32_t* writtenCount,
                                   const void* const* inputRows, const uint8_t* const* attributeRows,
