@@ -26,9 +26,12 @@ struct TransitionList {
 
 uint32_t LimitFor(uint32_t limitKind, uint32_t subDots) {
   switch (static_cast<TransitionLimit>(limitKind)) {
-    case TransitionLimit::BySize: return subDots == 8 ? 32 : subDots == 16 ? 64 : 0;
-    case TransitionLimit::Limit32: return 32;
-    case TransitionLimit::Limit64: return 64;
+    case TransitionLimit::BySize:
+      return subDots == 8 ? 32 : subDots == 16 ? 64 : 0;
+    case TransitionLimit::Limit32:
+      return 32;
+    case TransitionLimit::Limit64:
+      return 64;
   }
   return 0;
 }
@@ -290,8 +293,7 @@ CellPatternHolder* CreateCellPatternHolder(const ConverterHandle* handle, const 
   if (!holder) return nullptr;
   if (!list || list->setCount != 1) return Fail(CellPatternError::ScreenSetCount);
   uint32_t tableCount = 0;
-  holder->slots[0] =
-      BuildCellPatternTables(handle, set, list, 0, options, tableCount, inks, pool);
+  holder->slots[0] = BuildCellPatternTables(handle, set, list, 0, options, tableCount, inks, pool);
   if (!holder->slots[0]) return nullptr;
   holder->count = 1;
   holder->tableCount = tableCount;

@@ -31,8 +31,8 @@ enum class TransitionLimit : uint32_t { BySize = 1, Limit32 = 2, Limit64 = 3 };
 struct CellPatternTable {
   uint8_t* levels;
   uint16_t* patterns;
-  uint32_t* codes;      // codeCapacity sub-dot codes by pattern index, 0 past the last
-  uint8_t* cellOrder;   // 8 bytes a cell: the rank of each sub-dot, log2(N) bits each
+  uint32_t* codes;     // codeCapacity sub-dot codes by pattern index, 0 past the last
+  uint8_t* cellOrder;  // 8 bytes a cell: the rank of each sub-dot, log2(N) bits each
   uint32_t cellWidth;
   uint32_t cellHeight;
   uint32_t columns;
@@ -48,8 +48,8 @@ struct CellPatternTables {
 };
 
 struct CellPatternHolder {
-  uint32_t count;       // screen sets covered: always 1
-  uint32_t tableCount;  // distinct tables
+  uint32_t count;               // screen sets covered: always 1
+  uint32_t tableCount;          // distinct tables
   CellPatternTables* slots[6];  // slot 0: screen set 0
 };
 

@@ -16,8 +16,8 @@ uint32_t InkCount(const InkSetRecord* inks) {
 
 const DotChannelRecord* ChannelOfInk(const DotSeparationSource* source, int32_t inkId) {
   if (!source) return nullptr;
-  const uint32_t count = source->channelCount < kMaxDotChannels ? source->channelCount
-                                                                : kMaxDotChannels;
+  const uint32_t count =
+      source->channelCount < kMaxDotChannels ? source->channelCount : kMaxDotChannels;
   for (uint32_t c = 0; c < count; ++c)
     if (source->inkIds[c] == inkId) return &source->channels[c];
   return nullptr;

@@ -24,21 +24,21 @@ inline constexpr uint32_t kLevels512 = 512;
 inline constexpr uint32_t kLevels65535 = 65535;
 
 enum class DotSizeError : uint32_t {
-  NoChannel = 6751,          // the plane's ink has no channel, or the channel no levels
-  LevelCount = 6752,         // a channel's level count differs from the required or common one
-  FullScale = 6753,          // a channel's full scale is not 4080
-  SizeCount = 6754,          // no sizes, or not the ink set's dot-size count of the plane
-  SizeOrder = 6755,          // non-zero size ids out of order
+  NoChannel = 6751,             // the plane's ink has no channel, or the channel no levels
+  LevelCount = 6752,            // a channel's level count differs from the required or common one
+  FullScale = 6753,             // a channel's full scale is not 4080
+  SizeCount = 6754,             // no sizes, or not the ink set's dot-size count of the plane
+  SizeOrder = 6755,             // non-zero size ids out of order
   EmptySizeCarriesDots = 6756,  // a size of id 0 carries amounts
-  ChannelValues = 6758,      // a plane's channel values differ from the first plane's
-  FreeNullSet = 6701,        // returned only
+  ChannelValues = 6758,         // a plane's channel values differ from the first plane's
+  FreeNullSet = 6701,           // returned only
 };
 
 struct DotSeparationTable {
-  uint32_t levels;              // input levels (rows)
-  uint32_t sizes;               // dot sizes (columns), at most 6
+  uint32_t levels;                   // input levels (rows)
+  uint32_t sizes;                    // dot sizes (columns), at most 6
   uint32_t sizeId[kDotSizeColumns];  // 0 past sizes; a column of id 0 carries no dots
-  uint32_t* amounts;            // amounts[level * sizes + size]
+  uint32_t* amounts;                 // amounts[level * sizes + size]
 
   uint32_t* Row(uint32_t level) const { return amounts + uint64_t{level} * sizes; }
   uint64_t AmountCount() const { return uint64_t{levels} * sizes; }

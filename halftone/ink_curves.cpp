@@ -24,8 +24,8 @@ uint32_t EndSlope(std::span<const uint32_t> y) {
   uint64_t e = y.size() - 1;
   while (e > 0 && y[e] == y[e - 1]) --e;
   if (e < 8) return 0;
-  const int64_t weighted = 39 * int64_t{y[e]} - 32 * int64_t{y[e - 2]} - 6 * int64_t{y[e - 4]} -
-                           int64_t{y[e - 8]};
+  const int64_t weighted =
+      39 * int64_t{y[e]} - 32 * int64_t{y[e - 2]} - 6 * int64_t{y[e - 4]} - int64_t{y[e - 8]};
   return weighted < 0 ? 0 : static_cast<uint32_t>(weighted / 12);
 }
 
@@ -73,7 +73,7 @@ constexpr int16_t kCurveRecordTag = 0x190;
 constexpr uint32_t kRecordCurvePoints = 256;
 constexpr uint32_t kRecordDirectoryCapacity = 12;
 constexpr uint64_t kRecordFixedSize = 128;
-constexpr uint64_t kRecordCurveBytes = 512;  // 256 u16 positions on a scale of 4096
+constexpr uint64_t kRecordCurveBytes = 512;   // 256 u16 positions on a scale of 4096
 constexpr int32_t kRecordPositionScale = 16;  // a 4096-scale value times 16 is a curve position
 
 // Curve A of every plane the record names becomes the base curve read at the record's positions.
@@ -139,9 +139,9 @@ uint32_t SizeWeight(const InkParamTable* params, int32_t inkId, uint32_t k, int3
 }
 
 // Curves A weighted by the density of the levels the directory lists for each dot size.
-WeightResult ComputeSizeWeights(InkCurveSet& set, const DotSeparationSet& separation,
-                                Bytes density, Bytes entry, int32_t valueWidth,
-                                const InkParamTable* params, const InkSetRecord& inks) {
+WeightResult ComputeSizeWeights(InkCurveSet& set, const DotSeparationSet& separation, Bytes density,
+                                Bytes entry, int32_t valueWidth, const InkParamTable* params,
+                                const InkSetRecord& inks) {
   uint32_t count;
   uint64_t first;
   if (density.U8(0) == kDensityShort) {
@@ -169,7 +169,7 @@ WeightResult ComputeSizeWeights(InkCurveSet& set, const DotSeparationSet& separa
     const int32_t inkId = inks.inkList->ids[p];
     if (sizes < 1 || sizes > kDotSizeColumns || inkId == -1) return WeightResult::Failed;
     uint32_t weights[kDotSizeColumns] = {kUnitWeight, kUnitWeight, kUnitWeight,
-                                      kUnitWeight, kUnitWeight, kUnitWeight};
+                                         kUnitWeight, kUnitWeight, kUnitWeight};
     for (uint32_t k = 0; k < sizes; ++k) {
       InkValueList list{};
       ReadInkValueList(list, entry, static_cast<uint8_t>(inkId), static_cast<int32_t>(k),
@@ -188,6 +188,20 @@ WeightResult ComputeSizeWeights(InkCurveSet& set, const DotSeparationSet& separa
 }
 
 }  // namespace
+
+Bytes DensityRecordOf(const ParameterRecord& record) {
+  const uint8_t* block = record.densityBlock;
+  if (!block) return {};
+  if (block[0] == kDensityShort) return Bytes(block, uint64_t{block[1]} + 2);
+  if (block[0] == kDensityLong)
+    return Bytes(block, (uint64_t{block[1]} | uint64_t{block[2]} << 8) + 3);
+  return Bytes(block, 1);  // a format byte the curves refuse
+}
+
+Bytes CurveRecordOf(const ParameterRecord& record) {
+  const uint8_t* block = record.inkCurveBlock;
+  return block ? Bytes(block, Bytes(block, 4).U32(0)) : Bytes();
+}
 
 uint32_t EvaluateCurve(std::span<const uint32_t> y, int32_t position) {
   const uint64_t n = y.size();
@@ -213,7 +227,8 @@ uint32_t InvertCurve(std::span<const uint32_t> y, uint32_t value, int32_t hint) 
   if (n < 2) return 0;
   const uint32_t shift = CurveShift(n);
   const uint64_t last = n - 1;
-  uint64_t i = hint < 0 ? 0 : (static_cast<uint64_t>(hint) < last ? static_cast<uint64_t>(hint) : last);
+  uint64_t i =
+      hint < 0 ? 0 : (static_cast<uint64_t>(hint) < last ? static_cast<uint64_t>(hint) : last);
   if (i == 0 && value <= y[0]) return 0;
   if (i == last && value >= y[last]) return ExtrapolatePosition(y, value, shift);
   if (value <= y[i]) {
@@ -263,7 +278,7 @@ InkCurveSet* BuildInkCurves(const DotSeparationSet& separation, const InkCurveSo
   uint32_t* block = NewArray<uint32_t>(pool, uint64_t{planes} * 3 * points);
   if (!block) return nullptr;
   constexpr uint32_t kUnit[kDotSizeColumns] = {kUnitWeight, kUnitWeight, kUnitWeight,
-                                            kUnitWeight, kUnitWeight, kUnitWeight};
+                                               kUnitWeight, kUnitWeight, kUnitWeight};
   for (uint32_t p = 0; p < planes; ++p) {
     for (uint32_t c = 0; c < 3; ++c) set->curve[p][c] = block + (uint64_t{p} * 3 + c) * points;
     const DotSeparationTable& table = separation.tables[p];
@@ -286,10 +301,9 @@ InkCurveSet* BuildInkCurves(const DotSeparationSet& separation, const InkCurveSo
   if (sources.curveRecord) {
     if (!LoadCurveRecord(*set, sources.curveRecord, inks)) return nullptr;
   } else if (sources.densityRecord && sources.directory && sources.params) {
-    const Bytes entry =
-        FindDirectoryEntry(sources.directory, sources.inkSetId, sources.outputCode,
-                           NameOf(sources.microText), NameOf(sources.inkSetText),
-                           sources.compareBytes);
+    const Bytes entry = FindDirectoryEntry(sources.directory, sources.inkSetId, sources.outputCode,
+                                           NameOf(sources.microText), NameOf(sources.inkSetText),
+                                           sources.compareBytes);
     const int32_t kind = static_cast<int32_t>(sources.directory->valueWidth);
     const int32_t valueWidth = kind < 1 ? -1 : kind;
     if (entry && ComputeSizeWeights(*set, separation, sources.densityRecord, entry, valueWidth,
@@ -326,7 +340,8 @@ bool ScaleInkCurves(InkCurveSet& set, std::span<const uint32_t, kMaxPlanes> fact
 }
 
 void RemapThroughTable(std::span<const uint32_t> source, uint32_t* destination,
-                       std::span<const uint32_t> reference, const uint32_t (&table)[kToneTableSize]) {
+                       std::span<const uint32_t> reference,
+                       const uint32_t (&table)[kToneTableSize]) {
   const uint32_t shift = CurveShift(reference.size());
   int32_t hint = 0;
   for (uint64_t i = 0; i < source.size(); ++i) {

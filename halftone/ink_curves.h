@@ -39,20 +39,20 @@ enum class InkCurveError : uint32_t {
   CurveRecordPoints = 5252,
   CurveRecordCapacity = 5253,
   CurveRecordInkCount = 5254,
-  CurveRecordSize = 5255,       // also a header or data offset that leaves the record
+  CurveRecordSize = 5255,  // also a header or data offset that leaves the record
   DensityCount = 5351,
   DensityIndex = 6851,
   BaseCurve = 6852,
   DensityIndexWidth = 6857,
-  FreeNullSet = 6801,           // returned only
+  FreeNullSet = 6801,  // returned only
 };
 
 struct InkCurveSet {
-  uint32_t* curve[kMaxPlanes][3];   // per plane index: base, A, B; null past the ink count
-  uint32_t current[kMaxPlanes];     // kCurveA or kCurveB; kNoCurve past the ink count
+  uint32_t* curve[kMaxPlanes][3];  // per plane index: base, A, B; null past the ink count
+  uint32_t current[kMaxPlanes];    // kCurveA or kCurveB; kNoCurve past the ink count
   uint32_t next[kMaxPlanes];
-  uint32_t errorFlags;              // bit 0: a base curve falls; bit 1: a base value too large
-  uint32_t points;                  // points of every curve
+  uint32_t errorFlags;                 // bit 0: a base curve falls; bit 1: a base value too large
+  uint32_t points;                     // points of every curve
   const DotSeparationSet* separation;  // the set the curves come from
   const InkSetRecord* inks;
 
@@ -60,7 +60,9 @@ struct InkCurveSet {
   uint32_t* Selected(uint32_t plane, uint32_t selector) const {
     return selector == kCurveA || selector == kCurveB ? curve[plane][selector - 1] : nullptr;
   }
-  std::span<const uint32_t> Base(uint32_t plane) const { return {curve[plane][kBaseCurve], points}; }
+  std::span<const uint32_t> Base(uint32_t plane) const {
+    return {curve[plane][kBaseCurve], points};
+  }
 };
 
 // Shift of the 16-bit curve position for n points (8 for 256, 7 for 512).
@@ -79,8 +81,8 @@ uint32_t InvertCurve(std::span<const uint32_t> curve, uint32_t value, int32_t hi
 
 // What the curves are built from besides the dot-size tables.
 struct InkCurveSources {
-  Bytes curveRecord;           // adjustment block B within its own length, or empty
-  Bytes densityRecord;         // adjustment block A within its own length, or empty
+  Bytes curveRecord;    // adjustment block B within its own length, or empty
+  Bytes densityRecord;  // adjustment block A within its own length, or empty
   const InkValueDirectory* directory;
   const char* microText;       // the mode row's Micro text (a mode text buffer), or null
   const char* inkSetText;      // the mode row's ink_set text, or null
@@ -89,6 +91,11 @@ struct InkCurveSources {
   ZAV_CompareFn compareBytes;  // callback slot 10
   const InkParamTable* params;
 };
+
+// Blocks A (density record) and B (curve record) of an adjustment record within their own
+// lengths; empty when absent.
+Bytes DensityRecordOf(const ParameterRecord& record);
+Bytes CurveRecordOf(const ParameterRecord& record);
 
 // Curves of every plane of separation. Null on failure (codes above recorded).
 InkCurveSet* BuildInkCurves(const DotSeparationSet& separation, const InkCurveSources& sources,
@@ -112,9 +119,11 @@ inline constexpr uint32_t kUnitPlaneFactor = 1024;
 // destination[i] = reference(table(reference^-1(source[i]))): source passed through a 256-entry
 // table of 16-bit positions, in the reference curve's terms.
 void RemapThroughTable(std::span<const uint32_t> source, uint32_t* destination,
-                       std::span<const uint32_t> reference, const uint32_t (&table)[kToneTableSize]);
+                       std::span<const uint32_t> reference,
+                       const uint32_t (&table)[kToneTableSize]);
 // The ink's next curve becomes its current curve bent by table, and then current.
-bool ApplyToneTableToPlane(InkCurveSet& set, const uint32_t (&table)[kToneTableSize], uint8_t inkId);
+bool ApplyToneTableToPlane(InkCurveSet& set, const uint32_t (&table)[kToneTableSize],
+                           uint8_t inkId);
 // The same, only from curve A into curve B: the host's tone table of a line (values x 16).
 bool ApplyDvmTable(InkCurveSet& set, const uint32_t (&table)[kToneTableSize], uint8_t inkId);
 

@@ -26,8 +26,8 @@ bool ReadGeometry(const MatrixSet& set, uint32_t screenSet, uint32_t plane, Tile
   const int64_t fields[] = {width, height, shiftX, shiftY};
   for (const int64_t field : fields)
     if (field < 0 || field > UINT32_MAX) return false;
-  out = {static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-         static_cast<uint32_t>(shiftX), static_cast<uint32_t>(shiftY)};
+  out = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<uint32_t>(shiftX),
+         static_cast<uint32_t>(shiftY)};
   return true;
 }
 
@@ -41,15 +41,15 @@ int64_t Cell(const MatrixSet& set, uint32_t screenSet, uint32_t plane, uint32_t 
 // Row layout: each stored row is the tile row and then the start of the same row of the tile to
 // the right, which is displaced by shiftY.
 template <class CellType>
-bool FillMatrixRows(CellType* data, const MatrixSet& set, const TileGeometry& tile,
-                    uint32_t stride, uint32_t bias, uint32_t screenSet, uint32_t plane) {
+bool FillMatrixRows(CellType* data, const MatrixSet& set, const TileGeometry& tile, uint32_t stride,
+                    uint32_t bias, uint32_t screenSet, uint32_t plane) {
   for (uint32_t y = 0; y < tile.height; ++y) {
     uint32_t continued = y + tile.shiftY;
     if (continued >= tile.height) continued -= tile.height;
     for (uint32_t x = 0; x < stride; ++x) {
       const bool inRow = x < tile.width;
-      const int64_t value = Cell(set, screenSet, plane, inRow ? x : x - tile.width,
-                                 inRow ? y : continued, bias);
+      const int64_t value =
+          Cell(set, screenSet, plane, inRow ? x : x - tile.width, inRow ? y : continued, bias);
       if (value < 0) return false;
       *data++ = static_cast<CellType>(value);
     }
@@ -134,7 +134,8 @@ PlaneMatrixTable* BuildPlaneMatrices(const MatrixSet& set, PlaneMatrixTable** ea
                                      MemoryPool* pool) {
   const uint32_t planes = InkCount(inks);
   const uint32_t kinds = options.matrixKinds;
-  if (planes == 0 || screenSet > set.screenSetCount || kinds < kRowMatrices || kinds > kBothMatrices)
+  if (planes == 0 || screenSet > set.screenSetCount || kinds < kRowMatrices ||
+      kinds > kBothMatrices)
     return nullptr;
   PlaneMatrixTable* table = New<PlaneMatrixTable>(pool);
   if (!table) return nullptr;
@@ -146,10 +147,11 @@ PlaneMatrixTable* BuildPlaneMatrices(const MatrixSet& set, PlaneMatrixTable** ea
       table->blockMatrix[p] = earlier[shared.set]->blockMatrix[shared.plane];
       continue;
     }
-    if (kinds & kRowMatrices) table->rowMatrix[p] = BuildRowMatrix(set, options, screenSet, p, pool);
+    if (kinds & kRowMatrices)
+      table->rowMatrix[p] = BuildRowMatrix(set, options, screenSet, p, pool);
     if (kinds & kBlockMatrices)
       table->blockMatrix[p] = BuildBlockMatrix(set, options, screenSet, p, pool);
-    const bool built = kinds == kBothMatrices ? table->rowMatrix[p] || table->blockMatrix[p]
+    const bool built = kinds == kBothMatrices  ? table->rowMatrix[p] || table->blockMatrix[p]
                        : kinds == kRowMatrices ? table->rowMatrix[p] != nullptr
                                                : table->blockMatrix[p] != nullptr;
     if (!built) return nullptr;
@@ -168,10 +170,10 @@ PlaneOffsets* ComputePlaneOffsets(const MatrixSet& set, uint32_t screenSet,
     const int32_t position = inks->processingOrder[p];
     const int64_t width = GetMatrixWidth(&set, Signed(screenSet), Signed(p));
     const int64_t height = GetMatrixHeight(&set, Signed(screenSet), Signed(p));
-    const int64_t x = ComputeMatrixOffset(set.offsets, Signed(screenSet), position, width,
-                                          OffsetAxis::X);
-    const int64_t y = ComputeMatrixOffset(set.offsets, Signed(screenSet), position, height,
-                                          OffsetAxis::Y);
+    const int64_t x =
+        ComputeMatrixOffset(set.offsets, Signed(screenSet), position, width, OffsetAxis::X);
+    const int64_t y =
+        ComputeMatrixOffset(set.offsets, Signed(screenSet), position, height, OffsetAxis::Y);
     if (x == -1 || y == -1) return nullptr;
     offsets->plane[p] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
   }
@@ -226,8 +228,9 @@ ThresholdMatrix* BuildRowMatrix(const MatrixSet& set, const MatrixBuildOptions& 
     return nullptr;
   if (stride > UINT32_MAX) return nullptr;
   const uint64_t cells = stride * tile.height;
-  *matrix = {tile.width, tile.height, tile.shiftX, tile.shiftY, nullptr,
-             static_cast<uint32_t>(stride), options.cellBytes};
+  *matrix = {tile.width,       tile.height, tile.shiftX,
+             tile.shiftY,      nullptr,     static_cast<uint32_t>(stride),
+             options.cellBytes};
   if (options.cellBytes == 2) {
     // Two cells a 32-bit word, the first in the low half: whole words of 16-bit cells.
     uint16_t* data = NewArray<uint16_t>(pool, (cells + 1) / 2 * 2);
@@ -261,8 +264,14 @@ BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& op
     }
     if (cells.width == 0) return nullptr;
   }
-  *matrix = {cells.width, cells.height, tile.width / cells.width, tile.height / cells.height,
-             tile.shiftX, tile.shiftY, nullptr, nullptr};
+  *matrix = {cells.width,
+             cells.height,
+             tile.width / cells.width,
+             tile.height / cells.height,
+             tile.shiftX,
+             tile.shiftY,
+             nullptr,
+             nullptr};
   const uint32_t size = matrix->CellSize();
   const uint64_t entries = cells.count * size;
   matrix->values = NewArray<uint32_t>(pool, entries);
@@ -271,9 +280,9 @@ BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& op
   for (uint64_t c = 0; c < cells.count; ++c) {
     for (uint32_t k = 0; k < size; ++k) {
       int32_t rank = -1;
-      const int32_t value = GetMatrixRank(&set, Signed(screenSet), Signed(plane),
-                                          static_cast<int64_t>(c), k, cells.width, cells.height,
-                                          &rank);
+      const int32_t value =
+          GetMatrixRank(&set, Signed(screenSet), Signed(plane), static_cast<int64_t>(c), k,
+                        cells.width, cells.height, &rank);
       if (value < 0 || rank < 0) return nullptr;
       matrix->values[c * size + k] = static_cast<uint32_t>(value);
       matrix->ranks[c * size + k] = static_cast<uint32_t>(rank);
@@ -286,8 +295,7 @@ ScreenSetList* BuildScreenSetList(const MatrixSet* set, const MatrixBuildOptions
                                   const InkSetRecord* inks, MemoryPool* pool) {
   ScreenSetList* list = New<ScreenSetList>(pool);
   if (!list || !set) return list;
-  const uint32_t sets = set->screenSetCount < kMaxScreenSets ? set->screenSetCount
-                                                             : kMaxScreenSets;
+  const uint32_t sets = set->screenSetCount < kMaxScreenSets ? set->screenSetCount : kMaxScreenSets;
   list->setCount = sets;
   uint32_t distinct = 0;
   for (uint32_t s = 0; s < sets; ++s) {

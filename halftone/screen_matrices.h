@@ -22,7 +22,7 @@ enum class BlockKind : uint32_t { CellTable = 1, Cells4x4 = 2, Cells4x2 = 3, Cel
 enum MatrixKinds : uint32_t { kRowMatrices = 1, kBlockMatrices = 2, kBothMatrices = 3 };
 
 enum class ScreenMatrixError : uint32_t {
-  OddRowPairs = 6951,   // a row-pair layout for an odd width or height
+  OddRowPairs = 6951,     // a row-pair layout for an odd width or height
   FreeNullLevels = 6901,  // returned only
   FreeNullList = 7311,    // returned only
 };
@@ -75,8 +75,8 @@ struct PlaneOffsets {
 };
 
 struct ScreenSetList {
-  uint32_t setCount;       // at most 6
-  uint32_t distinctCount;  // matrices built, shared ones once
+  uint32_t setCount;                           // at most 6
+  uint32_t distinctCount;                      // matrices built, shared ones once
   PlaneMatrixTable* matrices[kMaxScreenSets];  // null from setCount on, or when building failed
   PlaneOffsets* offsets[kMaxScreenSets];
 };
@@ -87,7 +87,7 @@ struct MatrixBuildOptions {
   uint32_t cellBytes;     // 2 or 4
   uint32_t extraColumns;  // continuation cells of a stored row
   BlockKind blockKind;
-  uint32_t matrixKinds;   // MatrixKinds
+  uint32_t matrixKinds;  // MatrixKinds
 };
 
 // The list of the mode row's screen sets; null only when its own allocation fails. A row without

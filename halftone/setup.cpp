@@ -1,5 +1,7 @@
 #include "halftone/setup.h"
 
+#include <string.h>
+
 #include "colour/colour_stage.h"
 #include "colour/tables/direct_ink_table.h"
 #include "colour/tables/duty_factor.h"
@@ -13,7 +15,6 @@
 namespace zav {
 namespace {
 
-constexpr uint32_t kDocTypeExpanded = 7;   // grey levels and dense planes
 constexpr uint32_t kHalftoneLevels = 256;  // level count every table needs with a stage
 constexpr uint32_t kMaxLowInkLevel = 255;
 constexpr uint32_t kRowWord[kModeRows] = {0, kMaxPlanes};  // a row's plane values in the options
@@ -51,11 +52,16 @@ bool ReadPlaneValueMode(const SetupInputs& inputs, bool& planeFactors) {
   planeFactors = ArePlaneFactors(RowPlaneValues(*inputs.options, 0), inputs.inks) &&
                  ArePlaneFactors(RowPlaneValues(*inputs.options, 1), inputs.inks);
   if (planeFactors) return true;
-  const auto* duty = reinterpret_cast<const DutyFactorRecord*>(inputs.record->planeValues);
-  switch (CheckDutyFactorRecord(duty, inputs.dutyFactorKey)) {
-    case DutyFactorCheck::Valid: return true;
-    case DutyFactorCheck::NotARecord: return Fail(SetupError::NotPlaneFactors), false;
-    case DutyFactorCheck::OutOfRange: return Fail(SetupError::DutyFactorRange), false;
+  DutyFactorRecord duty;
+  static_assert(sizeof duty == sizeof inputs.record->planeValues);
+  memcpy(&duty, inputs.record->planeValues, sizeof duty);
+  switch (CheckDutyFactorRecord(&duty, inputs.dutyFactorKey)) {
+    case DutyFactorCheck::Valid:
+      return true;
+    case DutyFactorCheck::NotARecord:
+      return Fail(SetupError::NotPlaneFactors), false;
+    case DutyFactorCheck::OutOfRange:
+      return Fail(SetupError::DutyFactorRange), false;
   }
   return false;
 }
@@ -69,10 +75,10 @@ bool BuildConverters(HalftoneSetup& setup, const ParameterSet& params,
   const uint32_t hasTaggedStage = pipeline.colourStageKind != 0 && pipeline.NeedsColourTable();
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r) {
     if (!params.colorTable[r]) continue;
-    setup.converter[r] = CreateConverterHandle(
-        params.colorTable[r], static_cast<int32_t>(pipeline.colourTableTag), pipeline.gridPoints,
-        hasTaggedStage, inputs.out, inputs.record, inputs.dutyFactorKey, variants[r], inputs.inks,
-        pool);
+    setup.converter[r] =
+        CreateConverterHandle(params.colorTable[r], static_cast<int32_t>(pipeline.colourTableTag),
+                              pipeline.gridPoints, hasTaggedStage, inputs.out, inputs.record,
+                              inputs.dutyFactorKey, variants[r], inputs.inks, pool);
     if (!setup.converter[r]) return false;
   }
   if (!setup.converter[0]) return false;
@@ -87,13 +93,16 @@ bool BuildConverters(HalftoneSetup& setup, const ParameterSet& params,
 bool BuildGainOnlyConverters(HalftoneSetup& setup, const ParameterSet& params,
                              const SetupPipeline& pipeline, const SetupInputs& inputs,
                              MemoryPool* pool) {
-  constexpr uint32_t kGainStageKinds[] = {1, 2, 5};
+  constexpr ColorStageKind kGainStageKinds[] = {
+      ColorStageKind::ThreeChannel, ColorStageKind::FourChannel, ColorStageKind::PlaneCopy};
   bool gainStage = false;
-  for (const uint32_t kind : kGainStageKinds) gainStage |= pipeline.colourStageKind == kind;
+  for (const ColorStageKind kind : kGainStageKinds)
+    gainStage |= pipeline.colourStageKind == static_cast<uint32_t>(kind);
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r) {
     if (!params.colorTable[r]) continue;
     if (!gainStage) return false;
-    SeparationTableSet* gains = CreateGainOnlyTableSet(params.colorTable[r], inputs.out->inkSet, pool);
+    SeparationTableSet* gains =
+        CreateGainOnlyTableSet(params.colorTable[r], inputs.out->inkSet, pool);
     ConverterHandle* handle = gains ? New<ConverterHandle>(pool) : nullptr;
     if (!handle) return false;
     *handle = {gains, static_cast<uint32_t>(ConverterTag::ThreeInputs)};
@@ -102,9 +111,9 @@ bool BuildGainOnlyConverters(HalftoneSetup& setup, const ParameterSet& params,
   return setup.converter[0] != nullptr;
 }
 
-bool BuildDotSets(const ParameterSet& params, int32_t pass,
-                  DotSet* (&sets)[kModeRows], const SetupPipeline& pipeline,
-                  const SetupInputs& inputs, bool planeFactors, MemoryPool* pool) {
+bool BuildDotSets(const ParameterSet& params, int32_t pass, DotSet* (&sets)[kModeRows],
+                  const SetupPipeline& pipeline, const SetupInputs& inputs, bool planeFactors,
+                  MemoryPool* pool) {
   const DotSetRequest request{0, pass, IsHalftoneHolder(pipeline.holder) ? kHalftoneLevels : 0,
                               pipeline.NeedsColourTable() ? 1u : 0u};
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r) {
@@ -114,7 +123,8 @@ bool BuildDotSets(const ParameterSet& params, int32_t pass,
     sets[r] = BuildDotSet(&params, row, inputs, pool, status);
     if (status != 0) return false;
     if (sets[r] && planeFactors &&
-        !ScaleInkCurves(*sets[r]->curves, RowPlaneValues(*inputs.options, static_cast<uint32_t>(r))))
+        !ScaleInkCurves(*sets[r]->curves,
+                        RowPlaneValues(*inputs.options, static_cast<uint32_t>(r))))
       return false;
   }
   return true;
@@ -127,15 +137,16 @@ uint32_t MatrixKindsFor(const HalftoneStage* stage) {
   return kBlockMatrices;
 }
 
-// The kernels read four 16-bit cells a step, so every stored row carries four more.
+// The kernels read 16-bit cells four at a step, so every stored row carries four more.
+constexpr uint32_t kKernelCellBytes = 2;
+constexpr uint32_t kKernelStepCells = 4;
+
 bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const HalftoneStage* stage,
                      const SetupInputs& inputs, MemoryPool* pool) {
-  const MatrixBuildOptions options{ScreenLayout::Rows,
-                                   stage && stage->thresholdMethod ? kThresholdBias : 0,
-                                   2,
-                                   4,
-                                   BlockKind::CellTable,
-                                   MatrixKindsFor(stage)};
+  const MatrixBuildOptions options{
+      ScreenLayout::Rows,   stage && stage->thresholdMethod ? kThresholdBias : 0,
+      kKernelCellBytes,     kKernelStepCells,
+      BlockKind::CellTable, MatrixKindsFor(stage)};
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
     setup.screenSets[r] = BuildScreenSetList(&params, r, options, inputs.inks, pool);
   const ScreenSetList* list = setup.screenSets[0];
@@ -146,14 +157,12 @@ bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const Hal
 }
 
 bool BuildCellPatterns(HalftoneSetup& setup, const ParameterSet& params,
-                       const SetupPipeline& pipeline, const SetupInputs& inputs,
-                       MemoryPool* pool) {
+                       const SetupPipeline& pipeline, const SetupInputs& inputs, MemoryPool* pool) {
   const uint32_t holderFlag = IsHalftoneHolder(pipeline.holder) ? 1 : 0;
   const CellPatternOptions options{holderFlag, 0, holderFlag};
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
-    setup.cellPatterns[r] = CreateCellPatternHolder(setup.converter[r], setup.dotSetPass0[r],
-                                                    setup.screenSets[r], options, inputs.inks,
-                                                    pool);
+    setup.cellPatterns[r] = CreateCellPatternHolder(
+        setup.converter[r], setup.dotSetPass0[r], setup.screenSets[r], options, inputs.inks, pool);
   const CellPatternHolder* holder = setup.cellPatterns[0];
   return holder && holder->count == 1 && holder->slots[0];
 }
@@ -254,19 +263,6 @@ bool ArePlaneFactors(const int32_t* values, const InkSetRecord* inks) {
   return ArePlaneFactors(std::span<const uint32_t, kMaxPlanes>(words), inks);
 }
 
-Bytes DensityRecordOf(const ParameterRecord& record) {
-  const uint8_t* block = record.densityBlock;
-  if (!block) return {};
-  if (block[0] == 0x20) return Bytes(block, uint64_t{block[1]} + 2);
-  if (block[0] == 0x30) return Bytes(block, (uint64_t{block[1]} | uint64_t{block[2]} << 8) + 3);
-  return Bytes(block, 1);  // a format byte the curves refuse
-}
-
-Bytes CurveRecordOf(const ParameterRecord& record) {
-  const uint8_t* block = record.inkCurveBlock;
-  return block ? Bytes(block, Bytes(block, 4).U32(0)) : Bytes();
-}
-
 bool AllPlanesUseMethod4(const HalftoneStageHolder* holder) {
   const HalftoneStage* stage = StageOf(holder);
   return stage && MatrixKindsFor(stage) == kBlockMatrices;
@@ -292,10 +288,10 @@ DotSet* BuildDotSet(const ParameterSet* params, const DotSetRequest& request,
                     const SetupInputs& inputs, MemoryPool* pool, uint32_t& status) {
   status = CodeOf(SetupError::DotSetFailed);
   const bool known = HasRow(params, request.row) && (request.pass == 0 || request.pass == 1);
-  const DotSeparationSource* source =
-      !known ? nullptr
-      : request.pass == 0 ? params->dotSeparation[request.row]
-                          : params->secondDotSeparation[request.row];
+  const DotSeparationSource* source = !known ? nullptr
+                                      : request.pass == 0
+                                          ? params->dotSeparation[request.row]
+                                          : params->secondDotSeparation[request.row];
   if (!source) {
     status = 0;
     return nullptr;
@@ -303,7 +299,7 @@ DotSet* BuildDotSet(const ParameterSet* params, const DotSetRequest& request,
   DotSet made{};
   made.separation = BuildDotSeparationSet(source, request.levelCount, inputs.inks, pool);
   if (!made.separation) return nullptr;
-  if (inputs.out->docType == kDocTypeExpanded) {
+  if (inputs.out->docType == kGreyLevelDocType) {
     made.expanded =
         CreateExpandedSeparationSet(*made.separation, request.expandFlag, inputs.inks, pool);
     if (!made.expanded) return nullptr;

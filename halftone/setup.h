@@ -27,28 +27,28 @@ struct InkSetRecord;
 struct ParameterSet;
 
 enum class SetupError : uint32_t {
-  NotPlaneFactors = 6151,    // neither plane factors nor a duty-factor record
+  NotPlaneFactors = 6151,  // neither plane factors nor a duty-factor record
   DutyFactorRange = 6152,
-  DotSetFailed = 6601,       // BuildDotSet's status word only
-  FreeNullDotSet = 6611,     // returned only
-  FreeNoCurves = 6801,       // returned only
+  DotSetFailed = 6601,    // BuildDotSet's status word only
+  FreeNullDotSet = 6611,  // returned only
+  FreeNoCurves = 6801,    // returned only
 };
 
 struct HalftoneSetup {
   ConverterHandle* converter[kModeRows];
   DotSet* dotSetPass0[kModeRows];
-  DotSet* dotSetPass1[kModeRows];   // null when the row names no second dot-separation source
+  DotSet* dotSetPass1[kModeRows];  // null when the row names no second dot-separation source
   ScreenSetList* screenSets[kModeRows];
   CellPatternHolder* cellPatterns[kModeRows];  // only when every halftone plane uses method 4
-  DirectInkTable* directTable;      // only when the adjustment record carries block C
+  DirectInkTable* directTable;                 // only when the adjustment record carries block C
 };
 
 // What the set-up needs to know of the line pipeline (the pipeline lives above this layer).
 struct SetupPipeline {
-  bool exists;                 // a pipeline was built (the facts below are all 0 without)
-  uint32_t colourStageKind;    // 0 without a colour stage
-  uint32_t colourTableTag;     // the converter tag the colour stage needs: 3, 4, 17 or 0
-  uint32_t gridPoints;         // grid nodes per input axis of that table
+  bool exists;                        // a pipeline was built (the facts below are all 0 without)
+  uint32_t colourStageKind;           // 0 without a colour stage
+  uint32_t colourTableTag;            // the converter tag the colour stage needs: 3, 4, 17 or 0
+  uint32_t gridPoints;                // grid nodes per input axis of that table
   const HalftoneStageHolder* holder;  // null without one
 
   bool NeedsColourTable() const { return colourTableTag != 0; }
@@ -64,7 +64,7 @@ struct SetupInputs {
   const SeparationOptions* options;  // the instance's option words
   const ClientCallbacks* callbacks;
   const InkSetRecord* inks;
-  const char* dutyFactorKey;         // the 16 characters "DUTY_FACTOR_MODE"
+  const char* dutyFactorKey;  // the 16 characters "DUTY_FACTOR_MODE"
 };
 
 HalftoneSetup* BuildHalftoneSetup(const ParameterSet* params, const SetupPipeline& pipeline,
@@ -83,8 +83,8 @@ uint32_t CompareDotSetShapes(const HalftoneSetup* setup, uint32_t row);
 struct DotSetRequest {
   int32_t row;
   int32_t pass;
-  uint32_t levelCount;   // every table must have it; 0 = any common count
-  uint32_t expandFlag;   // kind of expanded set: 1 room for 512 levels, 0 65535 levels
+  uint32_t levelCount;  // every table must have it; 0 = any common count
+  uint32_t expandFlag;  // kind of expanded set: 1 room for 512 levels, 0 65535 levels
 };
 DotSet* BuildDotSet(const ParameterSet* params, const DotSetRequest& request,
                     const SetupInputs& inputs, MemoryPool* pool, uint32_t& status);
@@ -104,9 +104,5 @@ inline constexpr int32_t kMaxPlaneFactor = 4096;
 // level the table does not have counts as 0.
 int32_t LowInkThresholdLevel(const DotSeparationTable& table,
                              const DotSeparationTable& relinearised, uint32_t level);
-
-// Blocks A and B of an adjustment record within their own lengths (empty when absent).
-Bytes DensityRecordOf(const ParameterRecord& record);
-Bytes CurveRecordOf(const ParameterRecord& record);
 
 }  // namespace zav

@@ -165,13 +165,17 @@ TEST_F(CellPatterns, MergesTheLastTransitionsInGainSpace) {
   uint16_t outPatterns[4];
   MergeTransitions(gains_.inverse, gains_.gain, levels, patterns, outLevels, outPatterns, 4, 4);
   // 30 and 41 meet at 35.5, read back rounded; pattern 3 between them is dropped.
-  EXPECT_EQ(std::vector<uint32_t>(outLevels, outLevels + 4), (std::vector<uint32_t>{10, 20, 36, 255}));
-  EXPECT_EQ(std::vector<uint32_t>(outPatterns, outPatterns + 4), (std::vector<uint32_t>{0, 1, 2, 4}));
+  EXPECT_EQ(std::vector<uint32_t>(outLevels, outLevels + 4),
+            (std::vector<uint32_t>{10, 20, 36, 255}));
+  EXPECT_EQ(std::vector<uint32_t>(outPatterns, outPatterns + 4),
+            (std::vector<uint32_t>{0, 1, 2, 4}));
 
   const uint8_t fits[] = {10, 20, 30, 255};
   MergeTransitions(gains_.inverse, gains_.gain, fits, patterns, outLevels, outPatterns, 4, 3);
-  EXPECT_EQ(std::vector<uint32_t>(outLevels, outLevels + 4), (std::vector<uint32_t>{10, 20, 30, 255}));
-  EXPECT_EQ(std::vector<uint32_t>(outPatterns, outPatterns + 4), (std::vector<uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(std::vector<uint32_t>(outLevels, outLevels + 4),
+            (std::vector<uint32_t>{10, 20, 30, 255}));
+  EXPECT_EQ(std::vector<uint32_t>(outPatterns, outPatterns + 4),
+            (std::vector<uint32_t>{0, 1, 2, 3}));
 }
 
 TEST_F(CellPatterns, LongListsMergeUntilTheyFitAndKeepTheirEnd) {

@@ -67,18 +67,27 @@ TEST_F(DotSizeTables, RefusesSourcesThatDoNotFitTheInkSet) {
   };
   const Case cases[] = {
       {"no channel for ink 2", [](auto& s) { s.channels[1].inkId = 9; }, 0, 6751},
-      {"128 levels where 256 are required", [](auto& s) {
+      {"128 levels where 256 are required",
+       [](auto& s) {
          s.levels = 128;
-         for (auto& c : s.channels) for (auto& a : c.amounts) a.resize(128);
-       }, 256, 6752},
+         for (auto& c : s.channels)
+           for (auto& a : c.amounts) a.resize(128);
+       },
+       256, 6752},
       {"full scale 4000", [](auto& s) { s.channels[1].fullScale = 4000; }, 0, 6753},
-      {"three sizes for an ink of two", [](auto& s) { s.channels[0] = host::SimpleDotChannel(1, 3); },
-       0, 6754},
-      {"ids out of order", [](auto& s) { s.channels[1].sizeIds = {5, 3}; }, 0, 6755},
-      {"a size of id 0 carries a dot", [](auto& s) {
+      {"three sizes for an ink of two",
+       [](auto& s) { s.channels[0] = host::SimpleDotChannel(1, 3); }, 0, 6754},
+      {"ids out of order",
+       [](auto& s) {
+         s.channels[1].sizeIds = {5, 3};
+       },
+       0, 6755},
+      {"a size of id 0 carries a dot",
+       [](auto& s) {
          s.channels[1].sizeIds = {1, 0};
          s.channels[1].amounts[1][7] = 1;
-       }, 0, 6756},
+       },
+       0, 6756},
       {"channel values differ", [](auto& s) { s.channels[1].valueB = 9; }, 0, 6758},
       {"a level above 4080", [](auto& s) { s.channels[1].amounts[0][255] += 1; }, 0, 0},
   };

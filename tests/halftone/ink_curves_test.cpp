@@ -109,9 +109,9 @@ struct CurveRecordSpec {
   int16_t tag = 0x190;
   uint32_t points = 256;
   uint32_t capacity = 12;
-  int64_t inkCount = -1;   // else the number of inks
-  int64_t size = -1;       // stored size; else the bytes written
-  int64_t offsetShift = 0; // added to every data offset
+  int64_t inkCount = -1;    // else the number of inks
+  int64_t size = -1;        // stored size; else the bytes written
+  int64_t offsetShift = 0;  // added to every data offset
 };
 std::vector<uint8_t> WriteCurveRecord(const CurveRecordSpec& spec) {
   const uint32_t count = static_cast<uint32_t>(spec.inks.size());
@@ -178,8 +178,8 @@ TEST_F(InkCurves, CurveRecordBendsTheInksItNames) {
   TestInks inks({1, 2, 3, 4}, 1);
   const DotSeparationSet* set = OneSizeSet(inks.get(), [](uint32_t l) { return 16 * l; });
   // Inks 1 and 3 at half their level, ink 2 at its own level; ink 4 is not in the record.
-  const std::vector<uint8_t> record = WriteCurveRecord(
-      {.inks = {{1, Positions(8)}, {2, Positions(16)}, {3, Positions(8)}}});
+  const std::vector<uint8_t> record =
+      WriteCurveRecord({.inks = {{1, Positions(8)}, {2, Positions(16)}, {3, Positions(8)}}});
   InkCurveSet* curves = Build(*set, inks.get(), Bytes(record.data(), record.size()));
   ASSERT_NE(curves, nullptr);
   for (uint32_t l = 0; l < 256; ++l) {

@@ -78,8 +78,8 @@ TEST_F(ScreenMatrices, StoredRowsContinueIntoTheTileToTheRight) {
     const MatrixSet* set = Set({Sample(width, 4, 1)}, {{1}}, inks.get());
     ASSERT_NE(set, nullptr);
     for (const uint32_t cellBytes : {2u, 4u}) {
-      const ScreenSetList* list = BuildScreenSetList(set, Options(kRowMatrices, cellBytes),
-                                                     inks.get(), pool_);
+      const ScreenSetList* list =
+          BuildScreenSetList(set, Options(kRowMatrices, cellBytes), inks.get(), pool_);
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->setCount, 1u);
       ASSERT_NE(list->matrices[0], nullptr);
@@ -91,8 +91,8 @@ TEST_F(ScreenMatrices, StoredRowsContinueIntoTheTileToTheRight) {
       std::vector<uint32_t> expected;
       for (uint32_t y = 0; y < 4; ++y)
         for (uint32_t x = 0; x < stride; ++x)
-          expected.push_back(kThresholdBias + (x < width ? Distinct(x, y)
-                                                         : Distinct(x - width, (y + 1) % 4)));
+          expected.push_back(kThresholdBias +
+                             (x < width ? Distinct(x, y) : Distinct(x - width, (y + 1) % 4)));
       EXPECT_EQ(Cells(m), expected) << "width " << width << ", " << cellBytes << "-byte cells";
     }
   }
@@ -102,8 +102,9 @@ TEST_F(ScreenMatrices, NarrowMatrixContinuesOnlyWhereItsXWraps) {
   TestInks inks({1, 2}, 1);
   // Width 2 with four continuation cells: a grid of samples has no column 2 or 3, a table of
   // cells wraps x around its width.
-  const MatrixSet* set = Set({Sample(2, 4), host::WriteCellMatrix(host::CellMatrix(2, 4, 2, 4, Distinct))},
-                             {{1, 2}}, inks.get());
+  const MatrixSet* set =
+      Set({Sample(2, 4), host::WriteCellMatrix(host::CellMatrix(2, 4, 2, 4, Distinct))}, {{1, 2}},
+          inks.get());
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(BuildRowMatrix(*set, Options(), 0, 0, pool_), nullptr);
   const ThresholdMatrix* cells = BuildRowMatrix(*set, Options(), 0, 1, pool_);
@@ -161,9 +162,10 @@ TEST_F(ScreenMatrices, RowPairsInterleaveTwoRowsAndNeedEvenSides) {
   ASSERT_NE(m, nullptr);
   const uint32_t* words = static_cast<const uint32_t*>(m->data);
   for (uint32_t x = 0; x < 4; ++x)
-    EXPECT_EQ(words[x], (kThresholdBias + Distinct(x, 0)) | (kThresholdBias + Distinct(x, 1)) << 16);
-  const ThresholdMatrix* wide = BuildRowMatrix(*set, Options(kRowMatrices, 4, ScreenLayout::RowPairs),
-                                               0, 0, pool_);
+    EXPECT_EQ(words[x], (kThresholdBias + Distinct(x, 0)) | (kThresholdBias + Distinct(x, 1))
+                                                                << 16);
+  const ThresholdMatrix* wide =
+      BuildRowMatrix(*set, Options(kRowMatrices, 4, ScreenLayout::RowPairs), 0, 0, pool_);
   ASSERT_NE(wide, nullptr);
   EXPECT_EQ(wide->Cells32()[2], kThresholdBias + Distinct(1, 0));
   EXPECT_EQ(wide->Cells32()[3], kThresholdBias + Distinct(1, 1));
@@ -178,17 +180,18 @@ TEST_F(ScreenMatrices, BlockMatricesHoldEachCellsThresholdsByRank) {
   auto scrambled = [](uint32_t x, uint32_t y) {
     return static_cast<uint16_t>((x * 37 + y * 11) % 64 * 60);
   };
-  const MatrixSet* set =
-      Set({host::WriteSampleMatrix(host::SampleMatrix(8, 8, scrambled)),
-           host::WriteCellMatrix(host::CellMatrix(8, 8, 4, 2, scrambled))},
-          {{1, 2}}, inks.get());
+  const MatrixSet* set = Set({host::WriteSampleMatrix(host::SampleMatrix(8, 8, scrambled)),
+                              host::WriteCellMatrix(host::CellMatrix(8, 8, 4, 2, scrambled))},
+                             {{1, 2}}, inks.get());
   ASSERT_NE(set, nullptr);
   struct Case {
     BlockKind kind;
     uint32_t plane, width, height;
   };
-  const Case cases[] = {{BlockKind::Cells4x4, 0, 4, 4}, {BlockKind::Cells4x2, 0, 4, 2},
-                        {BlockKind::Cells2x4, 0, 2, 4}, {BlockKind::CellTable, 1, 4, 2}};
+  const Case cases[] = {{BlockKind::Cells4x4, 0, 4, 4},
+                        {BlockKind::Cells4x2, 0, 4, 2},
+                        {BlockKind::Cells2x4, 0, 2, 4},
+                        {BlockKind::CellTable, 1, 4, 2}};
   for (const Case& c : cases) {
     MatrixBuildOptions options = Options(kBlockMatrices);
     options.blockKind = c.kind;
@@ -219,8 +222,8 @@ TEST_F(ScreenMatrices, BlockMatricesHoldEachCellsThresholdsByRank) {
 
 TEST_F(ScreenMatrices, ModeRowWithoutMatricesGivesAnEmptyList) {
   TestInks inks({1}, 1);
-  const ScreenSetList* list = BuildScreenSetList(static_cast<const MatrixSet*>(nullptr),
-                                                 Options(), inks.get(), pool_);
+  const ScreenSetList* list =
+      BuildScreenSetList(static_cast<const MatrixSet*>(nullptr), Options(), inks.get(), pool_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->setCount, 0u);
   EXPECT_EQ(list->matrices[0], nullptr);

@@ -34,7 +34,8 @@ host::DotChannelSpec LinearChannel(uint8_t inkId, uint16_t levels = 256) {
   channel.inkId = inkId;
   channel.sizeIds = {1};
   channel.amounts.assign(1, std::vector<uint16_t>(levels));
-  for (uint16_t l = 0; l < levels; ++l) channel.amounts[0][l] = static_cast<uint16_t>(16 * l * 255 / (levels - 1));
+  for (uint16_t l = 0; l < levels; ++l)
+    channel.amounts[0][l] = static_cast<uint16_t>(16 * l * 255 / (levels - 1));
   return channel;
 }
 
@@ -144,9 +145,12 @@ class HalftoneSetupTest : public PoolTest {
   }
   // One screen set: matrix 1 for every plane, a sample grid or (cells) a 4 x 2 cell table.
   MatrixSet* Matrices(bool cells) {
-    auto value = [](uint32_t x, uint32_t y) { return static_cast<uint16_t>((x * 7 + y * 3) % 32 * 100); };
-    store_.Add(1, 6, cells ? host::WriteCellMatrix(host::CellMatrix(8, 4, 4, 2, value))
-                           : host::WriteSampleMatrix(host::SampleMatrix(8, 4, value)));
+    auto value = [](uint32_t x, uint32_t y) {
+      return static_cast<uint16_t>((x * 7 + y * 3) % 32 * 100);
+    };
+    store_.Add(1, 6,
+               cells ? host::WriteCellMatrix(host::CellMatrix(8, 4, 4, 2, value))
+                     : host::WriteSampleMatrix(host::SampleMatrix(8, 4, value)));
     host::MatrixIdTableSpec ids;
     ids.tables = {std::vector<uint16_t>(static_cast<size_t>(inks_->PlaneCount()), 1)};
     store_.Add(2, 5, host::WriteMatrixIdTable(ids));
@@ -257,7 +261,8 @@ TEST_F(HalftoneSetupTest, HalftoneStageNeedsTablesOf256LevelsAndScreens) {
   ASSERT_NE(params_.matrixSet[0], nullptr);
   stage_.method[0] = stage_.method[1] = HalftoneMethod::Threshold;
   for (const bool thresholdMethod : {false, true}) {
-    stage_.thresholdMethod = thresholdMethod ? reinterpret_cast<ThresholdMethod*>(&holder_) : nullptr;
+    stage_.thresholdMethod =
+        thresholdMethod ? reinterpret_cast<ThresholdMethod*>(&holder_) : nullptr;
     const HalftoneSetup* setup = Build(PlaneCopy(true));
     ASSERT_NE(setup, nullptr);
     const ScreenSetList* list = setup->screenSets[0];
@@ -278,8 +283,8 @@ TEST_F(HalftoneSetupTest, FailingDotSetKeepsItsOwnCause) {
   uint32_t status = 0;
   EXPECT_EQ(BuildDotSet(&params_, {0, 0, 0, 0}, Inputs(), pool_, status), nullptr);
   EXPECT_EQ(status, 6601u);
-  for (const DotSetRequest request : {DotSetRequest{0, 2, 0, 0}, DotSetRequest{1, 0, 0, 0},
-                                      DotSetRequest{0, 1, 0, 0}}) {
+  for (const DotSetRequest request :
+       {DotSetRequest{0, 2, 0, 0}, DotSetRequest{1, 0, 0, 0}, DotSetRequest{0, 1, 0, 0}}) {
     EXPECT_EQ(BuildDotSet(&params_, request, Inputs(), pool_, status), nullptr);
     EXPECT_EQ(status, 0u) << "nothing to build";
   }
@@ -322,7 +327,7 @@ TEST_F(HalftoneSetupTest, LowInkThresholdsFollowTheScaledCurves) {
   params_.dotSeparation[0] = LinearSource({1, 2});
   params_.colorTable[0] = ColourTable();
   ASSERT_NE(params_.colorTable[0], nullptr);
-  options_.words[0] = 512;                 // plane 0 at half its ink
+  options_.words[0] = 512;  // plane 0 at half its ink
   options_.At(OptionWord::LowInkThresholds, 0) = 100;
   options_.At(OptionWord::LowInkThresholds, 1) = 300;  // outside 0..255: level 0
   const HalftoneSetup* setup = Build({true, 1, 3, 64, nullptr});
