@@ -41,7 +41,7 @@ class FillNodes {
         sets_{args.tableSets[0], args.tableSets[1]},
         planes_(planes) {}
 
-  Node<W> operator()(const Node<W>& node, const Pixel<3>& p) const {
+  [[gnu::noinline]] Node<W> operator()(const Node<W>& node, const Pixel<3>& p) const {
     if (!params_ || params_->fillFlags == 0) return node;
     uint32_t bytes[kMaxPlanes];
     for (int i = 0; i < planes_; ++i) bytes[i] = PlaneOf(node, i);

@@ -119,35 +119,26 @@ struct NoStep {
   void Cornered(NodeT (&)[4], const PixelT (&)[4]) {}
 };
 
-// Where the pixels of a block that is not uniform take their inks: the grid, or (Direct) the
-// direct ink table for pixels marked direct.
+// Where the pixels of a block that is not uniform take their inks: the grid, or in the Direct
+// role the direct ink table for pixels marked direct (a block with such a pixel is never uniform).
 template <class Look>
-struct GridCorners {
-  GridCorners(const KernelArgs&) {}
-  static bool AllowUniform(const Pixel<Look::kChannels> (&)[4]) { return true; }
-  Node<Look::kWords> Corner(const Look& look, const Pixel<Look::kChannels>& p, uint32_t base,
-                            uint32_t state) const {
-    return look.Corner(p, base, state);
-  }
-};
-
-template <class Look>
-class DirectCorners {
+class BlockCorners {
   static constexpr int W = Look::kWords;
   static constexpr int C = Look::kChannels;
 
  public:
-  explicit DirectCorners(const KernelArgs& args)
-      : table_(static_cast<const DirectInkTable*>(args.aux)) {}
+  BlockCorners(const KernelArgs& args, bool direct)
+      : direct_(direct), table_(direct ? static_cast<const DirectInkTable*>(args.aux) : nullptr) {}
 
-  static bool AllowUniform(const Pixel<C> (&q)[4]) {
+  bool AllowUniform(const Pixel<C> (&q)[4]) const {
+    if (!direct_) return true;
     for (const Pixel<C>& p : q)
       if (p.attribute & kDirectPixel) return false;
     return true;
   }
   // A direct pixel takes the entry of its last channel's value.
   Node<W> Corner(const Look& look, const Pixel<C>& p, uint32_t base, uint32_t state) const {
-    if (!(p.attribute & kDirectPixel)) return look.Corner(p, base, state);
+    if (!direct_ || !(p.attribute & kDirectPixel)) return look.Corner(p, base, state);
     Node<W> node{};
     if (!table_ || !table_->words) return node;
     const uint32_t* entry = DirectEntry(*table_, p.c[C - 1]);
@@ -156,6 +147,7 @@ class DirectCorners {
   }
 
  private:
+  bool direct_;
   const DirectInkTable* table_;
 };
 
@@ -297,9 +289,9 @@ template <class Look, class Step>
   out.Flush();
 }
 
-// Block, and Direct with Corners = DirectCorners.
-template <class Look, class Step, template <class> class Corners = GridCorners>
-[[gnu::noinline]] void WalkBlock(const KernelArgs& a, int planes) {
+// Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
+template <class Look, class Step>
+[[gnu::noinline]] void WalkBlocks(const KernelArgs& a, int planes, bool direct) {
   constexpr int C = Look::kChannels;
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
@@ -314,7 +306,7 @@ template <class Look, class Step, template <class> class Corners = GridCorners>
   const AttributeOutput attributes0(set, 0);
   const AttributeOutput attributes1(set, 1);
   const Look look(a, planes);
-  const Corners<Look> corners(a);
+  const BlockCorners<Look> corners(a, direct);
   Step step(a, look, planes);
   const InputPixels<C> input(a, 2);
   Dither dither(a.seed);
@@ -470,8 +462,13 @@ template <class Look, class Step>
 }
 
 template <class Look, class Step>
-[[gnu::noinline]] void WalkDirect(const KernelArgs& a, int planes) {
-  WalkBlock<Look, Step, DirectCorners>(a, planes);
+void WalkBlock(const KernelArgs& a, int planes) {
+  WalkBlocks<Look, Step>(a, planes, false);
+}
+
+template <class Look, class Step>
+void WalkDirect(const KernelArgs& a, int planes) {
+  WalkBlocks<Look, Step>(a, planes, true);
 }
 
 // A kernel member: the SeparateLineFn that hands its plane count to a shared walk.

@@ -90,7 +90,9 @@ TEST(UniformBlock, ComparesThreePairsAndTheType) {
 TEST(UniformBlock, DirectPixelsAreNeverUniform) {
   P3 q[4] = {{{9, 9, 9}, 0, 0}, {{9, 9, 9}, 0, 0}, {{9, 9, 9}, 0, 0}, {{9, 9, 9}, 4, 0}};
   EXPECT_TRUE(IsUniform(q));
-  EXPECT_FALSE(DirectCorners<ThreeChannels<1>>::AllowUniform(q));
+  const KernelArgs args{};
+  EXPECT_FALSE(BlockCorners<ThreeChannels<1>>(args, true).AllowUniform(q));
+  EXPECT_TRUE(BlockCorners<ThreeChannels<1>>(args, false).AllowUniform(q)) << "Block ignores bit 2";
 }
 
 TEST(Smoothing, RunsWhileNearAndOfOneType) {
