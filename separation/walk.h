@@ -48,6 +48,14 @@
 #include "separation/node.h"
 #include "separation/output.h"
 
+// A walk keeps one body for every plane count of its width: the compiler may not clone it per
+// count.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZAV_ONE_WALK_BODY __attribute__((noinline, noclone))
+#else
+#define ZAV_ONE_WALK_BODY __attribute__((noinline))
+#endif
+
 namespace zav {
 
 // Bit of the output x that pairs a unit with the one before it: pairs of output pixels in Row,
@@ -234,7 +242,7 @@ inline bool CanWalk(const KernelArgs& a) {
 }
 
 template <class Look, class Step>
-[[gnu::noinline]] void WalkRow(const KernelArgs& a, int planes) {
+ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
   constexpr int C = Look::kChannels;
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
@@ -291,7 +299,7 @@ template <class Look, class Step>
 
 // Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
 template <class Look, class Step>
-[[gnu::noinline]] void WalkBlocks(const KernelArgs& a, int planes, bool direct) {
+ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) {
   constexpr int C = Look::kChannels;
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
@@ -414,7 +422,7 @@ Node<Look::kWords> MergePair(const Look& look, bool throughCurves, int planes,
 }
 
 template <class Look, class Step>
-[[gnu::noinline]] void WalkHalve(const KernelArgs& a, int planes) {
+ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
   constexpr int C = Look::kChannels;
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
