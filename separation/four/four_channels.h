@@ -12,6 +12,7 @@
 #include "colour/tables/table_set.h"
 #include "separation/input.h"
 #include "separation/node.h"
+#include "separation/vector.h"
 
 namespace zav {
 
@@ -32,9 +33,11 @@ class FourChannels {
   // The mean of the nodes at offset, offset + 64, + 128 and + 192.
   Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
     const Coordinates at = CoordinatesOf(p);
-    if (OnNode(at)) return At(at, 0);
-    return MeanOfFour(At(at, offset), At(at, offset + kQuarterOffset), At(at, offset + kHalfOffset),
-                      At(at, offset + kHalfOffset + kQuarterOffset), addend);
+    if (OnNode(at)) return NodeAt(at, OwnNode(at));
+    const U32x4 index =
+        Indices(at, U32x4{0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset} + offset);
+    return MeanOfFour(NodeAt(at, index[0]), NodeAt(at, index[1]), NodeAt(at, index[2]),
+                      NodeAt(at, index[3]), addend);
   }
   Node<W> Blend(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     return Quad(p, base >> 2, (state >> 21) & 3);
@@ -42,8 +45,9 @@ class FourChannels {
   // The mean of the nodes at half the jitter base and 128 further.
   Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     const Coordinates at = CoordinatesOf(p);
-    if (OnNode(at)) return At(at, 0);
-    return MeanOfTwo(At(at, base >> 1), At(at, (base >> 1) + kHalfOffset), (state >> 22) & 1);
+    if (OnNode(at)) return NodeAt(at, OwnNode(at));
+    const U32x4 index = Indices(at, U32x4{0, kHalfOffset, 0, 0} + (base >> 1));
+    return MeanOfTwo(NodeAt(at, index[0]), NodeAt(at, index[1]), (state >> 22) & 1);
   }
 
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
@@ -58,22 +62,30 @@ class FourChannels {
   Coordinates CoordinatesOf(const Pixel<4>& p) const {
     return {{axis_[p.c[0]], axis_[p.c[1]], axis_[p.c[2]], axis_[p.c[3]]}, sets_[p.type]->grid};
   }
-  // Coordinates without fractions (paper, solid inks) read one node at every offset below 256,
-  // and the mean of equal nodes is that node whatever the rounding addend.
+  // Coordinates without fractions (paper, solid inks) read their own node at every offset below
+  // 256, and the mean of equal nodes is that node whatever the rounding addend.
   static bool OnNode(const Coordinates& at) {
     return ((at.c[0] | at.c[1] | at.c[2] | at.c[3]) & 0xFF) == 0;
   }
-  // The node that the coordinates, each plus offset, fall on. The axis ends on node 31 with
-  // fraction 0, so no offset below 256 steps off the grid; the mask only keeps a damaged axis
-  // inside it.
-  static Node<W> At(const Coordinates& at, uint32_t offset) {
+  // The node indices of the coordinates, each plus the offset of a lane: one lane a sample. The
+  // axis ends on node 31 with fraction 0, so no offset below 256 steps off the grid; the mask
+  // only keeps a damaged axis inside it.
+  static U32x4 Indices(const Coordinates& at, U32x4 offsets) {
+    constexpr uint32_t last = (1u << kFourGridAxisBits) - 1;
+    U32x4 index = {0, 0, 0, 0};
+    for (int c = 0; c < 4; ++c)
+      index = index << kFourGridAxisBits | (((at.c[c] + offsets) >> 8) & last);
+    return index;
+  }
+  static uint32_t OwnNode(const Coordinates& at) {
     constexpr uint32_t last = (1u << kFourGridAxisBits) - 1;
     uint32_t index = 0;
-    for (int c = 0; c < 4; ++c)
-      index = index << kFourGridAxisBits | (((at.c[c] + offset) >> 8) & last);
+    for (int c = 0; c < 4; ++c) index = index << kFourGridAxisBits | ((at.c[c] >> 8) & last);
+    return index;
+  }
+  static Node<W> NodeAt(const Coordinates& at, uint32_t index) {
     return LoadNode<W>(at.grid + uint64_t{index} * W);
   }
-
   const SeparationTableSet* sets_[2];
   const uint32_t* axis_;
 };
