@@ -105,13 +105,13 @@ bool SectionsEqual(uint64_t a, uint64_t b, uint64_t bytes) {
 
 uint64_t WriteLevelIndexSections(const ParameterBlobContext& c) {
   HalftoneBlobHeader& header = c.header;
-  if (c.inkCount != 6 && c.inkCount != 8) return Fail(LutSectionError::LevelTableInkCount);
+  if (c.inkCount != 6 && c.inkCount != 8) return FailSections(LutSectionError::LevelTableInkCount);
   header.gridPoints = static_cast<int16_t>(kLevelTablePoints);
   uint64_t total = 0;
   for (uint32_t r = 0; r < c.rows; ++r) {
     // Every row's index stands on mode row 0's level table.
     const ConverterHandle* handle = c.sources.converter[0];
-    if (!handle || !handle->Levels()) return Fail(LutSectionError::NoLevelTable);
+    if (!handle || !handle->Levels()) return FailSections(LutSectionError::NoLevelTable);
     if (!Section(c, header.levelIndex[r], total, [](ByteWriter& out) {
           for (uint32_t i = 0; i < kLevelIndexBytes; ++i) out.U8(i);
         }))
@@ -176,8 +176,8 @@ uint64_t WriteBlobLutSections(const ParameterBlobContext& c) {
   HalftoneBlobHeader& header = c.header;
   header.inkCount = static_cast<uint8_t>(c.inkCount);
   const uint32_t nodeBytes = NodeBytes(c.inkCount);
-  if (!IsBlobInkCount(c.inkCount)) return Fail(LutSectionError::InkCount);
-  if (c.rows > kModeRows) return Fail(LutSectionError::RowCount);
+  if (!IsBlobInkCount(c.inkCount)) return FailSections(LutSectionError::InkCount);
+  if (c.rows > kModeRows) return FailSections(LutSectionError::RowCount);
   if (c.docType == kDocTypeLevelTables) return WriteLevelIndexSections(c);
   if (!SourceGridFits(c, nodeBytes)) return 0;
 

@@ -86,15 +86,15 @@ bool IsMatrixWidth(uint32_t width) {
 uint64_t CheckMatrixHeader(const ParameterBlobContext& c, const DistinctMatrices& d) {
   HalftoneBlobHeader& header = c.header;
   const ThresholdMatrix& first = *d.matrix[0];
-  if (!IsMatrixWidth(first.width & 0xFFFF)) return Fail(MatrixSectionError::FirstWidth);
+  if (!IsMatrixWidth(first.width & 0xFFFF)) return FailSections(MatrixSectionError::FirstWidth);
   const uint32_t height = first.height & 0xFFFF;
-  if (height < 1 || height > kMaxMatrixHeight) return Fail(MatrixSectionError::FirstHeight);
-  if ((first.shiftY & 0xFFFF) != 0) return Fail(MatrixSectionError::FirstShiftY);
+  if (height < 1 || height > kMaxMatrixHeight) return FailSections(MatrixSectionError::FirstHeight);
+  if ((first.shiftY & 0xFFFF) != 0) return FailSections(MatrixSectionError::FirstShiftY);
   for (uint32_t k = 0; k < d.count; ++k) {
     const ThresholdMatrix& m = *d.matrix[k];
     if (m.width != first.width || m.height != first.height || m.shiftX != first.shiftX ||
         m.shiftY != 0)
-      return Fail(MatrixSectionError::OtherGeometry);
+      return FailSections(MatrixSectionError::OtherGeometry);
     header.matrixWidth[k] = static_cast<uint16_t>(m.width);
     header.matrixHeight[k] = static_cast<uint16_t>(m.height);
     header.matrixShiftX[k] = static_cast<uint16_t>(m.shiftX);

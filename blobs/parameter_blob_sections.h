@@ -7,6 +7,7 @@
 #include "blobs/blob_sources.h"
 #include "blobs/byte_writer.h"
 #include "blobs/parameter_blob_layout.h"
+#include "engine/core/last_error.h"
 
 namespace zav {
 
@@ -44,6 +45,13 @@ uint8_t* MakeSection(MemoryPool* pool, uint64_t& size, Fill&& fill) {
   ByteWriter write(block);
   fill(write);
   return write.Length() == size ? block : nullptr;
+}
+
+// Records code and answers that nothing was written (a bare Fail would answer the code itself).
+template <class Code>
+uint64_t FailSections(Code code) {
+  RecordError(code);
+  return 0;
 }
 
 inline uint64_t AddressOf(const void* block) { return reinterpret_cast<uintptr_t>(block); }
