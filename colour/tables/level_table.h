@@ -23,8 +23,10 @@ struct LevelTable {
 constexpr uint32_t LevelRow(const LevelTable& table, uint32_t v) {
   return v < table.levelCount ? v : table.levelCount - 1;
 }
+// The value of ink (an order index) at grey level v. Planes of an ink list longer than its order
+// list have no column and read 0.
 constexpr uint32_t LevelValue(const LevelTable& table, uint32_t v, uint32_t ink) {
-  return table.entries[LevelRow(table, v) * table.inkCount + ink];
+  return ink < table.inkCount ? table.entries[LevelRow(table, v) * table.inkCount + ink] : 0;
 }
 
 // Reads the level table of a colour-table record and applies the user's tone adjustments of

@@ -113,6 +113,7 @@ TEST_F(LevelTableTest, AShortTableReadsItsLastRowBeyondItsLevels) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(Row(*table, 1), (std::vector<uint32_t>{100, 200, 300, 400}));
   EXPECT_EQ(LevelValue(*table, 200, 2), 300u) << "readers take the last row beyond the levels";
+  EXPECT_EQ(LevelValue(*table, 1, 4), 0u) << "a plane beyond the order list";
 }
 
 TEST_F(LevelTableTest, TheColourBalanceSaturatesAtTheLargestLevel) {
