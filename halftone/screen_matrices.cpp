@@ -32,9 +32,10 @@ bool ReadGeometry(const MatrixSet& set, uint32_t screenSet, uint32_t plane, Tile
 }
 
 // The biased threshold at (x, y), or -1.
-int64_t Cell(const MatrixSet& set, uint32_t screenSet, uint32_t plane, uint32_t x, uint32_t y,
+int64_t Cell(const MatrixSet& set, uint32_t screenSet, uint32_t plane, uint64_t x, uint64_t y,
              uint32_t bias) {
-  const int32_t threshold = GetMatrixThreshold(&set, Signed(screenSet), Signed(plane), x, y);
+  const int32_t threshold = GetMatrixThreshold(&set, Signed(screenSet), Signed(plane),
+                                               static_cast<int64_t>(x), static_cast<int64_t>(y));
   return threshold < 0 ? -1 : int64_t{threshold} + bias;
 }
 
@@ -44,7 +45,8 @@ template <class CellType>
 bool FillMatrixRows(CellType* data, const MatrixSet& set, const TileGeometry& tile, uint32_t stride,
                     uint32_t bias, uint32_t screenSet, uint32_t plane) {
   for (uint32_t y = 0; y < tile.height; ++y) {
-    uint32_t continued = y + tile.shiftY;
+    // One tile height is taken off; a shift of more leaves the resource and the matrix unbuilt.
+    uint64_t continued = uint64_t{y} + tile.shiftY;
     if (continued >= tile.height) continued -= tile.height;
     for (uint32_t x = 0; x < stride; ++x) {
       const bool inRow = x < tile.width;
