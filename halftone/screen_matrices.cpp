@@ -136,8 +136,8 @@ PlaneMatrixTable* BuildPlaneMatrices(const MatrixSet& set, PlaneMatrixTable** ea
                                      MemoryPool* pool) {
   const uint32_t planes = InkCount(inks);
   const uint32_t kinds = options.matrixKinds;
-  if (planes == 0 || screenSet > set.screenSetCount || kinds < kRowMatrices ||
-      kinds > kBothMatrices)
+  if (planes == 0 || screenSet >= kMaxScreenSets || screenSet > set.screenSetCount ||
+      kinds < kRowMatrices || kinds > kBothMatrices)
     return nullptr;
   PlaneMatrixTable* table = New<PlaneMatrixTable>(pool);
   if (!table) return nullptr;
