@@ -207,13 +207,13 @@ CellPatternTables* BuildCellPatternTables(const ConverterHandle* handle, const D
                                           CellPatternOptions options, uint32_t& tableCount,
                                           const InkSetRecord* inks, MemoryPool* pool) {
   const uint32_t planes = HalftonePlaneCount(inks);
-  if (planes == 0 || screenSet > 1 || options.mustBeOne != 1 || !set || !list) return nullptr;
+  if (planes == 0 || screenSet > 1 || options.mustBeOne != 1) return nullptr;
   CellPatternTables* tables = New<CellPatternTables>(pool);
   if (!tables) return nullptr;
   const SeparationTableSet* gains = handle ? handle->TableSet() : nullptr;
   if (!gains) return Fail(CellPatternError::NoGainCurves);
   const uint32_t set0 = list->setCount == 1 ? 0 : screenSet;
-  if (set0 >= list->setCount || !list->matrices[set0]) return nullptr;
+  if (!set || set0 >= list->setCount || !list->matrices[set0]) return nullptr;
   const PlaneMatrixTable& matrices = *list->matrices[set0];
 
   PreparedTables prepared(pool);
