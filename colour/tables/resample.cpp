@@ -249,27 +249,6 @@ bool ResampleGreyAxis(uint32_t* grid, uint8_t* greyOut, const ResampleInputs& in
 
 }  // namespace
 
-Tetrahedron SelectTetrahedron(uint32_t fa, uint32_t fb, uint32_t fc, uint32_t sa, uint32_t sb,
-                              uint32_t sc) {
-  struct Axis {
-    uint32_t fraction;
-    uint32_t stride;
-  };
-  Axis axes[3] = {{fa, sa}, {fb, sb}, {fc, sc}};
-  // A stable sort by falling fraction: an axis passes an earlier one only when strictly larger.
-  for (int i = 1; i < 3; ++i) {
-    for (int m = i; m > 0 && axes[m].fraction > axes[m - 1].fraction; --m) {
-      const Axis swap = axes[m];
-      axes[m] = axes[m - 1];
-      axes[m - 1] = swap;
-    }
-  }
-  const uint32_t f1 = axes[0].fraction, f2 = axes[1].fraction, f3 = axes[2].fraction;
-  const uint32_t o1 = axes[0].stride;
-  const uint32_t o2 = o1 + axes[1].stride;
-  return {{kFractionOne - f1, f1 - f2, f2 - f3, f3}, {o1, o2, o2 + axes[2].stride}};
-}
-
 uint32_t BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoints,
                              const uint32_t* nodeLevels) {
   if (!nodeLevels) return 1;
@@ -307,10 +286,11 @@ void BuildAxisCurve(uint32_t out[256], const uint32_t* nodeLevels) {
 
 uint32_t IntegerSquareRoot(uint32_t n) {
   if (n == 0) return 0;
-  uint32_t x = n;
+  // In 64 bits: the first step's x + n / x would wrap for n near 2^32.
+  uint64_t x = n;
   for (;;) {
-    const uint32_t next = (x + n / x) / 2;
-    if (next >= x) return x;
+    const uint64_t next = (x + n / x) / 2;
+    if (next >= x) return static_cast<uint32_t>(x);
     x = next;
   }
 }

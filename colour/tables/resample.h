@@ -49,8 +49,25 @@ struct Tetrahedron {
   uint32_t w[4];
   uint32_t o[3];
 };
-Tetrahedron SelectTetrahedron(uint32_t fa, uint32_t fb, uint32_t fc, uint32_t sa, uint32_t sb,
-                              uint32_t sc);
+constexpr Tetrahedron SelectTetrahedron(uint32_t fa, uint32_t fb, uint32_t fc, uint32_t sa,
+                                        uint32_t sb, uint32_t sc) {
+  // Three compare-and-swaps: an axis passes an earlier one only when strictly larger.
+  uint32_t f1 = fa, f2 = fb, f3 = fc;
+  uint32_t s1 = sa, s2 = sb, s3 = sc;
+  if (f2 > f1) {
+    const uint32_t f = f1, s = s1;
+    f1 = f2, s1 = s2, f2 = f, s2 = s;
+  }
+  if (f3 > f2) {
+    const uint32_t f = f2, s = s2;
+    f2 = f3, s2 = s3, f3 = f, s3 = s;
+    if (f2 > f1) {
+      const uint32_t g = f1, t = s1;
+      f1 = f2, s1 = s2, f2 = g, s2 = t;
+    }
+  }
+  return {{kFractionOne - f1, f1 - f2, f2 - f3, f3}, {s1, s1 + s2, s1 + s2 + s3}};
+}
 
 // Source index of every input level 0..255: node x 128 + 7-bit fraction. 1 for null levels.
 uint32_t BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoints,
