@@ -348,23 +348,50 @@ TEST_F(HalftoneSetupTest, LowInkThresholdsFollowTheScaledCurves) {
   EXPECT_EQ(LiveBlocks() - live, 2 * perSetup);
 }
 
-TEST_F(HalftoneSetupTest, LowInkStepFailsWithoutItsDotSetOrMemory) {
+TEST_F(HalftoneSetupTest, LowInkStepFailsWithoutItsDotSet) {
   params_.dotSeparation[0] = LinearSource({1, 2});
   params_.colorTable[0] = ColourTable();
   params_.rowCount = 2;
   params_.colorTable[1] = params_.colorTable[0];
   EXPECT_EQ(Build({true, 1, 3, 64, nullptr}), nullptr) << "row 1 has no dot set";
-  params_.rowCount = 1;
-  // Every allocation of the set-up, failing in turn, fails it cleanly.
-  const uint64_t runs = host::ForEachFailingAllocation(
-      [&](uint64_t) {
-        const HalftoneSetup* setup = Build({true, 1, 3, 64, nullptr});
-        if (host::Ledger().failures > 0) {
-          EXPECT_EQ(setup, nullptr);
-        }
-      },
-      false);
-  EXPECT_GT(runs, 10u);
+}
+
+TEST_F(HalftoneSetupTest, EveryFailedAllocationFailsTheSetUp) {
+  params_.dotSeparation[0] = LinearSource({1, 2});
+  params_.secondDotSeparation[0] = LinearSource({1, 2});
+  params_.colorTable[0] = ColourTable();
+  MatrixSet* grid = Matrices(false);
+  MatrixSet* cells = Matrices(true);
+  ASSERT_TRUE(grid && cells);
+  struct Case {
+    const char* why;
+    SetupPipeline pipeline;
+    HalftoneMethod method;
+    MatrixSet* matrices;
+  };
+  const Case cases[] = {
+      {"colour tables and low-ink copies",
+       {true, 1, 3, 64, nullptr},
+       HalftoneMethod::None,
+       nullptr},
+      {"threshold screens", PlaneCopy(true), HalftoneMethod::Threshold, grid},
+      {"gain curves and cell patterns", PlaneCopy(true), HalftoneMethod::CellPattern, cells},
+  };
+  for (const Case& c : cases) {
+    stage_.method[0] = stage_.method[1] = c.method;
+    params_.matrixSet[0] = c.matrices;
+    ASSERT_NE(Build(c.pipeline), nullptr) << c.why;
+    // Allocation n fails, for every n the build makes.
+    const uint64_t runs = host::ForEachFailingAllocation(
+        [&](uint64_t n) {
+          const HalftoneSetup* setup = Build(c.pipeline);
+          if (host::Ledger().failures > 0) {
+            EXPECT_EQ(setup, nullptr) << c.why << ", allocation " << n;
+          }
+        },
+        false);
+    EXPECT_GT(runs, 10u) << c.why;
+  }
 }
 
 TEST_F(HalftoneSetupTest, Method4PlanesGetGainCurvesAndCellPatterns) {
