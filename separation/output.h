@@ -34,6 +34,18 @@ class PlaneOutput {
     for (int p = 0; p < planes; ++p) lines_[p] = GetPlaneLine8(&set, p, line);
   }
 
+  // Two pixels at an even count, so that both lie in one group and the chunk never overflows
+  // between them.
+  [[gnu::always_inline]] void PutPair(const Node<W>& left, const Node<W>& right) {
+    const int slot = GroupSlot(count_);
+    for (int k = 0; k < W; ++k) {
+      chunk_.words[k][slot] = left.w[k];
+      chunk_.words[k][slot + 4] = right.w[k];
+    }
+    count_ += 2;
+    if (count_ == kChunkPixels) Flush();
+  }
+  [[gnu::always_inline]] void PutTwice(const Node<W>& node) { PutPair(node, node); }
   [[gnu::always_inline]] void Put(const Node<W>& node) {
     const int slot = GroupSlot(count_);
     for (int k = 0; k < W; ++k) chunk_.words[k][slot] = node.w[k];

@@ -193,6 +193,7 @@ class FlatRun {
     written_ = written;
   }
   void End() { state_ = State::None; }
+  bool Open() const { return state_ != State::None; }
   // True when the next unit, of pixel p, continues the run. Exactness is looked at once a run.
   bool Continues(const Look& look, const Pixel<C>& p) {
     if (state_ == State::None || !SamePixel(p, pixel_)) return false;
@@ -287,8 +288,7 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
       } else {
         step.Blended(node, p, p);
       }
-      out.Put(node);
-      out.Put(node);
+      out.PutTwice(node);
       attributes.Put(x, p.attribute);
       attributes.Put(x + 1, p.attribute);
       dither.Advance();
@@ -327,7 +327,7 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
   for (int64_t x = xs; x < xe; x += 2) {
     if constexpr (FlatRun<Look, Step>::kApplies) {
       // Blocks whose pixels are all the flat colour.
-      if (flat.Continues(look, input.At(0, pixel))) {
+      if (flat.Open() && flat.Continues(look, input.At(0, pixel))) {
         const Pixel<C> p = flat.pixel();
         const int64_t from = x;
         for (; x < xe; x += 2) {
@@ -378,20 +378,16 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
       } else {
         step.Blended(node, means, q[0]);
       }
-      out0.Put(node);
-      out0.Put(node);
-      out1.Put(node);
-      out1.Put(node);
+      out0.PutTwice(node);
+      out1.PutTwice(node);
     } else {
       Node<Look::kWords> n[4];
       for (int j = 0; j < 4; ++j) n[j] = corners.Corner(look, q[j], base, dither.state());
       step.Cornered(n, q);
       smoother.End();
       flat.End();
-      out0.Put(n[0]);
-      out0.Put(n[1]);
-      out1.Put(n[2]);
-      out1.Put(n[3]);
+      out0.PutPair(n[0], n[1]);
+      out1.PutPair(n[2], n[3]);
     }
     attributes0.Put(x, q[0].attribute);
     attributes0.Put(x + 1, q[1].attribute);
