@@ -225,16 +225,25 @@ TEST(ThreeChannelMembers, EmptySpanStoresItsRangeAndWritesNothing) {
   }
 }
 
-TEST(ThreeChannelMembers, RangeBeyondTheLineIsNotStored) {
+// A span wider than the lines keeps the previous range, and no byte lands past a line's end.
+TEST(ThreeChannelMembers, RangeBeyondTheLineIsNotStoredNorWritten) {
   World world(4);
   const std::vector<std::vector<HostPixel>> rows(2, std::vector<HostPixel>(8));
-  const Input input(3, rows, Layout::Interleaved8, false);
-  Lines out(4, 8, false);  // line length 16
-  out.set.writtenStart = 3;
-  out.set.writtenEnd = 5;
-  Separate(SeparateThreeBlockP4, world.sets, nullptr, out, input, 1, 4, 0, 5);  // 20 > 16
-  EXPECT_EQ(out.set.writtenStart, 3);
-  EXPECT_EQ(out.set.writtenEnd, 5);
+  const Input input(3, rows, Layout::Interleaved8, true);
+  for (SeparateLineFn kernel : {SeparateThreeBlockP4, SeparateThreeRowP4}) {
+    Lines out(4, 8, true);  // line length 16
+    out.set.writtenStart = 3;
+    out.set.writtenEnd = 5;
+    Separate(kernel, world.sets, nullptr, out, input, 1, 4, 0, 5);  // 20 > 16
+    EXPECT_EQ(out.set.writtenStart, 3);
+    EXPECT_EQ(out.set.writtenEnd, 5);
+    if (kernel == SeparateThreeRowP4) {
+      // Row writes line 0 only: line 1, right behind it, keeps its bytes.
+      for (int p = 0; p < 4; ++p)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(out.At(p, 1, x), kSentinel) << p << " " << x;
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(out.Attribute(1, x), kSentinel) << x;
+    }
+  }
 }
 
 TEST(ThreeChannelMembers, NoOpWritesNothing) {
