@@ -213,11 +213,25 @@ uint32_t FreeMatrixLevels(PlaneMatrixTable** tables, MemoryPool* pool) {
   return 0;
 }
 
+// The cells of a row matrix, filled; null when a cell is missing or memory runs out.
+template <class CellType>
+Owned<CellType> FilledCells(const MatrixSet& set, const MatrixBuildOptions& options,
+                            const TileGeometry& tile, uint32_t stride, uint32_t screenSet,
+                            uint32_t plane, MemoryPool* pool) {
+  const uint64_t cells = uint64_t{stride} * tile.height;
+  // 16-bit cells fill whole 32-bit words, two to a word with the first in the low half.
+  const uint64_t count = sizeof(CellType) == 2 ? (cells + 1) / 2 * 2 : cells;
+  Owned<CellType> data = NewOwnedArray<CellType>(pool, count);
+  if (data && !FillMatrix(data.get(), set, options, tile, stride, screenSet, plane)) data.Reset();
+  return data;
+}
+
 }  // namespace
 
+// A record whose build fails goes back to the pool at once, with everything allocated for it.
 ThresholdMatrix* BuildRowMatrix(const MatrixSet& set, const MatrixBuildOptions& options,
                                 uint32_t screenSet, uint32_t plane, MemoryPool* pool) {
-  ThresholdMatrix* matrix = New<ThresholdMatrix>(pool);
+  Owned<ThresholdMatrix> matrix = NewOwned<ThresholdMatrix>(pool);
   TileGeometry tile;
   if (!matrix || !ReadGeometry(set, screenSet, plane, tile)) return nullptr;
   uint64_t stride;
@@ -229,30 +243,24 @@ ThresholdMatrix* BuildRowMatrix(const MatrixSet& set, const MatrixBuildOptions& 
   else
     return nullptr;
   if (stride > UINT32_MAX) return nullptr;
-  const uint64_t cells = stride * tile.height;
   *matrix = {tile.width,       tile.height, tile.shiftX,
              tile.shiftY,      nullptr,     static_cast<uint32_t>(stride),
              options.cellBytes};
   if (options.cellBytes == 2) {
-    // Two cells a 32-bit word, the first in the low half: whole words of 16-bit cells.
-    uint16_t* data = NewArray<uint16_t>(pool, (cells + 1) / 2 * 2);
-    matrix->data = data;
-    if (!data || !FillMatrix(data, set, options, tile, matrix->stride, screenSet, plane))
-      return nullptr;
+    Owned<uint16_t> data =
+        FilledCells<uint16_t>(set, options, tile, matrix->stride, screenSet, plane, pool);
+    matrix->data = data.Release();
   } else if (options.cellBytes == 4) {
-    uint32_t* data = NewArray<uint32_t>(pool, cells);
-    matrix->data = data;
-    if (!data || !FillMatrix(data, set, options, tile, matrix->stride, screenSet, plane))
-      return nullptr;
-  } else {
-    return nullptr;
+    Owned<uint32_t> data =
+        FilledCells<uint32_t>(set, options, tile, matrix->stride, screenSet, plane, pool);
+    matrix->data = data.Release();
   }
-  return matrix;
+  return matrix->data ? matrix.Release() : nullptr;
 }
 
 BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& options,
                               uint32_t screenSet, uint32_t plane, MemoryPool* pool) {
-  BlockMatrix* matrix = New<BlockMatrix>(pool);
+  Owned<BlockMatrix> matrix = NewOwned<BlockMatrix>(pool);
   TileGeometry tile;
   if (!matrix || !ReadGeometry(set, screenSet, plane, tile)) return nullptr;
   CellGeometry cells{};
@@ -266,19 +274,11 @@ BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& op
     }
     if (cells.width == 0) return nullptr;
   }
-  *matrix = {cells.width,
-             cells.height,
-             tile.width / cells.width,
-             tile.height / cells.height,
-             tile.shiftX,
-             tile.shiftY,
-             nullptr,
-             nullptr};
-  const uint32_t size = matrix->CellSize();
+  const uint32_t size = cells.width * cells.height;
   const uint64_t entries = cells.count * size;
-  matrix->values = NewArray<uint32_t>(pool, entries);
-  matrix->ranks = NewArray<uint32_t>(pool, entries);
-  if (!matrix->values || !matrix->ranks || options.cellBytes != 2) return nullptr;
+  Owned<uint32_t> values = NewOwnedArray<uint32_t>(pool, entries);
+  Owned<uint32_t> ranks = NewOwnedArray<uint32_t>(pool, entries);
+  if (!values || !ranks || options.cellBytes != 2) return nullptr;
   for (uint64_t c = 0; c < cells.count; ++c) {
     for (uint32_t k = 0; k < size; ++k) {
       int32_t rank = -1;
@@ -286,11 +286,13 @@ BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& op
           GetMatrixRank(&set, Signed(screenSet), Signed(plane), static_cast<int64_t>(c), k,
                         cells.width, cells.height, &rank);
       if (value < 0 || rank < 0) return nullptr;
-      matrix->values[c * size + k] = static_cast<uint32_t>(value);
-      matrix->ranks[c * size + k] = static_cast<uint32_t>(rank);
+      values.get()[c * size + k] = static_cast<uint32_t>(value);
+      ranks.get()[c * size + k] = static_cast<uint32_t>(rank);
     }
   }
-  return matrix;
+  *matrix = {cells.width, cells.height, tile.width / cells.width, tile.height / cells.height,
+             tile.shiftX, tile.shiftY,  values.Release(),         ranks.Release()};
+  return matrix.Release();
 }
 
 ScreenSetList* BuildScreenSetList(const MatrixSet* set, const MatrixBuildOptions& options,

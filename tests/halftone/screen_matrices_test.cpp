@@ -220,6 +220,26 @@ TEST_F(ScreenMatrices, BlockMatricesHoldEachCellsThresholdsByRank) {
   EXPECT_EQ(BuildBlockMatrix(*set, cellTable, 0, 0, pool_), nullptr) << "a grid has no cells";
 }
 
+TEST_F(ScreenMatrices, BothKindsNeedOneOfThemAndFreeBoth) {
+  TestInks inks({1, 2}, 1);
+  const MatrixSet* set =
+      Set({Sample(8, 4), host::WriteCellMatrix(host::CellMatrix(8, 4, 4, 2, Distinct))}, {{1, 2}},
+          inks.get());
+  ASSERT_NE(set, nullptr);
+  const uint64_t before = LiveBlocks();
+  ScreenSetList* list = BuildScreenSetList(set, Options(kBothMatrices), inks.get(), pool_);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->matrices[0], nullptr);
+  const PlaneMatrixTable& t = *list->matrices[0];
+  EXPECT_NE(t.rowMatrix[0], nullptr);
+  EXPECT_EQ(t.blockMatrix[0], nullptr) << "a grid of samples has no cell table";
+  EXPECT_NE(t.rowMatrix[1], nullptr);
+  EXPECT_NE(t.blockMatrix[1], nullptr);
+  EXPECT_EQ(list->distinctCount, 2u);
+  EXPECT_EQ(FreeScreenSetList(list, pool_), 0u);
+  EXPECT_EQ(LiveBlocks(), before);
+}
+
 TEST_F(ScreenMatrices, ModeRowWithoutMatricesGivesAnEmptyList) {
   TestInks inks({1}, 1);
   const ScreenSetList* list =
