@@ -3,6 +3,7 @@
 #include "colour/tables/level_table.h"
 #include "engine/core/ink_sets.h"
 #include "engine/core/last_error.h"
+#include "halftone/level_screen.h"
 #include "halftone/screening.h"
 #include "halftone/switching.h"
 
@@ -28,6 +29,33 @@ bool CopyInto(const DotSeparationSet* set, uint32_t plane, DotSeparationTable& t
   words = 0;
   if (!CopyDotSeparationTable(*set, table, plane, pool)) return false;
   words = set->tables[plane].AmountCount();
+  return true;
+}
+
+// Level screens for the screened planes of 8-bit lines, sized for the largest of their matrices.
+bool MakeLevelScreens(HalftoneStage& stage, const ScreenSetList& screens, const InkSetRecord* inks,
+                      MemoryPool* pool) {
+  for (LevelScreen*& screen : stage.levelScreens) {
+    FreeLevelScreen(screen, pool);
+    screen = nullptr;
+  }
+  if (!stage.thresholdMethod || stage.thresholdMethod->inputKind != 1 || !inks) return true;
+  const int32_t count = inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
+  for (int32_t p = 0; p < count; ++p) {
+    const int32_t m = FindPlaneOfHalftonePlane(inks, p);
+    if (stage.method[p] != HalftoneMethod::Threshold || m < 0 || m >= kMaxPlanes) continue;
+    uint64_t cells = 0;
+    for (uint32_t s = 0; s < screens.setCount && s < kMaxScreenSets; ++s) {
+      const ThresholdMatrix* matrix = screens.matrices[s] ? screens.matrices[s]->rowMatrix[m] : nullptr;
+      if (matrix && uint64_t{matrix->width} * matrix->height <= kMaxLevelTile &&
+          LevelTileCells(matrix->width, matrix->height) > cells) {
+        cells = LevelTileCells(matrix->width, matrix->height);
+      }
+    }
+    if (cells == 0) continue;
+    stage.levelScreens[p] = CreateLevelScreen(cells, stage.bitsPerDot, pool);
+    if (!stage.levelScreens[p]) return false;
+  }
   return true;
 }
 
@@ -74,7 +102,7 @@ uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const Ink
   for (const auto& bind : binds) {
     if (BindDotSetSlot(bank, bind.set, bind.row, bind.pass, kind, inks, pool) != 0) return 1;
   }
-  return 0;
+  return MakeLevelScreens(*stage, *setup->screenSets[0], inks, pool) ? 0 : 1;
 }
 
 uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t pass,

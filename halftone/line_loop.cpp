@@ -5,6 +5,7 @@
 #include "engine/core/ink_sets.h"
 #include "halftone/dot_counts.h"
 #include "halftone/dot_set_bank.h"
+#include "halftone/level_screen.h"
 #include "halftone/switching.h"
 
 namespace zav {
@@ -149,7 +150,8 @@ uint32_t HalftonePlane(LineContext& c, int32_t i, int32_t line, int32_t p) {
     uint32_t counts[kSpanCounts] = {};
     const SwitchLayer layer = GetSwitchLayer(stage.switchTable, line, m, k);
     PlaneSpan span = {c.rows[((c.lineCount * k) + i) * c.planes + p],
-                      counts, x0, width, matrix, offset, {}, layer.value};
+                      counts, x0, width, matrix, offset, {}, layer.value,
+                      stage.levelScreens[p]};
     if (PrepareTables(c, planeId, layers, layer, span.tables) != 0) return 1;
 
     switch (stage.method[p]) {
@@ -190,6 +192,10 @@ uint32_t RunThresholdKernel(const HalftoneStage& stage, const PlaneSpan& span, c
   const ThresholdKernelFn run =
       sampleBytes == 1 ? stage.thresholdMethod->kernel8 : stage.thresholdMethod->kernel16;
   if (!run) return 1;
+  if (sampleBytes == 1 && span.levelScreen &&
+      ScreenThroughLevels(*span.levelScreen, kernel, static_cast<const uint8_t*>(source))) {
+    return 0;
+  }
   run(kernel, source);
   return 0;
 }

@@ -23,6 +23,7 @@ struct PlaneSpan {
   const MatrixOffset* offset;
   const DotSeparationTable* tables[kModeRows];  // kernels read the first
   int32_t switchValue;
+  LevelScreen* levelScreen;  // the plane's, or null
 };
 
 // The shims between the loop and the kernels: 0 without work for an absent row or line, 1 for a

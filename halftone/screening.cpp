@@ -25,27 +25,6 @@ bool AllZero(const Sample* samples, uint32_t count) {
   return any == 0;
 }
 
-// Adds the codes of packed 2-bit bytes to counts[1..3].
-void CountCodes2Bit(const uint8_t* bytes, uint32_t count, uint32_t* counts) {
-  for (uint32_t i = 0; i < count; i += 8) {
-    uint64_t word = 0;
-    memcpy(&word, bytes + i, count - i < 8 ? count - i : 8);
-    const uint64_t high = (word >> 1) & kLowBits;
-    const uint64_t low = word & kLowBits;
-    counts[1] += static_cast<uint32_t>(std::popcount(low & ~high));
-    counts[2] += static_cast<uint32_t>(std::popcount(high & ~low));
-    counts[3] += static_cast<uint32_t>(std::popcount(high & low));
-  }
-}
-
-void CountCodes1Bit(const uint8_t* bytes, uint32_t count, uint32_t* counts) {
-  for (uint32_t i = 0; i < count; i += 8) {
-    uint64_t word = 0;
-    memcpy(&word, bytes + i, count - i < 8 ? count - i : 8);
-    counts[1] += static_cast<uint32_t>(std::popcount(word));
-  }
-}
-
 template <class Sample>
 uint32_t LevelOf(Sample sample, uint32_t levels) {
   return sample < levels ? sample : levels - 1;
@@ -264,6 +243,26 @@ void ThresholdLineB1In16(const KernelSpan& span, const void* samples) {
   ThresholdLine<uint16_t, 1, false>(span, samples);
 }
 
+void CountCodes2Bit(const uint8_t* bytes, uint32_t count, uint32_t* counts) {
+  for (uint32_t i = 0; i < count; i += 8) {
+    uint64_t word = 0;
+    memcpy(&word, bytes + i, count - i < 8 ? count - i : 8);
+    const uint64_t high = (word >> 1) & kLowBits;
+    const uint64_t low = word & kLowBits;
+    counts[1] += static_cast<uint32_t>(std::popcount(low & ~high));
+    counts[2] += static_cast<uint32_t>(std::popcount(high & ~low));
+    counts[3] += static_cast<uint32_t>(std::popcount(high & low));
+  }
+}
+
+void CountCodes1Bit(const uint8_t* bytes, uint32_t count, uint32_t* counts) {
+  for (uint32_t i = 0; i < count; i += 8) {
+    uint64_t word = 0;
+    memcpy(&word, bytes + i, count - i < 8 ? count - i : 8);
+    counts[1] += static_cast<uint32_t>(std::popcount(word));
+  }
+}
+
 void FixSpanEdges2Bit(uint8_t* row, uint32_t* counts, uint8_t saved, int32_t x0, int32_t width) {
   FixSpanEdges<2>(row, counts, saved, x0, width);
 }
@@ -319,19 +318,9 @@ MatrixCursor::MatrixCursor(const ThresholdMatrix& matrix, MatrixOffset offset, i
 }
 
 void MatrixCursor::Take(uint16_t* out, uint32_t count) {
-  while (count != 0) {
-    const uint64_t left = width_ - col_;
-    const uint32_t n = left < count ? static_cast<uint32_t>(left) : count;
-    memcpy(out, cells_ + row_ * stride_ + col_, n * sizeof(uint16_t));
-    out += n;
-    count -= n;
-    col_ += n;
-    if (col_ == width_) {
-      col_ = 0;
-      row_ += shiftY_;
-      if (row_ >= height_) row_ -= height_;
-    }
-  }
+  Walk(count, [&](uint64_t row, uint64_t col, uint32_t n, uint32_t done) {
+    memcpy(out + done, cells_ + row * stride_ + col, n * sizeof(uint16_t));
+  });
 }
 
 void MatrixCursor::Skip(uint64_t count) {

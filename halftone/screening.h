@@ -67,6 +67,27 @@ class MatrixCursor {
   // The thresholds of the next count dots into out; the cursor moves past them.
   void Take(uint16_t* out, uint32_t count);
   void Skip(uint64_t count);
+  uint64_t Row() const { return row_; }
+  uint64_t Column() const { return col_; }
+
+  // Hands the next count dots to segment(tile row, tile column, dots, dots before) as runs that
+  // each stay within one tile row, and moves past them.
+  template <class Segment>
+  void Walk(uint32_t count, Segment segment) {
+    uint32_t done = 0;
+    while (done < count) {
+      const uint64_t left = width_ - col_;
+      const uint32_t n = left < count - done ? static_cast<uint32_t>(left) : count - done;
+      segment(row_, col_, n, done);
+      done += n;
+      col_ += n;
+      if (col_ == width_) {
+        col_ = 0;
+        row_ += shiftY_;
+        if (row_ >= height_) row_ -= height_;
+      }
+    }
+  }
 
  private:
   const uint16_t* cells_;
@@ -83,6 +104,10 @@ class MatrixCursor {
 constexpr uint32_t MatrixDot(uint32_t threshold, uint32_t amount) {
   return ((threshold - amount) >> 12) & 1u;
 }
+
+// Adds the dots of count packed bytes to counts[1..3] (1 bit a dot: counts[1]).
+void CountCodes2Bit(const uint8_t* bytes, uint32_t count, uint32_t* counts);
+void CountCodes1Bit(const uint8_t* bytes, uint32_t count, uint32_t* counts);
 
 // The edge bytes of a span: the dots before x0 in the first byte come back from saved, the dots
 // after the span in the last byte are cleared, and both are taken off the counts.

@@ -26,6 +26,7 @@ struct DotSetBank;
 struct SwitchTable;
 struct ErrorDiffusionPlane;
 struct ThresholdMethod;
+struct LevelScreen;
 
 // How a halftone plane is screened. Method 4 (cell patterns) is built by the set-up; the stage's
 // own plane tables give only 1 and 2.
@@ -89,6 +90,7 @@ struct HalftoneStage {
   DotCounters* counters;
   uint32_t bitsPerDot;  // of the output rows, as the holder's
   uint32_t rowLength;   // dots a host row holds
+  LevelScreen* levelScreens[kMaxPlanes];  // the fast road of screened 8-bit planes, or null
 };
 
 struct HalftoneStageHolder {

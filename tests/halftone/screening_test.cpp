@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "halftone/level_screen.h"
 #include "halftone/stage.h"
 #include "tests/halftone/stage_fixture.h"
 
@@ -227,6 +228,83 @@ TEST_F(ScreeningTest, FlatTintPrintsItsShareOfEachDotSize) {
     EXPECT_EQ(counts[2], 4 * (share(tint.amounts[1]) - share(tint.amounts[2])));
     EXPECT_EQ(counts[1], 4 * (share(tint.amounts[0]) - share(tint.amounts[1])));
   }
+}
+
+// A table whose amounts rise with the level from 0, as the level screen needs.
+DotSeparationTable RisingTable(uint32_t sizes, std::mt19937& random, MemoryPool* pool) {
+  std::vector<uint32_t> a(256 * 3);
+  for (uint32_t l = 1; l < 256; ++l) {
+    for (uint32_t j = 0; j < 3; ++j) {
+      a[l * 3 + j] = std::min<uint32_t>(4080, a[(l - 1) * 3 + j] + Below(random, 3) * 16 * (3 - j));
+    }
+  }
+  return testing::MakeTable(256, sizes, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
+}
+
+TEST_F(ScreeningTest, LevelScreenPrintsWhatTheKernelsPrint) {
+  std::mt19937 random(21);
+  for (const KernelCase& k : kKernels) {
+    if (k.wide) continue;
+    SCOPED_TRACE(k.name);
+    const TestMatrix m(24, 20, 7, 9, RandomMatrixValues(24 * 20, random));
+    LevelScreen* screen = CreateLevelScreen(LevelTileCells(24, 20), k.bits, pool_);
+    ASSERT_NE(screen, nullptr);
+    const DotSeparationTable table = RisingTable(k.bits == 2 ? 3 : 1, random, pool_);
+    int fast = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<uint8_t> samples(256);
+      for (size_t x = 0; x < samples.size(); ++x) {
+        samples[x] = (x / 40 + static_cast<size_t>(trial)) % 4 == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+      }
+      const int32_t x0 = static_cast<int32_t>(Below(random, 60));
+      const int32_t width = static_cast<int32_t>(Below(random, 256 - 8 - x0));
+      const int32_t v = static_cast<int32_t>(Below(random, 100000));
+      const MatrixOffset offset{Below(random, 90), Below(random, 90)};
+      const uint32_t rowBytes = 256 / (8 / k.bits);
+      std::vector<uint8_t> fromKernel(rowBytes), fromScreen(rowBytes);
+      for (size_t b = 0; b < rowBytes; ++b) fromKernel[b] = fromScreen[b] = static_cast<uint8_t>(Below(random, 256));
+      uint32_t kernelCounts[kSpanCounts] = {}, screenCounts[kSpanCounts] = {};
+      k.kernel({fromKernel.data(), kernelCounts, table.amounts, 256, &m.matrix, offset, x0, width, v,
+                rowBytes},
+               samples.data());
+      const bool took = ScreenThroughLevels(*screen, {fromScreen.data(), screenCounts, table.amounts,
+                                                      256, &m.matrix, offset, x0, width, v, rowBytes},
+                                            samples.data());
+      if (!took) continue;  // the first sight of a table takes the kernel's road
+      ++fast;
+      ASSERT_EQ(fromScreen, fromKernel) << trial;
+      for (int c = 1; c < 4; ++c) ASSERT_EQ(screenCounts[c], kernelCounts[c]) << trial;
+    }
+    EXPECT_EQ(fast, 39);
+  }
+}
+
+TEST_F(ScreeningTest, LevelScreenLeavesOtherTablesAndMatricesToTheKernels) {
+  std::mt19937 random(22);
+  LevelScreen* screen = CreateLevelScreen(LevelTileCells(8, 8), 2, pool_);
+  ASSERT_NE(screen, nullptr);
+  const std::vector<uint8_t> samples(64, 100);
+  std::vector<uint8_t> row(16);
+  uint32_t counts[kSpanCounts] = {};
+  const auto takes = [&](const DotSeparationTable& table, const TestMatrix& m) {
+    const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 0, 64, 0, 16};
+    ScreenThroughLevels(*screen, span, samples.data());  // first sight
+    return ScreenThroughLevels(*screen, span, samples.data());
+  };
+  const TestMatrix plain(8, 8, 0, 0, RandomMatrixValues(64, random));
+  EXPECT_TRUE(takes(RisingTable(3, random, pool_), plain));
+  const DotSeparationTable falling = testing::MakeTable(256, 3, [](uint32_t l, uint32_t) {
+    return l == 0 ? 0u : 4080 - l;
+  }, pool_);
+  EXPECT_FALSE(takes(falling, plain));
+  const DotSeparationTable inkAtZero =
+      testing::MakeTable(256, 3, [](uint32_t l, uint32_t) { return 100 + l; }, pool_);
+  EXPECT_FALSE(takes(inkAtZero, plain));
+  TestMatrix outOfRange(8, 8, 0, 0, RandomMatrixValues(64, random));
+  outOfRange.cells[3] = 8191;
+  EXPECT_FALSE(takes(RisingTable(3, random, pool_), outOfRange));
+  const TestMatrix tooLarge(16, 8, 0, 0, RandomMatrixValues(128, random));
+  EXPECT_FALSE(takes(RisingTable(3, random, pool_), tooLarge));
 }
 
 TEST(MatrixCursor, WalksTheContinuedRowsExactlyForAnyLineAndX) {
