@@ -325,7 +325,7 @@ DotSet* BuildDotSet(const ParameterSet* params, const DotSetRequest& request,
 
 uint32_t FreeDotSet(DotSet* set, MemoryPool* pool) {
   if (!set) return CodeOf(SetupError::FreeNullDotSet);
-  if (!set->curves) return CodeOf(SetupError::FreeNoCurves);
+  if (!set->curves) return CodeOf(InkCurveError::FreeNullSet);
   if (const uint32_t code = FreeDotSeparationSet(set->separation, pool)) return code;
   if (const uint32_t code = FreeInkCurves(set->curves, pool)) return code;
   if (set->expanded)

@@ -30,8 +30,7 @@ enum class SetupError : uint32_t {
   NotPlaneFactors = 6151,  // neither plane factors nor a duty-factor record
   DutyFactorRange = 6152,
   DotSetFailed = 6601,    // BuildDotSet's status word only
-  FreeNullDotSet = 6611,  // returned only
-  FreeNoCurves = 6801,    // returned only
+  FreeNullDotSet = 6611,  // returned only; a set without curves gives InkCurveError::FreeNullSet
 };
 
 struct HalftoneSetup {
@@ -72,7 +71,6 @@ HalftoneSetup* BuildHalftoneSetup(const ParameterSet* params, const SetupPipelin
 
 // The holder has kind 1 and every halftone plane of its stage uses method 4.
 bool AllPlanesUseMethod4(const HalftoneStageHolder* holder);
-inline constexpr uint32_t kCellPatternMethod = 4;
 
 // 0 when the row's pass-1 set is absent or has the pass-0 set's shapes (levels, sizes, ids) in all
 // twelve tables; 1 otherwise, or when either set is missing.
