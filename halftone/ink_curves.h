@@ -65,10 +65,10 @@ struct InkCurveSet {
   }
 };
 
-// Shift of the 16-bit curve position for n points (8 for 256, 7 for 512).
+// Shift of the 16-bit curve position for n points (8 for 256, 7 for 512; 16 for a single point).
 constexpr uint32_t CurveShift(uint64_t points) {
   uint32_t bits = 0;
-  for (uint64_t top = points - 1; top != 0; top >>= 1) ++bits;
+  for (uint64_t top = points > 1 ? points - 1 : 0; top != 0 && bits < 16; top >>= 1) ++bits;
   return 16 - bits;
 }
 static_assert(CurveShift(256) == 8 && CurveShift(512) == 7);
