@@ -70,8 +70,8 @@ class BlobTest : public ::testing::Test {
   }
   void TearDown() override {
     host::StopFailingAllocations();
-    if (source_) FreeResourceSource(source_);
-    source_ = nullptr;
+    for (ResourceSource* source : sources_) FreeResourceSource(source);
+    sources_.clear();
     DestroyPool(pool_);
     EXPECT_EQ(host::Ledger().liveBlocks, 0u);
     ResetLastError();
@@ -112,6 +112,11 @@ class BlobTest : public ::testing::Test {
     spec.clut->grid = host::MakeGrid(3, nodes, codes.size(), GridValue);
     spec.cdbg = host::GainPairSpec{10, 240};
     spec.mdbg = host::GainPairSpec{20, 230};
+    if (codes == std::vector<uint8_t>{0}) {  // the mono ink set reads a one-input table
+      spec.mlut = host::MlutSpec{};
+      spec.mlut->nodeList = host::EvenNodeList(nodes);
+      for (size_t i = 0; i < nodes; ++i) spec.mlut->data.push_back(static_cast<uint8_t>(255 - i * 9));
+    }
     return LoadColorTableResource(Keep(host::WriteColourTable(spec)), callbacks_.compareBytes,
                                   callbacks_.toInteger, callbacks_.compareMemory, pool_);
   }
@@ -133,10 +138,11 @@ class BlobTest : public ::testing::Test {
     host::OffsetRecordSpec offsets;
     for (uint8_t p = 0; p < 12; ++p) offsets.entries.push_back({0, 1, p, 0, 1, startRow});
     store_.Add(kOffsetsId, kKindOffsets, host::WriteOffsetRecord(offsets));
-    if (!source_)
-      source_ = CreateResourceSource(callbacks_.fetch, callbacks_.release, callbacks_.context,
-                                     callbacks_.copy, pool_);
-    return BuildMatrixSet(kMatrixIds, kOffsetsId, &inks_, callbacks_.compareBytes, source_, pool_);
+    // A source of its own, so that the matrices just written are not served from a cache.
+    sources_.push_back(CreateResourceSource(callbacks_.fetch, callbacks_.release,
+                                            callbacks_.context, callbacks_.copy, pool_));
+    return BuildMatrixSet(kMatrixIds, kOffsetsId, &inks_, callbacks_.compareBytes, sources_.back(),
+                          pool_);
   }
   // Mode row `row` over all three kinds of resource.
   void FillRow(int32_t row) {
@@ -169,7 +175,7 @@ class BlobTest : public ::testing::Test {
   host::ResourceStore store_;
   ClientCallbacks callbacks_{};
   MemoryPool* pool_ = nullptr;
-  ResourceSource* source_ = nullptr;
+  std::vector<ResourceSource*> sources_;
   std::vector<std::vector<uint8_t>> kept_;
   InkList list_{}, orderList_{};
   InkSetRecord inks_{};
