@@ -3,7 +3,9 @@
 // inks given directly for marked pixels). A kernel member is one walk, a look-up and a step:
 //
 //   template <int Planes>
-//   constexpr SeparateLineFn SeparateFourRow = Member<WalkRow<FourChannels<NodeWords(Planes)>, NoStep>, Planes>;
+//   using Four = FourChannels<NodeWords(Planes)>;
+//   template <int Planes>
+//   constexpr SeparateLineFn kFourRow = Member<WalkRow<Four<Planes>, NoStep<Four<Planes>>>, Planes>;
 //
 // The walk owns everything the families share: the written range, the input positions, the
 // generator and jitter bases, smoothing, the uniform-block test and the output, gathered a chunk
@@ -33,7 +35,7 @@
 //   void Cornered(Node (&corners)[4], const Pixel (&pixels)[4]);
 //       a block that is not uniform, TL, TR, BL, BR, before anything is written or merged.
 //   static constexpr bool kStateless = true;   (optional)
-//       Blended depends on its arguments alone, so a run of one colour may skip it.
+//       Blended depends on its arguments alone, so a run of one colour may repeat what it wrote.
 #pragma once
 
 #include <stdint.h>
