@@ -65,7 +65,8 @@ void BuildAxisPoints(AxisPoint* points, const ResampleInputs& in, uint32_t dutyF
   }
 }
 
-// The planes an overshooting node scales up: the darkest inks of the table's order.
+// The planes an overshooting node scales up: the full-strength inks of the six-ink order (cyan,
+// magenta, yellow and black of C, c, M, m, Y, K), and every plane of a four-ink table.
 bool BoostsOnOvershoot(uint32_t plane, uint32_t planes) {
   if (planes == 4) return true;
   return plane == 0 || plane == 2 || plane == 4 || plane == 5;
@@ -118,10 +119,6 @@ Strides StridesOf(uint32_t planes, uint32_t g, uint32_t inputs) {
   return inputs == 3 ? Strides{k * g * g, k * g, k, 0} : Strides{k * g * g * g, k * g * g, k * g, k};
 }
 
-void PackNode(uint32_t* out, const uint32_t* values, uint32_t planes) {
-  PackGridNodeBytes(out, values, planes);
-}
-
 // K is the source's plane count: a node's loops then unroll.
 template <uint32_t K, class Corners>
 void ResampleGrid3(uint32_t* out, const ResampleInputs& in, const InverseTable& inverse,
@@ -144,7 +141,7 @@ void ResampleGrid3(uint32_t* out, const ResampleInputs& in, const InverseTable& 
         for (uint32_t j = 0; j < k; ++j) values[j] = ByteOfAmount(inverse, corners(origin, t, j) >> 7);
         const bool white = i0 == n - 1 && i1 == n - 1 && i2 == n - 1;
         if (white && src.whiteFlag == 1 && src.ink10Index >= 0) values[src.ink10Index] = 0;
-        PackNode(out, values, k);
+        PackGridNodeBytes(out, values, k);
         out += words;
       }
     }
@@ -197,7 +194,7 @@ void ResampleGrid4(uint32_t* out, const ResampleInputs& in, const InverseTable& 
           }
           const bool white = i0 == 0 && i1 == 0 && i2 == 0 && i3 == 0;
           if (white && src.whiteFlag == 1 && src.ink10Index >= 0) values[src.ink10Index] = 0;
-          PackNode(out, values, k);
+          PackGridNodeBytes(out, values, k);
           out += words;
         }
       }
@@ -242,7 +239,7 @@ bool ResampleGreyAxis(uint32_t* grid, uint8_t* greyOut, const ResampleInputs& in
     uint8_t* row = greyOut + uint64_t{i} * rowBytes;
     for (uint32_t j = 0; j < k; ++j) row[j] = static_cast<uint8_t>(values[j]);
     const uint64_t node = (uint64_t{i} * n + i) * n + i;
-    PackNode(grid + node * words, values, in.nodePlanes);
+    PackGridNodeBytes(grid + node * words, values, in.nodePlanes);
   }
   return true;
 }
