@@ -66,8 +66,8 @@ DotSeparationSet* BuildDotSeparationSet(const DotSeparationSource* source, uint3
 uint32_t FreeDotSeparationSet(DotSeparationSet* set, MemoryPool* pool);
 
 // out becomes a copy of table plane of set, in a new amounts block of the source block's size.
-// Ids of out past the copied sizes stay as they were. False when there is nothing to copy or no
-// memory.
+// Ids of out past the copied sizes stay as they were. False when there is nothing to copy, the
+// amounts are no block of pool, or memory runs out.
 bool CopyDotSeparationTable(const DotSeparationSet& set, DotSeparationTable& out, uint32_t plane,
                             MemoryPool* pool);
 // destination's amounts become source's; both must agree in levels, sizes and ids.
@@ -97,8 +97,9 @@ struct LevelMap {
 // levels); its block must hold L x sizes words.
 bool ResampleByLevelMap(const DotSeparationTable& source, uint32_t plane, LevelMap map,
                         DotSeparationSet& destination);
-// Table plane of destination (a block of 65535 x sizes words) becomes source with 256 rows for
-// every source level step. Rows past 255 x 256 repeat that row.
+// Table plane of destination (made by CreateExpandedSeparationSet with expandFlag 0) becomes
+// source, of 2 to 256 levels, with 256 rows for every source level step; the rows from
+// 256 x (levels - 1) on repeat the last interpolated row.
 bool ExpandTo65535Levels(const DotSeparationTable& source, uint32_t plane,
                          DotSeparationSet& destination);
 // Every plane of destination becomes 512 levels of the source's: copied when it already has 512,
