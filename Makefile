@@ -20,5 +20,12 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
+# The example host prints the test chart into print.png (see examples/).
+EXAMPLE_BUILD ?= build/zav-print
+example: deps
+	@cmake -S examples -B $(EXAMPLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(EXAMPLE_BUILD) --parallel $(JOBS)
+	@./$(EXAMPLE_BUILD)/zav-print --out print.png
+
 clean:
 	rm -rf build

@@ -313,6 +313,13 @@ std::vector<uint8_t> SampleInkOrder(uint32_t inkSet) {
   throw std::invalid_argument("the sample driver has ink sets 1 and 3");
 }
 
+std::vector<uint8_t> SampleOutputInks(uint32_t inkSet) {
+  if (inkSet == kSampleFourInks) return {kCyanInk, kMagentaInk, kYellowInk, kBlackInk};
+  if (inkSet == kSampleSixInks)
+    return {kCyanInk, kMagentaInk, kYellowInk, kBlackInk, kLightCyanInk, kLightMagentaInk};
+  throw std::invalid_argument("the sample driver has ink sets 1 and 3");
+}
+
 InkColour SampleInkColour(uint8_t inkId) {
   switch (inkId) {
     case kCyanInk: return {inkId, {0.92, 0.28, 0.06}};

@@ -64,6 +64,8 @@ SampleFormats AddSampleDriver(const SampleConfiguration& configuration, Resource
 
 // The inks of an ink set in the engine's plane order (the order of the colour table's outputs).
 std::vector<uint8_t> SampleInkOrder(uint32_t inkSet);
+// The inks of an ink set in its output colour order: the order of the dot rows and dot counts.
+std::vector<uint8_t> SampleOutputInks(uint32_t inkSet);
 
 // The ink model shared by the tables and the preview.
 struct InkColour {
