@@ -65,8 +65,9 @@ void BuildAxisPoints(AxisPoint* points, const ResampleInputs& in, uint32_t dutyF
   }
 }
 
-// The planes an overshooting node scales up: the full-strength inks of the six-ink order (cyan,
-// magenta, yellow and black of C, c, M, m, Y, K), and every plane of a four-ink table.
+// The planes an overshooting node scales up: order indices 0, 2, 4 and 5 (the inks 1, 2, 3 and 0
+// of the orders that interleave inks 4 and 5), and every plane of a four-plane table. A table
+// takes those below its plane count.
 bool BoostsOnOvershoot(uint32_t plane, uint32_t planes) {
   if (planes == 4) return true;
   return plane == 0 || plane == 2 || plane == 4 || plane == 5;
