@@ -329,6 +329,30 @@ TEST_F(TableSetTest, TheNeutralAxisIsTheGreyAxisResampled) {
   }
 }
 
+TEST_F(TableSetTest, GreyAxisRowsBetweenTwoLevelsAreReadInTheLinearSpace) {
+  // Rows 0 and 255 at levels 0 and 255: with the identity gain every level reads as itself. Under
+  // variant 3 the white end clears ink 10 (ink set 7 carries it at order index 6).
+  inks_ = Inks(7);
+  host::ColourTableSpec spec = testing::SimpleTable(3, OrderCodes(inks_), 3);
+  host::EgrySpec egry;
+  egry.inkCodes = OrderCodes(inks_);
+  egry.nodeList = {0, 255};
+  egry.values = std::vector<int16_t>(7, 0);
+  for (int j = 0; j < 7; ++j) egry.values.push_back(255);
+  spec.egry = egry;
+  ConverterHandle* handle = Build(Load(spec), 3, 7, 3);
+  ASSERT_NE(handle, nullptr) << LastErrorCode();
+  const SeparationTableSet& set = *handle->TableSet();
+  const std::vector<uint32_t> levels = FixedLevels(64, 3);
+  for (uint32_t i = 0; i < 64; ++i) {
+    for (uint32_t j = 0; j < 7; ++j) {
+      const uint32_t expected = i == 63 && j == 6 ? 0 : levels[i];
+      EXPECT_EQ(set.greyAxis[i * 8 + j], expected) << "row " << i << ", plane " << j;
+      EXPECT_EQ(PlaneAt(set, 7, (i * 64 + i) * 64 + i, j), expected) << "node " << i << ", plane " << j;
+    }
+  }
+}
+
 TEST_F(TableSetTest, SomeRecordsAndDocumentsBuildWithoutAGreyAxis) {
   host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 5);
   host::EgrySpec egry;
