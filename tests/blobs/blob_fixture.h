@@ -129,9 +129,11 @@ class BlobTest : public ::testing::Test {
         Keep(host::WriteDotSeparation(spec)), callbacks_.compareBytes, pool_));
   }
   // One screen set: a width x height matrix for every ink, ink p starting p columns in.
+  // A width of 0 keeps the matrix resource already stored.
   MatrixSet* Matrices(uint16_t width = 16, uint16_t height = 4, uint8_t startRow = 0) {
-    host::SampleMatrixSpec matrix = host::SampleMatrix(width, height, MatrixValue);
-    store_.Add(kMatrixId, kKindMatrix, host::WriteSampleMatrix(matrix));
+    if (width != 0)
+      store_.Add(kMatrixId, kKindMatrix,
+                 host::WriteSampleMatrix(host::SampleMatrix(width, height, MatrixValue)));
     host::MatrixIdTableSpec ids;
     ids.tables = {std::vector<uint16_t>(static_cast<size_t>(list_.count), kMatrixId)};
     store_.Add(kMatrixIds, kKindMatrixIds, host::WriteMatrixIdTable(ids));
@@ -143,6 +145,12 @@ class BlobTest : public ::testing::Test {
                                             callbacks_.context, callbacks_.copy, pool_));
     return BuildMatrixSet(kMatrixIds, kOffsetsId, &inks_, callbacks_.compareBytes, sources_.back(),
                           pool_);
+  }
+  // The same screen set from a table of 4 x 2 cells, whose block matrices give cell patterns.
+  MatrixSet* CellMatrices() {
+    store_.Add(kMatrixId, kKindMatrix,
+               host::WriteCellMatrix(host::CellMatrix(16, 4, 4, 2, MatrixValue)));
+    return Matrices(0, 0);
   }
   // Mode row `row` over all three kinds of resource.
   void FillRow(int32_t row) {

@@ -44,7 +44,14 @@ uint64_t SectionBytes(const HalftoneBlobHeader& h, uint64_t byteTableSize = 0) {
     add(h.levelIndex[r], 256);
   }
   for (const uint64_t a : h.dotTriples) add(a, 256 * 6);
-  for (int k = 0; k < 4; ++k) add(h.matrixCells[k], 2ull * h.matrixWidth[k] * h.matrixHeight[k]);
+  for (int k = 0; k < 4; ++k) {
+    add(h.matrixCells[k], 2ull * h.matrixWidth[k] * h.matrixHeight[k]);
+    const uint64_t cells = uint64_t{h.cellColumns[k]} * h.cellRows[k];
+    add(h.transitionLevels[k], 32 * cells);
+    add(h.transitionPatterns[k], 64 * cells);
+    add(h.patternCodes[k], h.cellWidth[k] * h.cellHeight[k] == 8 ? 1024 : 4096);
+    add(h.cellOrder[k], 8 * cells);
+  }
   return total;
 }
 
@@ -167,6 +174,46 @@ TEST_F(ParameterBlobTest, MatrixSectionHoldsTheMatrixRowByRow) {
                 uint32_t(GetMatrixThreshold(params_.matrixSet[0], 0, 0, x, y)))
           << x << " " << y;
   EXPECT_EQ(std::vector<uint8_t>(h.matrixOfPlane, h.matrixOfPlane + 4), std::vector<uint8_t>(4, 0));
+}
+
+TEST_F(ParameterBlobTest, MatrixPairSectionsCarryEveryCellsPatterns) {
+  FillRow(0);
+  params_.matrixSet[0] = CellMatrices();
+  const HalftoneParameterBlob* blob = Build();
+  ASSERT_NE(blob, nullptr);
+  const HalftoneBlobHeader& h = *blob->header;
+  ASSERT_EQ(h.cellPatternCount, 1u) << "the inks share one table";
+  EXPECT_EQ(h.cellColumns[0], 4);
+  EXPECT_EQ(h.cellRows[0], 2);
+  EXPECT_EQ(h.cellWidth[0], 4);
+  EXPECT_EQ(h.cellHeight[0], 2);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(h.cellPatternOfPlane[j], 0u);
+  constexpr uint32_t kCells = 8, kPatterns = 165;  // (l, m, s) with l + m + s <= 8
+  const uint8_t* levels = At(h.transitionLevels[0]);
+  const uint8_t* patterns = At(h.transitionPatterns[0]);
+  for (uint32_t cell = 0; cell < kCells; ++cell) {
+    const uint8_t* level = levels + 32 * cell;
+    uint32_t end = 0;
+    while (end < 32 && level[end] != 255) ++end;
+    ASSERT_LT(end, 32u) << "every cell's list ends with level 255";
+    for (uint32_t i = 1; i <= end; ++i) EXPECT_LT(level[i - 1], level[i]) << cell;
+    for (uint32_t i = end + 1; i < 32; ++i) EXPECT_EQ(level[i], 0) << cell;
+    for (uint32_t i = 0; i <= end; ++i) EXPECT_LT(U16At(patterns + 64 * cell + 2 * i), kPatterns);
+  }
+  const uint8_t* codes = At(h.patternCodes[0]);
+  EXPECT_EQ(testing::U32At(codes), 0u) << "pattern 0 prints nothing";
+  EXPECT_EQ(testing::U32At(codes + 4 * (kPatterns - 1)), 0xFFFFu) << "eight large dots";
+  for (uint32_t i = kPatterns; i < 256; ++i) EXPECT_EQ(testing::U32At(codes + 4 * i), 0u);
+  // Each cell's order: the eight sub-dots' ranks, three bits each, a permutation of 0..7.
+  const uint8_t* order = At(h.cellOrder[0]);
+  for (uint32_t cell = 0; cell < kCells; ++cell) {
+    uint64_t packed = 0;
+    for (int b = 7; b >= 0; --b) packed = packed << 8 | order[8 * cell + uint32_t(b)];
+    uint32_t seen = 0;
+    for (uint32_t k = 0; k < 8; ++k) seen |= 1u << ((packed >> (3 * k)) & 7);
+    EXPECT_EQ(seen, 0xFFu) << cell;
+  }
+  EXPECT_EQ(blob->totalSize, 600 + SectionBytes(h));
 }
 
 TEST_F(ParameterBlobTest, TwoModeRowsShareTheirEqualTables) {
