@@ -27,5 +27,9 @@ example: deps
 	@cmake --build $(EXAMPLE_BUILD) --parallel $(JOBS)
 	@./$(EXAMPLE_BUILD)/zav-print --out print.png
 
+bench: configure
+	@cmake --build $(BUILD) --parallel $(JOBS) --target zav_bench
+	@$(BUILD)/bench/zav_bench
+
 clean:
 	rm -rf build
