@@ -24,7 +24,27 @@ constexpr uint16_t kPrimeLogs[] = {
 };
 static_assert(sizeof(kPrimeLogs) / sizeof(kPrimeLogs[0]) == 97);
 constexpr uint32_t kSmallPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+constexpr uint32_t kSmallPrimeCount = sizeof(kSmallPrimes) / sizeof(kSmallPrimes[0]);
 constexpr uint32_t kLargestLoggedPrime = 509;
+
+// The logarithm of every prime from 29 to 509 by the prime itself (0 elsewhere): the primes of
+// the table after the small ones, in order.
+struct LargePrimeLogs {
+  uint16_t log[kLargestLoggedPrime + 1];
+};
+constexpr LargePrimeLogs BuildLargePrimeLogs() {
+  LargePrimeLogs table{};
+  uint32_t entry = kSmallPrimeCount;
+  for (uint32_t q = 29; q <= kLargestLoggedPrime; q += 2) {
+    bool prime = true;
+    for (uint32_t d = 3; d * d <= q; d += 2) prime = prime && q % d != 0;
+    if (prime) table.log[q] = kPrimeLogs[entry++];
+  }
+  return table;
+}
+constexpr LargePrimeLogs kLargePrimeTable = BuildLargePrimeLogs();
+constexpr const uint16_t* kLargePrimeLogs = kLargePrimeTable.log;
+static_assert(kLargePrimeTable.log[29] == 16836 && kLargePrimeTable.log[509] == 31162);
 
 // The check's answer for refused words: 1, with the cause recorded.
 uint32_t Invalid(ColourAdjustError cause) {
@@ -274,7 +294,7 @@ void ShapeCurveMidtone(int32_t curve[256], int32_t s) {
 
 uint32_t IntegerLogByPrimes(uint32_t n) {
   uint32_t sum = 0;
-  for (uint32_t i = 0; i < sizeof(kSmallPrimes) / sizeof(kSmallPrimes[0]); ++i) {
+  for (uint32_t i = 0; i < kSmallPrimeCount; ++i) {
     const uint32_t p = kSmallPrimes[i];
     while (n % p == 0) {
       sum += kPrimeLogs[i];
@@ -282,16 +302,9 @@ uint32_t IntegerLogByPrimes(uint32_t n) {
     }
     if (n == 1) return sum;
   }
-  // What is left has no factor up to 23; below 29 x 29 it is a prime, counted from entry 9 on.
-  uint32_t entry = sizeof(kSmallPrimes) / sizeof(kSmallPrimes[0]);
-  for (uint32_t q = 29; q <= kLargestLoggedPrime; q += 2) {
-    bool smallFactor = false;
-    for (uint32_t p : kSmallPrimes) smallFactor = smallFactor || q % p == 0;
-    if (smallFactor) continue;
-    if (n == q) return sum + kPrimeLogs[entry];
-    ++entry;
-  }
-  return sum;
+  // What is left has no factor up to 23, so up to 509 (below 29 x 29) it is a prime; a larger
+  // remainder contributes nothing.
+  return n <= kLargestLoggedPrime ? sum + kLargePrimeLogs[n] : sum;
 }
 
 void ShiftChannelCurves(int32_t curves[3][256], const int32_t offsets[3], int32_t targetGamma,
