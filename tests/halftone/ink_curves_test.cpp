@@ -104,7 +104,7 @@ class InkCurves : public PoolTest {
 };
 
 // The ink-amount curve record: per listed ink 256 positions on a scale of 4096.
-struct CurveRecordSpec {
+struct CurveRecordLayout {
   std::vector<std::pair<uint32_t, std::vector<int16_t>>> inks;  // ink id, values
   int16_t tag = 0x190;
   uint32_t points = 256;
@@ -113,24 +113,25 @@ struct CurveRecordSpec {
   int64_t size = -1;        // stored size; else the bytes written
   int64_t offsetShift = 0;  // added to every data offset
 };
-std::vector<uint8_t> WriteCurveRecord(const CurveRecordSpec& spec) {
-  const uint32_t count = static_cast<uint32_t>(spec.inks.size());
+std::vector<uint8_t> WriteCurveRecord(const CurveRecordLayout& resource) {
+  const uint32_t count = static_cast<uint32_t>(resource.inks.size());
   std::vector<uint8_t> bytes(128 + 512 * count, 0);
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };
-  put32(0, static_cast<uint32_t>(spec.size >= 0 ? spec.size : static_cast<int64_t>(bytes.size())));
-  bytes[8] = static_cast<uint8_t>(spec.tag);
-  bytes[9] = static_cast<uint8_t>(spec.tag >> 8);
-  put32(16, spec.points);
-  put32(20, spec.capacity);
-  put32(24, static_cast<uint32_t>(spec.inkCount >= 0 ? spec.inkCount : count));
+  put32(0, static_cast<uint32_t>(resource.size >= 0 ? resource.size
+                                                    : static_cast<int64_t>(bytes.size())));
+  bytes[8] = static_cast<uint8_t>(resource.tag);
+  bytes[9] = static_cast<uint8_t>(resource.tag >> 8);
+  put32(16, resource.points);
+  put32(20, resource.capacity);
+  put32(24, static_cast<uint32_t>(resource.inkCount >= 0 ? resource.inkCount : count));
   for (uint32_t e = 0; e < count; ++e) {
     const uint32_t offset = 128 + 512 * e;
-    put32(32 + 8 * e, static_cast<uint32_t>(offset + spec.offsetShift));
-    put32(36 + 8 * e, spec.inks[e].first);
+    put32(32 + 8 * e, static_cast<uint32_t>(offset + resource.offsetShift));
+    put32(36 + 8 * e, resource.inks[e].first);
     for (uint32_t i = 0; i < 256; ++i) {
-      const uint16_t v = static_cast<uint16_t>(spec.inks[e].second[i]);
+      const uint16_t v = static_cast<uint16_t>(resource.inks[e].second[i]);
       bytes[offset + 2 * i] = static_cast<uint8_t>(v);
       bytes[offset + 2 * i + 1] = static_cast<uint8_t>(v >> 8);
     }
@@ -195,7 +196,7 @@ TEST_F(InkCurves, CurveRecordIsReadOnlyWithinItself) {
   const std::vector<std::pair<uint32_t, std::vector<int16_t>>> one = {{1, Positions(16)}};
   struct Case {
     const char* why;
-    CurveRecordSpec spec;
+    CurveRecordLayout resource;
     uint32_t code;
   };
   const Case cases[] = {
@@ -212,7 +213,7 @@ TEST_F(InkCurves, CurveRecordIsReadOnlyWithinItself) {
   const DotSeparationSet* set = OneSizeSet(inks.get(), [](uint32_t l) { return 16 * l; });
   for (const Case& c : cases) {
     ResetLastError();
-    std::vector<uint8_t> record = WriteCurveRecord(c.spec);
+    std::vector<uint8_t> record = WriteCurveRecord(c.resource);
     // The record is handed over within the length its first word gives.
     const uint64_t length = std::min<uint64_t>(record.size(), Bytes(record.data(), 4).U32(0));
     EXPECT_EQ(Build(*set, inks.get(), Bytes(record.data(), length)), nullptr) << c.why;

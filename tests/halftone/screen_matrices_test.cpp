@@ -51,10 +51,10 @@ class ScreenMatrices : public PoolTest {
     return BuildMatrixSet(kIdTable, kOffsetRecord, inks, callbacks_.compareBytes, source_, pool_);
   }
   static std::vector<uint8_t> Sample(uint16_t width, uint16_t height, uint16_t shiftY = 0) {
-    host::SampleMatrixSpec spec = host::SampleMatrix(width, height, Distinct);
-    spec.shift = shiftY;
-    spec.shiftDirection = 0;
-    return host::WriteSampleMatrix(spec);
+    host::SampleMatrixSpec resource = host::SampleMatrix(width, height, Distinct);
+    resource.shift = shiftY;
+    resource.shiftDirection = 0;
+    return host::WriteSampleMatrix(resource);
   }
   static MatrixBuildOptions Options(uint32_t kinds = kRowMatrices, uint32_t cellBytes = 2,
                                     ScreenLayout layout = ScreenLayout::Rows) {

@@ -123,22 +123,22 @@ class HalftoneSetupTest : public PoolTest {
     if (source_) FreeResourceSource(source_);
     PoolTest::TearDown();
   }
-  const DotSeparationSource* Source(const host::DotSeparationSpec& spec) {
-    kept_.push_back(host::WriteDotSeparation(spec));
+  const DotSeparationSource* Source(const host::DotSeparationSpec& resource) {
+    kept_.push_back(host::WriteDotSeparation(resource));
     return ReadDotSeparationSource(Bytes(kept_.back().data(), kept_.back().size()),
                                    callbacks_.compareBytes, pool_);
   }
   DotSeparationSource* LinearSource(std::initializer_list<uint8_t> inks, uint16_t levels = 256) {
-    host::DotSeparationSpec spec;
-    spec.levels = levels;
-    for (const uint8_t ink : inks) spec.channels.push_back(LinearChannel(ink, levels));
-    return const_cast<DotSeparationSource*>(Source(spec));
+    host::DotSeparationSpec resource;
+    resource.levels = levels;
+    for (const uint8_t ink : inks) resource.channels.push_back(LinearChannel(ink, levels));
+    return const_cast<DotSeparationSource*>(Source(resource));
   }
   // A three-input table of the two inks with the identity gain pairs.
   ColorTableRecord* ColourTable() {
-    host::ColourTableSpec spec = host::SimpleColourTable(3, {1, 2});
-    spec.cdbg = spec.mdbg = host::GainPairSpec{100, 100};
-    kept_.push_back(host::WriteColourTable(spec));
+    host::ColourTableSpec resource = host::SimpleColourTable(3, {1, 2});
+    resource.cdbg = resource.mdbg = host::GainPairSpec{100, 100};
+    kept_.push_back(host::WriteColourTable(resource));
     return LoadColorTableResource(Bytes(kept_.back().data(), kept_.back().size()),
                                   callbacks_.compareBytes, callbacks_.toInteger,
                                   callbacks_.compareMemory, pool_);
