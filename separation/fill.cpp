@@ -54,8 +54,7 @@ void FillInkBytes(const FillInkParams& params, const SeparationTableSet& set, in
       scale = otherFactors && fillFactors;
       if (scale) {
         // largest <= threshold, so the index lies in 0..255.
-        const int32_t index =
-            (static_cast<int32_t>(largest) * 255 + (threshold >> 1)) / threshold;
+        const int32_t index = (static_cast<int32_t>(largest) * 255 + (threshold >> 1)) / threshold;
         other = otherFactors[index];
         fill = fillFactors[index];
       }

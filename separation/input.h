@@ -25,9 +25,9 @@ struct KernelArgs {
 };
 
 // Attribute bits of an input pixel.
-inline constexpr uint32_t kPixelTypeMask = 0x03;   // type 1 reads the secondary table set
+inline constexpr uint32_t kPixelTypeMask = 0x03;  // type 1 reads the secondary table set
 inline constexpr uint32_t kSecondaryType = 1;
-inline constexpr uint32_t kDirectPixel = 0x04;     // inks from the direct ink table
+inline constexpr uint32_t kDirectPixel = 0x04;  // inks from the direct ink table
 
 constexpr uint32_t PixelType(uint32_t attribute) {
   return (attribute & kPixelTypeMask) == kSecondaryType ? 1 : 0;

@@ -17,17 +17,15 @@ struct PlaneLineSet;
 
 // Input frame: 2 x channels line addresses, channel c of line 0 at [c] and of line 1 at
 // [channels + c]; a one-line step repeats line 0. Each address is that of pixel 0 of the line,
-// pixel x lies x * pixelStride samples further (samples of 1 byte, or 2 little-endian bytes of which
-// the kernels read the high one).
-// Attribute frame: the attribute line addresses of lines 0 and 1; without an attribute plane both
-// point at one zero byte and the stride is 0.
-using SeparateLineFn = void (*)(const SeparationTableSet* const tableSets[2],  // {primary, secondary}
-                                const void* aux,  // DirectInkTable (Direct), FillInkParams (Fill)
-                                PlaneLineSet* lineSet, uint32_t seed, uint32_t pixelStride,
-                                uint32_t bytesPerSample, uint32_t scaleCode,
-                                const uint8_t* const* inputFrame,
-                                const uint8_t* const* attributeFrame, uint32_t attributeStride,
-                                int32_t firstPixel, int32_t endPixel);
+// pixel x lies x * pixelStride samples further (samples of 1 byte, or 2 little-endian bytes of
+// which the kernels read the high one). Attribute frame: the attribute line addresses of lines 0
+// and 1; without an attribute plane both point at one zero byte and the stride is 0.
+using SeparateLineFn = void (*)(
+    const SeparationTableSet* const tableSets[2],  // {primary, secondary}
+    const void* aux,                               // DirectInkTable (Direct), FillInkParams (Fill)
+    PlaneLineSet* lineSet, uint32_t seed, uint32_t pixelStride, uint32_t bytesPerSample,
+    uint32_t scaleCode, const uint8_t* const* inputFrame, const uint8_t* const* attributeFrame,
+    uint32_t attributeStride, int32_t firstPixel, int32_t endPixel);
 
 // Writes nothing, not even a written range.
 void SeparateLineNoOp(const SeparationTableSet* const tableSets[2], const void* aux,
@@ -38,9 +36,9 @@ void SeparateLineNoOp(const SeparationTableSet* const tableSets[2], const void* 
 
 // One row of a kernel table: the members of one plane count. Rows run in ascending plane count,
 // and a row with planeCount kEndOfKernelTable ends the table.
-//   first tables:  Row (one input line, even scale codes), Block (two output lines), Halve (0x20001)
-//   second tables: Direct, Direct, SeparateLineNoOp
-//   fill table:    FillRow, FillBlock, SeparateLineNoOp
+//   first tables:  Row (one input line, even scale codes), Block (two output lines), Halve
+//   (0x20001) second tables: Direct, Direct, SeparateLineNoOp fill table:    FillRow, FillBlock,
+//   SeparateLineNoOp
 struct SeparationKernelRow {
   int32_t planeCount;
   SeparateLineFn slots[3];
@@ -67,16 +65,17 @@ extern const SeparationKernelRow kSeparateFourLowInkBlankClearSecond[];
 
 // The fill option's parameters: separation option words 24 to 69, in order.
 struct FillInkParams {
-  int32_t fillMode;     // -1 off; 0 fill plane only, 1 every plane but it, 2 every plane
-  uint32_t fillFlags;   // 0 no fill step; bit 0 computes the fill amount, bit 1 scales by max channel
-  int32_t fillPlane;    // order index of the fill ink
+  int32_t fillMode;  // -1 off; 0 fill plane only, 1 every plane but it, 2 every plane
+  uint32_t
+      fillFlags;      // 0 no fill step; bit 0 computes the fill amount, bit 1 scales by max channel
+  int32_t fillPlane;  // order index of the fill ink
   uint32_t inkWeight[12];  // per plane: multiplier of its gain-domain amount in the fill sum
   uint32_t inkCap[12];     // per plane: cap of its weighted amount
-  uint32_t fillLimit;   // the fill sum is taken from this total
-  uint32_t fillFloor;   // remainder once the sum comes within this of the limit
-  uint32_t fillUpper;   // clamps of the scaled remainder, in 1/4096 of an amount
+  uint32_t fillLimit;      // the fill sum is taken from this total
+  uint32_t fillFloor;      // remainder once the sum comes within this of the limit
+  uint32_t fillUpper;      // clamps of the scaled remainder, in 1/4096 of an amount
   uint32_t fillLower;
-  uint32_t fillScale;   // 4096 stands for 1
+  uint32_t fillScale;  // 4096 stands for 1
   uint32_t unused56[8];
   int32_t maxChannelThreshold;  // samples whose largest channel is at most this are scaled
   uint32_t unused65;

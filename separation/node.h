@@ -24,7 +24,8 @@ template <int W>
 // (a + b + addend) >> 1 for every plane byte. A lane half holds at most 2 x 255 + 1 before the
 // shift, so no half carries into the other.
 template <int W>
-[[gnu::always_inline]] constexpr Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b, uint32_t addend) {
+[[gnu::always_inline]] constexpr Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b,
+                                                   uint32_t addend) {
   const uint32_t add = addend * 0x10001u;
   Node<W> out{};
   for (int k = 0; k < W; ++k) {
@@ -38,8 +39,8 @@ template <int W>
 
 // (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3.
 template <int W>
-constexpr Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b, const Node<W>& c,
-                             const Node<W>& d, uint32_t addend) {
+constexpr Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b, const Node<W>& c, const Node<W>& d,
+                             uint32_t addend) {
   const uint32_t add = addend * 0x10001u;
   Node<W> out{};
   for (int k = 0; k < W; ++k) {

@@ -62,7 +62,9 @@ class PlaneOutput {
     const int64_t from = next_ < 0 ? 0 : next_;
     const int64_t to = next_ + count > limit_ ? limit_ : next_ + count;
     for (int p = 0; p < planes_ && from < to; ++p)
-      if (lines_[p]) memset(lines_[p] + from, static_cast<int>(PlaneOf(node, p)), static_cast<size_t>(to - from));
+      if (lines_[p])
+        memset(lines_[p] + from, static_cast<int>(PlaneOf(node, p)),
+               static_cast<size_t>(to - from));
     next_ += count;
   }
 
@@ -87,7 +89,8 @@ class AttributeOutput {
   void Repeat(int64_t x, int64_t count, uint32_t attribute) const {
     const int64_t from = x < 0 ? 0 : x;
     const int64_t to = x + count > limit_ ? limit_ : x + count;
-    if (line_ && from < to) memset(line_ + from, static_cast<int>(attribute & 0xFF), static_cast<size_t>(to - from));
+    if (line_ && from < to)
+      memset(line_ + from, static_cast<int>(attribute & 0xFF), static_cast<size_t>(to - from));
   }
 
  private:

@@ -16,7 +16,8 @@ void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, in
     const uint32_t shift = PlaneShift(static_cast<uint32_t>(p));
     int64_t i = from;
     if (i == 0)
-      for (; i + kVectorPixels <= to; i += kVectorPixels) StoreGroupBytes(line + x0 + i, words + i, shift);
+      for (; i + kVectorPixels <= to; i += kVectorPixels)
+        StoreGroupBytes(line + x0 + i, words + i, shift);
     for (; i < to; ++i)
       line[x0 + i] = static_cast<uint8_t>(words[GroupSlot(static_cast<int>(i))] >> shift);
   }

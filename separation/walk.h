@@ -5,7 +5,8 @@
 //   template <int Planes>
 //   using Four = FourChannels<NodeWords(Planes)>;
 //   template <int Planes>
-//   constexpr SeparateLineFn kFourRow = Member<WalkRow<Four<Planes>, NoStep<Four<Planes>>>, Planes>;
+//   constexpr SeparateLineFn kFourRow = Member<WalkRow<Four<Planes>, NoStep<Four<Planes>>>,
+//   Planes>;
 //
 // The walk owns everything the families share: the written range, the input positions, the
 // generator and jitter bases, smoothing, the uniform-block test and the output, gathered a chunk
@@ -152,7 +153,8 @@ class BlockCorners {
     Node<W> node{};
     if (!table_ || !table_->words) return node;
     const uint32_t* entry = DirectEntry(*table_, p.c[C - 1]);
-    for (int k = 0; k < W && static_cast<uint32_t>(k) < table_->wordsPerEntry; ++k) node.w[k] = entry[k];
+    for (int k = 0; k < W && static_cast<uint32_t>(k) < table_->wordsPerEntry; ++k)
+      node.w[k] = entry[k];
     return node;
   }
 
@@ -182,9 +184,10 @@ class FlatRun {
   using NodeT = Node<Look::kWords>;
 
  public:
-  static constexpr bool kApplies =
-      requires(const Look& look, const Pixel<C>& p, NodeT& node) { look.Exact(p, node); } &&
-      requires { requires Step::kStateless; };
+  static constexpr bool kApplies = requires(const Look& look, const Pixel<C>& p, NodeT& node) {
+    look.Exact(p, node);
+  }
+  &&requires { requires Step::kStateless; };
 
   // After a unit of pixel p (all its input pixels equal) that recorded `recorded` for smoothing
   // and wrote `written`.
@@ -233,7 +236,8 @@ template <int C>
 template <int C>
 [[gnu::always_inline]] constexpr Pixel<C> BlockMeans(const Pixel<C> (&q)[4], uint32_t addend) {
   Pixel<C> m = q[0];
-  for (int c = 0; c < C; ++c) m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
+  for (int c = 0; c < C; ++c)
+    m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
   return m;
 }
 

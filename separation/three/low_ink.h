@@ -20,7 +20,8 @@ class ThreeLowInk {
  public:
   ThreeLowInk(const KernelArgs& args, const Look& look, int) : look_(look) {
     for (uint32_t type = 0; type < 2; ++type)
-      for (int j = 0; j < 2; ++j) threshold_[type][j] = args.tableSets[type]->lowInkThreshold[kPlanes[j]];
+      for (int j = 0; j < 2; ++j)
+        threshold_[type][j] = args.tableSets[type]->lowInkThreshold[kPlanes[j]];
   }
 
   void Blended(Node<W>& node, const PixelT& key, const PixelT&) {

@@ -32,7 +32,8 @@ constexpr SeparateLineFn kFillBlock =
     Member<WalkBlock<Filled<Planes>, FillOutput<Filled<Planes>>>, Planes>;
 
 template <int Planes>
-constexpr SeparateLineFn kLowInkRow = Member<WalkRow<Plain<Planes>, ThreeLowInk<Plain<Planes>>>, Planes>;
+constexpr SeparateLineFn kLowInkRow =
+    Member<WalkRow<Plain<Planes>, ThreeLowInk<Plain<Planes>>>, Planes>;
 template <int Planes>
 constexpr SeparateLineFn kLowInkBlock =
     Member<WalkBlock<Plain<Planes>, ThreeLowInk<Plain<Planes>>>, Planes>;

@@ -20,7 +20,8 @@ uint32_t Mixed(int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
   return (g0 * 5 + g1 * 3 + g2 * 7 + uint32_t(p) * 19 + uint32_t(s) * 64) & 0xFF;
 }
 
-std::vector<HostPixel> Flat(int width, uint32_t c0, uint32_t c1, uint32_t c2, uint8_t attribute = 0) {
+std::vector<HostPixel> Flat(int width, uint32_t c0, uint32_t c1, uint32_t c2,
+                            uint8_t attribute = 0) {
   return std::vector<HostPixel>(size_t(width), HostPixel{{c0, c1, c2, 0}, attribute});
 }
 
@@ -128,8 +129,10 @@ TEST(ThreeChannelDither, EveryInputLayoutGivesTheSameLines) {
       for (auto& row : rows)
         for (int x = 0; x < width; ++x) {
           const bool repeat = x > 0 && rng() % 3 != 0;
-          HostPixel px = repeat ? row.back() : HostPixel{{uint32_t(rng() % 256), uint32_t(rng() % 256), uint32_t(rng() % 256), 0},
-                                                         uint8_t(rng() % 8)};
+          HostPixel px = repeat ? row.back()
+                                : HostPixel{{uint32_t(rng() % 256), uint32_t(rng() % 256),
+                                             uint32_t(rng() % 256), 0},
+                                            uint8_t(rng() % 8)};
           if (repeat) px.c[2] = std::min(255u, px.c[2] + uint32_t(rng() % 4));
           row.push_back(px);
         }
@@ -152,7 +155,8 @@ TEST(ThreeChannelDither, EveryInputLayoutGivesTheSameLines) {
 TEST(ThreeChannelDither, SingleLineBlockWritesOneLine) {
   GridSets sets(4, Mixed);
   std::vector<HostPixel> row;
-  for (int x = 0; x < 9; ++x) row.push_back({{uint32_t(x * 29), 100, uint32_t(255 - x * 20), 0}, 0});
+  for (int x = 0; x < 9; ++x)
+    row.push_back({{uint32_t(x * 29), 100, uint32_t(255 - x * 20), 0}, 0});
   const Input one(3, {row}, Layout::Interleaved8, false);
   const Input two(3, {row, row}, Layout::Interleaved8, false);
   Lines single(4, 9, false);

@@ -144,7 +144,8 @@ TEST(FillKernels, WriteThePlanesOfTheFillMode) {
     const SeparateLineFn fillKernel = block ? SeparateThreeFillBlockP6 : SeparateThreeFillRowP6;
     Lines plain(6, 24, false);
     Separate(plainKernel, sets, nullptr, plain, input, 42, 2, 0, 12);
-    for (FillMode mode : {FillMode::FillPlaneOnly, FillMode::AllButFillPlane, FillMode::AllPlanes}) {
+    for (FillMode mode :
+         {FillMode::FillPlaneOnly, FillMode::AllButFillPlane, FillMode::AllPlanes}) {
       FillInkParams params = Params(0);
       params.fillMode = int32_t(mode);
       params.fillPlane = 3;
@@ -153,7 +154,8 @@ TEST(FillKernels, WriteThePlanesOfTheFillMode) {
       for (int p = 0; p < 6; ++p)
         for (int line = 0; line < (block ? 2 : 1); ++line)
           for (int x = 0; x < 24; ++x) {
-            const bool kept = mode == FillMode::AllPlanes || (p == 3) == (mode == FillMode::FillPlaneOnly);
+            const bool kept =
+                mode == FillMode::AllPlanes || (p == 3) == (mode == FillMode::FillPlaneOnly);
             EXPECT_EQ(out.At(p, line, x), kept ? plain.At(p, line, x) : 0)
                 << int(mode) << " plane " << p << " x " << x;
           }
@@ -166,7 +168,8 @@ TEST(FillKernels, OnePlaneTakesTheFillAmountEverywhere) {
   FillInkParams params = Params(kComputeFillAmount);
   params.fillLimit = 12800;
   std::vector<HostPixel> row;
-  for (int x = 0; x < 9; ++x) row.push_back({{uint32_t(x * 31), uint32_t(x * 7), 99, 0}, uint8_t(x % 2)});
+  for (int x = 0; x < 9; ++x)
+    row.push_back({{uint32_t(x * 31), uint32_t(x * 7), 99, 0}, uint8_t(x % 2)});
   const Input input(3, {row, row}, Layout::Planar16, true);
   for (SeparateLineFn kernel : {SeparateThreeFillRowP1, SeparateThreeFillBlockP1}) {
     Lines out(1, 18, true);

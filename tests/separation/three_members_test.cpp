@@ -36,13 +36,22 @@ struct Table {
 
 const Table kTables[] = {
     {"SeparateThree first", kSeparateThreeFirst, {Role::Row, Role::Block, Role::Halve}, 3, NoAux},
-    {"SeparateThree second", kSeparateThreeSecond, {Role::Direct, Role::Direct, Role::Direct}, 2,
+    {"SeparateThree second",
+     kSeparateThreeSecond,
+     {Role::Direct, Role::Direct, Role::Direct},
+     2,
      DirectAux},
     {"SeparateThree fill", kSeparateThreeFill, {Role::Row, Role::Block, Role::Block}, 2, FillAux},
-    {"SeparateThreeLowInk first", kSeparateThreeLowInkFirst, {Role::Row, Role::Block, Role::Halve},
-     3, NoAux},
-    {"SeparateThreeLowInk second", kSeparateThreeLowInkSecond,
-     {Role::Direct, Role::Direct, Role::Direct}, 2, DirectAux},
+    {"SeparateThreeLowInk first",
+     kSeparateThreeLowInkFirst,
+     {Role::Row, Role::Block, Role::Halve},
+     3,
+     NoAux},
+    {"SeparateThreeLowInk second",
+     kSeparateThreeLowInkSecond,
+     {Role::Direct, Role::Direct, Role::Direct},
+     2,
+     DirectAux},
 };
 
 std::vector<Member> AllMembers() {
@@ -92,9 +101,12 @@ TEST(ThreeChannelTables, HoldEveryPlaneCountInOrder) {
 
 std::vector<uint32_t> ScalesOf(Role role) {
   switch (role) {
-    case Role::Row: return {2, 4, 8};
-    case Role::Halve: return {0x20001};
-    default: return {1, 2, 4, 8};
+    case Role::Row:
+      return {2, 4, 8};
+    case Role::Halve:
+      return {0x20001};
+    default:
+      return {1, 2, 4, 8};
   }
 }
 
@@ -102,7 +114,9 @@ uint32_t NodeByte(int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
   return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
 }
 
-constexpr uint32_t DirectByte(uint32_t entry, int p) { return (entry * 3 + uint32_t(p) * 17 + 1) & 0xFF; }
+constexpr uint32_t DirectByte(uint32_t entry, int p) {
+  return (entry * 3 + uint32_t(p) * 17 + 1) & 0xFF;
+}
 
 struct World {
   explicit World(int planes) : sets(planes, NodeByte) {
@@ -143,13 +157,15 @@ TEST(ThreeChannelMembers, OnNodeColoursGiveTheirNodesInksAndStayInTheWrittenRang
         const bool halve = m.role == Role::Halve;
         const int width = halve ? 14 : 13;
         const int lines = m.role == Role::Row ? 1 : 2;
-        std::vector<std::vector<HostPixel>> rows(static_cast<size_t>(lines), std::vector<HostPixel>{});
+        std::vector<std::vector<HostPixel>> rows(static_cast<size_t>(lines),
+                                                 std::vector<HostPixel>{});
         for (auto& row : rows)
           for (int x = 0; x < width; ++x) {
             HostPixel px{};
             // Runs of one colour make uniform blocks and smoothing runs as well as corners.
             const bool repeat = x > 0 && rng() % 2;
-            for (int c = 0; c < 3; ++c) px.c[c] = repeat ? row.back().c[c] : kOnNodeValues[rng() % 4];
+            for (int c = 0; c < 3; ++c)
+              px.c[c] = repeat ? row.back().c[c] : kOnNodeValues[rng() % 4];
             px.attribute = repeat ? row.back().attribute : uint8_t(rng() % 16);
             row.push_back(px);
           }
@@ -161,8 +177,8 @@ TEST(ThreeChannelMembers, OnNodeColoursGiveTheirNodesInksAndStayInTheWrittenRang
         Lines out(m.planes, outWidth, true);
         out.set.mergeThroughCurves = uint32_t(trial % 2);
         const uint32_t seed = uint32_t(rng());
-        Separate(m.kernel, world.sets, m.aux(&world.direct, &world.fill), out, input, seed, scale, first,
-            end);
+        Separate(m.kernel, world.sets, m.aux(&world.direct, &world.fill), out, input, seed, scale,
+                 first, end);
 
         const int xs = halve ? first / 2 : first * int(scale);
         const int xe = halve ? end / 2 : end * int(scale);
@@ -178,7 +194,8 @@ TEST(ThreeChannelMembers, OnNodeColoursGiveTheirNodesInksAndStayInTheWrittenRang
             for (int p = 0; p < m.planes; ++p) {
               const uint8_t got = out.At(p, line, x);
               if (!written) {
-                ASSERT_EQ(got, kSentinel) << where << " plane " << p << " line " << line << " x " << x;
+                ASSERT_EQ(got, kSentinel)
+                    << where << " plane " << p << " line " << line << " x " << x;
                 continue;
               }
               uint32_t want;
@@ -218,7 +235,8 @@ TEST(ThreeChannelMembers, EmptySpanStoresItsRangeAndWritesNothing) {
   for (SeparateLineFn kernel : {SeparateThreeRowP6, SeparateThreeBlockP6, SeparateThreeHalveP6,
                                 SeparateThreeDirectP6, SeparateThreeLowInkBlockP6}) {
     Lines out(6, 16, true);
-    Separate(kernel, world.sets, &world.direct, out, input, 1, kernel == SeparateThreeHalveP6 ? 0x20001 : 2, 4, 4);
+    Separate(kernel, world.sets, &world.direct, out, input, 1,
+             kernel == SeparateThreeHalveP6 ? 0x20001 : 2, 4, 4);
     EXPECT_EQ(out.set.writtenStart, kernel == SeparateThreeHalveP6 ? 2 : 8);
     EXPECT_EQ(out.set.writtenEnd, out.set.writtenStart);
     for (uint8_t byte : out.block) ASSERT_EQ(byte, kSentinel);
@@ -251,7 +269,8 @@ TEST(ThreeChannelMembers, NoOpWritesNothing) {
   const std::vector<std::vector<HostPixel>> rows(2, std::vector<HostPixel>(8));
   const Input input(3, rows, Layout::Interleaved8, true);
   Lines out(4, 8, true);
-  Separate(kSeparateThreeSecond[1].slots[2], world.sets, &world.direct, out, input, 1, 0x20001, 0, 8);
+  Separate(kSeparateThreeSecond[1].slots[2], world.sets, &world.direct, out, input, 1, 0x20001, 0,
+           8);
   EXPECT_EQ(out.set.writtenStart, -1);
   for (uint8_t byte : out.block) ASSERT_EQ(byte, kSentinel);
 }

@@ -161,7 +161,8 @@ struct Input {
 };
 
 inline void Separate(SeparateLineFn kernel, const GridSets& sets, const void* aux, Lines& lines,
-                const Input& input, uint32_t seed, uint32_t scale, int32_t first, int32_t end) {
+                     const Input& input, uint32_t seed, uint32_t scale, int32_t first,
+                     int32_t end) {
   kernel(sets.pair, aux, &lines.set, seed, input.pixelStride, input.bytesPerSample, scale,
          input.frame, input.attributeFrame, input.attributeStride, first, end);
 }
