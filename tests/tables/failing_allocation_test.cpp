@@ -56,13 +56,13 @@ void FailEachAllocation(const std::vector<uint8_t>& table, uint32_t inkSet, Buil
 }
 
 TEST(FailingAllocations, LeaveNoBlockBehindInTableBuilds) {
-  host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 5);
+  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
   host::EgrySpec egry;
   egry.inkCodes = {1, 2, 3};
   egry.nodeList = {0, 128, 255};
   egry.values = {0, 0, 0, 100, 110, 120, 255, 255, 255};
-  spec.egry = egry;
-  const std::vector<uint8_t> table = host::WriteColourTable(spec);
+  description.egry = egry;
+  const std::vector<uint8_t> table = host::WriteColourTable(description);
   ParameterRecord record{};
   record.colourGamma = 150;
   record.colourAdjust[0] = 10;

@@ -36,7 +36,7 @@ class LevelTableTest : public testing::TablesTest {
                           int16_t inkLimit = -1, uint8_t widthCode = 2,
                           const host::CtcnSpec& ctcn = FlatParameters(0), uint32_t inkSet = 1,
                           std::vector<uint8_t> codes = {1, 2, 3, 0}) {
-    host::ColourTableSpec spec;
+    host::ColourTableSpec description;
     host::AbwpSpec abwp;
     abwp.inkCodes = codes;
     abwp.widthCode = widthCode;
@@ -44,10 +44,10 @@ class LevelTableTest : public testing::TablesTest {
       abwp.levelKeys.push_back(static_cast<uint8_t>(k));
       for (uint16_t v : rows[k]) abwp.levels.push_back(v);
     }
-    spec.abwp = abwp;
-    spec.ctcn = ctcn;
-    if (inkLimit >= 0) spec.inkd = host::InkdSpec{{{20, inkLimit}}};
-    const ColorTableRecord* record = Load(spec);
+    description.abwp = abwp;
+    description.ctcn = ctcn;
+    if (inkLimit >= 0) description.inkd = host::InkdSpec{{{20, inkLimit}}};
+    const ColorTableRecord* record = Load(description);
     if (!record) return nullptr;
     return BuildLevelTable(record, 1, 256, 7, words.w, Inks(inkSet), pool_);
   }

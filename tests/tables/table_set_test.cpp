@@ -51,10 +51,10 @@ class TableSetTest : public testing::TablesTest {
     return CreateConverterHandle(record, static_cast<int32_t>(inputs), points, 1, &output_,
                                  &record_, "DUTY_FACTOR_MODE", variant, inks_, pool_);
   }
-  ConverterHandle* Build(const host::ColourTableSpec& spec, uint32_t inputs, uint32_t inkSet,
+  ConverterHandle* Build(const host::ColourTableSpec& description, uint32_t inputs, uint32_t inkSet,
                          uint32_t variant = 0, uint32_t docType = 0) {
     inks_ = Inks(inkSet);
-    const ColorTableRecord* record = Load(spec);
+    const ColorTableRecord* record = Load(description);
     return record ? Build(record, inputs, inkSet, variant, docType) : nullptr;
   }
 
@@ -70,21 +70,21 @@ class TableSetTest : public testing::TablesTest {
 
 host::ColourTableSpec RandomTable(uint8_t inputs, const std::vector<uint8_t>& codes,
                                   const std::vector<uint8_t>& nodeList, uint32_t seed) {
-  host::ColourTableSpec spec = testing::SimpleTable(inputs, codes, nodeList.size());
+  host::ColourTableSpec description = testing::SimpleTable(inputs, codes, nodeList.size());
   std::mt19937 random(seed);
-  spec.clut->nodeList = nodeList;
-  for (uint8_t& b : spec.clut->grid) b = static_cast<uint8_t>(random());
-  spec.cdbg = testing::IdentityGain();
-  spec.mdbg = testing::IdentityGain();
-  return spec;
+  description.clut->nodeList = nodeList;
+  for (uint8_t& b : description.clut->grid) b = static_cast<uint8_t>(random());
+  description.cdbg = testing::IdentityGain();
+  description.mdbg = testing::IdentityGain();
+  return description;
 }
 
 TEST_F(TableSetTest, AGridOnTheFixedNodesResamplesToItself) {
   // Source nodes at the fixed grid's own levels: every node is read at fraction 0.
   const std::vector<uint32_t> levels = FixedLevels(32, 3);
   inks_ = Inks(2);
-  const host::ColourTableSpec spec = RandomTable(3, OrderCodes(inks_), AsBytes(levels), 7);
-  const ColorTableRecord* record = Load(spec);
+  const host::ColourTableSpec description = RandomTable(3, OrderCodes(inks_), AsBytes(levels), 7);
+  const ColorTableRecord* record = Load(description);
   ASSERT_NE(record, nullptr);
   output_.inkSet = 2;
   ConverterHandle* handle = CreateConverterHandle(record, 3, 32, 1, &output_, &record_,
@@ -93,7 +93,7 @@ TEST_F(TableSetTest, AGridOnTheFixedNodesResamplesToItself) {
   const SeparationTableSet& set = *handle->TableSet();
   for (uint64_t node = 0; node < 32 * 32 * 32; ++node) {
     for (uint32_t p = 0; p < 3; ++p) {
-      ASSERT_EQ(PlaneAt(set, 3, node, p), spec.clut->grid[node * 3 + p]) << "node " << node;
+      ASSERT_EQ(PlaneAt(set, 3, node, p), description.clut->grid[node * 3 + p]) << "node " << node;
     }
   }
 }
@@ -188,15 +188,15 @@ class FourInputResampling : public TableSetTest,
 TEST_P(FourInputResampling, EqualsTheNodeByNodeFormula) {
   const auto [pair, duty] = GetParam();
   inks_ = Inks(13);
-  host::ColourTableSpec spec = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(6), 11);
-  spec.cdbg = pair;
-  const ColorTableRecord* record = Load(spec);
+  host::ColourTableSpec description = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(6), 11);
+  description.cdbg = pair;
+  const ColorTableRecord* record = Load(description);
   ASSERT_NE(record, nullptr);
   SetDutyFactor(record_, duty);
   ConverterHandle* handle = Build(record, 4, 13);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
   const SeparationTableSet& set = *handle->TableSet();
-  const Reference4 reference{set, spec.clut->grid.data(), 6, 6};
+  const Reference4 reference{set, description.clut->grid.data(), 6, 6};
   const std::vector<uint32_t> levels = FixedLevels(32, 4);
   int32_t scaled[32];
   for (int i = 0; i < 32; ++i) scaled[i] = static_cast<int32_t>((levels[i] * duty + 512) >> 10);
@@ -226,12 +226,12 @@ class ThreeInputResampling : public TableSetTest,
 
 TEST_P(ThreeInputResampling, EqualsTheNodeByNodeFormula) {
   inks_ = Inks(3);
-  host::ColourTableSpec spec = RandomTable(3, OrderCodes(inks_), {0, 30, 31, 200, 255}, 13);
-  spec.cdbg = GetParam();
-  ConverterHandle* handle = Build(Load(spec), 3, 3);
+  host::ColourTableSpec description = RandomTable(3, OrderCodes(inks_), {0, 30, 31, 200, 255}, 13);
+  description.cdbg = GetParam();
+  ConverterHandle* handle = Build(Load(description), 3, 3);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
   const SeparationTableSet& set = *handle->TableSet();
-  const uint8_t* grid = spec.clut->grid.data();
+  const uint8_t* grid = description.clut->grid.data();
   const uint32_t g = 5, k = 6;
   const auto cell = [&](uint32_t x) {
     const uint32_t i = set.sourceIndex[x];
@@ -265,9 +265,9 @@ TEST_F(TableSetTest, PlanesBeyondTheOrderListReadZeroInNodesAsWideAsTheInkList) 
   inks_ = Inks(26);
   ASSERT_EQ(inks_->PlaneCount(), 5);
   ASSERT_EQ(inks_->OrderCount(), 4);
-  host::ColourTableSpec spec = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 5);
-  for (uint8_t& b : spec.clut->grid) b = 255;
-  ConverterHandle* handle = Build(Load(spec), 4, 26);
+  host::ColourTableSpec description = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 5);
+  for (uint8_t& b : description.clut->grid) b = 255;
+  ConverterHandle* handle = Build(Load(description), 4, 26);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
   const SeparationTableSet& set = *handle->TableSet();
   for (uint64_t node = 0; node < 32 * 32 * 32 * 32; node += 997) {
@@ -279,9 +279,9 @@ TEST_F(TableSetTest, PlanesBeyondTheOrderListReadZeroInNodesAsWideAsTheInkList) 
 TEST_F(TableSetTest, TheWhiteNodeClearsInk10UnderVariantsThreeAndFive) {
   // Ink set 7 carries ink 10 at order index 6.
   inks_ = Inks(7);
-  host::ColourTableSpec spec = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 3);
-  for (uint8_t& b : spec.clut->grid) b = 200;
-  const ColorTableRecord* record = Load(spec);
+  host::ColourTableSpec description = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 3);
+  for (uint8_t& b : description.clut->grid) b = 200;
+  const ColorTableRecord* record = Load(description);
   ASSERT_NE(record, nullptr);
   const struct {
     uint32_t variant;
@@ -307,16 +307,16 @@ TEST_F(TableSetTest, OnlyInk10KeepsNothingWithoutInk10) {
 TEST_F(TableSetTest, TheNeutralAxisIsTheGreyAxisResampled) {
   // A grey axis on the fixed grid's own levels: node (i, i, i) takes row i as it stands.
   const std::vector<uint32_t> levels = FixedLevels(64, 3);
-  host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 5);
-  spec.cdbg = testing::IdentityGain();
+  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
+  description.cdbg = testing::IdentityGain();
   host::EgrySpec egry;
   egry.inkCodes = {1, 2, 3};
   egry.nodeList = AsBytes(levels);
   for (uint32_t i = 0; i < 64; ++i) {
     for (int16_t j = 0; j < 3; ++j) egry.values.push_back(static_cast<int16_t>((i * 3 + j * 50) % 256));
   }
-  spec.egry = egry;
-  ConverterHandle* handle = Build(spec, 3, 2);
+  description.egry = egry;
+  ConverterHandle* handle = Build(description, 3, 2);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
   const SeparationTableSet& set = *handle->TableSet();
   ASSERT_NE(set.greyAxis, nullptr);
@@ -333,14 +333,14 @@ TEST_F(TableSetTest, GreyAxisRowsBetweenTwoLevelsAreReadInTheLinearSpace) {
   // Rows 0 and 255 at levels 0 and 255: with the identity gain every level reads as itself. Under
   // variant 3 the white end clears ink 10 (ink set 7 carries it at order index 6).
   inks_ = Inks(7);
-  host::ColourTableSpec spec = testing::SimpleTable(3, OrderCodes(inks_), 3);
+  host::ColourTableSpec description = testing::SimpleTable(3, OrderCodes(inks_), 3);
   host::EgrySpec egry;
   egry.inkCodes = OrderCodes(inks_);
   egry.nodeList = {0, 255};
   egry.values = std::vector<int16_t>(7, 0);
   for (int j = 0; j < 7; ++j) egry.values.push_back(255);
-  spec.egry = egry;
-  ConverterHandle* handle = Build(Load(spec), 3, 7, 3);
+  description.egry = egry;
+  ConverterHandle* handle = Build(Load(description), 3, 7, 3);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
   const SeparationTableSet& set = *handle->TableSet();
   const std::vector<uint32_t> levels = FixedLevels(64, 3);
@@ -354,49 +354,49 @@ TEST_F(TableSetTest, GreyAxisRowsBetweenTwoLevelsAreReadInTheLinearSpace) {
 }
 
 TEST_F(TableSetTest, SomeRecordsAndDocumentsBuildWithoutAGreyAxis) {
-  host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 5);
+  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
   host::EgrySpec egry;
   egry.inkCodes = {1, 2, 3};
   egry.nodeList = {0, 255};
   egry.values = {0, 0, 0, 255, 255, 255};
-  spec.egry = egry;
-  ConverterHandle* withDocType4 = Build(spec, 3, 2, 0, 4);
+  description.egry = egry;
+  ConverterHandle* withDocType4 = Build(description, 3, 2, 0, 4);
   ASSERT_NE(withDocType4, nullptr);
   EXPECT_EQ(withDocType4->TableSet()->greyAxis, nullptr);
   record_.colourAdjust[4] = 5;  // an offset of input 1
-  ConverterHandle* withOffset = Build(spec, 3, 2);
+  ConverterHandle* withOffset = Build(description, 3, 2);
   ASSERT_NE(withOffset, nullptr);
   EXPECT_EQ(withOffset->TableSet()->greyAxis, nullptr);
 }
 
 TEST_F(TableSetTest, AGreyAxisValueOutsideTheInkRangeFailsTheBuild) {
   for (const int16_t bad : {int16_t{-1}, int16_t{256}}) {
-    host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 5);
+    host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
     host::EgrySpec egry;
     egry.inkCodes = {1, 2, 3};
     egry.nodeList = {0, 255};
     egry.values = {0, 0, 0, 255, bad, 255};
-    spec.egry = egry;
+    description.egry = egry;
     ResetLastError();
-    EXPECT_EQ(Build(spec, 3, 2), nullptr) << bad;
+    EXPECT_EQ(Build(description, 3, 2), nullptr) << bad;
     EXPECT_EQ(LastErrorCode(), 0u) << "refused without a code";
   }
 }
 
 TEST_F(TableSetTest, RefusedTablesRecordTheirCause) {
   const auto withGamma = [](int16_t gamma) {
-    host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 5);
-    spec.gamma = gamma;
-    return spec;
+    host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
+    description.gamma = gamma;
+    return description;
   };
   const auto withoutPair = [](bool first) {
-    host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 5);
-    spec.cdbg = first ? host::GainPairSpec{-1, 100} : host::GainPairSpec{100, -1};
-    return spec;
+    host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
+    description.cdbg = first ? host::GainPairSpec{-1, 100} : host::GainPairSpec{100, -1};
+    return description;
   };
   const struct {
     const char* why;
-    host::ColourTableSpec spec;
+    host::ColourTableSpec description;
     uint32_t inputs;
     uint32_t code;
   } cases[] = {
@@ -409,19 +409,19 @@ TEST_F(TableSetTest, RefusedTablesRecordTheirCause) {
   };
   for (const auto& c : cases) {
     ResetLastError();
-    EXPECT_EQ(Build(c.spec, c.inputs, 2), nullptr) << c.why;
+    EXPECT_EQ(Build(c.description, c.inputs, 2), nullptr) << c.why;
     EXPECT_EQ(LastErrorCode(), c.code) << c.why;
   }
 }
 
 TEST_F(TableSetTest, TheMonoInkSetLaysItsOneInputTableOnTheDiagonal) {
-  host::ColourTableSpec spec = testing::SimpleTable(3, {0}, 4);
+  host::ColourTableSpec description = testing::SimpleTable(3, {0}, 4);
   host::MlutSpec mlut;
   mlut.nodeList = host::EvenNodeList(4);
   mlut.data = {10, 90, 170, 250};
-  spec.mlut = mlut;
-  spec.mdbg = testing::IdentityGain();
-  ConverterHandle* handle = Build(spec, 3, 0);
+  description.mlut = mlut;
+  description.mdbg = testing::IdentityGain();
+  ConverterHandle* handle = Build(description, 3, 0);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
   const SeparationTableSet& set = *handle->TableSet();
   for (uint32_t node = 0; node < 64; ++node) {
@@ -436,15 +436,15 @@ TEST_F(TableSetTest, TheMonoInkSetLaysItsOneInputTableOnTheDiagonal) {
 TEST_F(TableSetTest, AHalvedDutyFactorHalvesTheInkOfAThreeInputTable) {
   const std::vector<uint32_t> levels = FixedLevels(32, 3);
   inks_ = Inks(2);
-  const host::ColourTableSpec spec = RandomTable(3, OrderCodes(inks_), AsBytes(levels), 9);
-  const ColorTableRecord* record = Load(spec);
+  const host::ColourTableSpec description = RandomTable(3, OrderCodes(inks_), AsBytes(levels), 9);
+  const ColorTableRecord* record = Load(description);
   SetDutyFactor(record_, 512);
   output_.inkSet = 2;
   ConverterHandle* handle = CreateConverterHandle(record, 3, 32, 1, &output_, &record_,
                                                   "DUTY_FACTOR_MODE", 0, inks_, pool_);
   ASSERT_NE(handle, nullptr);
   for (uint64_t node = 0; node < 32 * 32 * 32; node += 7) {
-    const uint32_t source = spec.clut->grid[node * 3];
+    const uint32_t source = description.clut->grid[node * 3];
     EXPECT_EQ(PlaneAt(*handle->TableSet(), 3, node, 0), (source * 512 + 512) >> 10);
   }
   SetDutyFactor(record_, 100);  // out of range: the build fails
@@ -480,10 +480,10 @@ TEST_F(TableSetTest, OtherTagsGiveNoHandle) {
 
 TEST_F(TableSetTest, AGainOnlySetHoldsJustTheCurves) {
   inks_ = Inks(2);
-  host::ColourTableSpec spec = testing::SimpleTable(3, {1, 2, 3}, 3);
-  spec.cdbg = testing::IdentityGain();
-  spec.mdbg = host::GainPairSpec{-1, 100};
-  const ColorTableRecord* record = Load(spec);
+  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 3);
+  description.cdbg = testing::IdentityGain();
+  description.mdbg = host::GainPairSpec{-1, 100};
+  const ColorTableRecord* record = Load(description);
   const SeparationTableSet* set = CreateGainOnlyTableSet(record, 1, pool_);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->gain[255], 65280u);

@@ -41,8 +41,8 @@ class TablesTest : public ::testing::Test {
     return std::vector<uint8_t>(inks->orderList->ids, inks->orderList->ids + inks->orderList->count);
   }
 
-  const ColorTableRecord* Load(const host::ColourTableSpec& spec) {
-    tables_.push_back(host::WriteColourTable(spec));
+  const ColorTableRecord* Load(const host::ColourTableSpec& description) {
+    tables_.push_back(host::WriteColourTable(description));
     const std::vector<uint8_t>& bytes = tables_.back();
     const ColorTableRecord* record =
         LoadColorTableResource(Bytes(bytes.data(), bytes.size()), callbacks_.compareBytes,
@@ -63,10 +63,10 @@ inline host::GainPairSpec IdentityGain() { return {100, 100}; }
 // where the gain curve has no divisor.)
 inline host::ColourTableSpec SimpleTable(uint8_t inputs, const std::vector<uint8_t>& inkCodes,
                                          size_t nodes) {
-  host::ColourTableSpec spec = host::SimpleColourTable(inputs, inkCodes, nodes);
-  spec.cdbg = IdentityGain();
-  spec.mdbg = IdentityGain();
-  return spec;
+  host::ColourTableSpec description = host::SimpleColourTable(inputs, inkCodes, nodes);
+  description.cdbg = IdentityGain();
+  description.mdbg = IdentityGain();
+  return description;
 }
 
 }  // namespace zav::testing
