@@ -163,7 +163,7 @@ struct Window {
 };
 
 template <int F, int S, int D>
-inline void AddNext(Window& w, uint32_t* cells, int64_t x, const Terms& terms) {
+[[gnu::always_inline]] inline void AddNext(Window& w, uint32_t* cells, int64_t x, const Terms& terms) {
   constexpr uint8_t kWeight = kFamilies[F]->sets[S].next[D - kNextFirst];
   if constexpr (kWeight != 0) {
     const uint32_t v = terms.Of<kWeight>();
@@ -182,7 +182,7 @@ inline void AddNext(Window& w, uint32_t* cells, int64_t x, const Terms& terms) {
 }
 
 template <int F, int S, int D>
-inline void AddCurrent(Window& w, uint32_t* cells, int64_t x, const Terms& terms) {
+[[gnu::always_inline]] inline void AddCurrent(Window& w, uint32_t* cells, int64_t x, const Terms& terms) {
   constexpr uint8_t kWeight = kFamilies[F]->sets[S].current[D - 1];
   if constexpr (kWeight != 0) {
     const uint32_t v = terms.Of<kWeight>();
@@ -197,20 +197,20 @@ inline void AddCurrent(Window& w, uint32_t* cells, int64_t x, const Terms& terms
 }
 
 template <int F, int S, size_t... N, size_t... C>
-inline void SpreadSet(Window& w, uint32_t* cells, int64_t x, const Terms& terms,
+[[gnu::always_inline]] inline void SpreadSet(Window& w, uint32_t* cells, int64_t x, const Terms& terms,
                       std::index_sequence<N...>, std::index_sequence<C...>) {
   (AddNext<F, S, static_cast<int>(N) + kNextFirst>(w, cells, x, terms), ...);
   (AddCurrent<F, S, static_cast<int>(C) + 1>(w, cells, x, terms), ...);
 }
 
 template <int F, int S>
-inline void Spread(Window& w, uint32_t* cells, int64_t x, int32_t e) {
+[[gnu::always_inline]] inline void Spread(Window& w, uint32_t* cells, int64_t x, int32_t e) {
   SpreadSet<F, S>(w, cells, x, Terms(e), std::make_index_sequence<kNextTaps>{},
                   std::make_index_sequence<kCurrentTaps>{});
 }
 
 template <int F>
-inline int ChooseSet(int32_t folded, bool minority) {
+[[gnu::always_inline]] inline int ChooseSet(int32_t folded, bool minority) {
   if (folded == 0) return 0;
   if constexpr (kFamilies[F]->choice == SetChoice::Mode5) {
     if (folded > 576) return 1;
@@ -225,7 +225,7 @@ inline int ChooseSet(int32_t folded, bool minority) {
 }
 
 template <int F>
-inline void SpreadError(Window& w, uint32_t* cells, int64_t x, int32_t e, int set) {
+[[gnu::always_inline]] inline void SpreadError(Window& w, uint32_t* cells, int64_t x, int32_t e, int set) {
   switch (set) {
     case 0: Spread<F, 0>(w, cells, x, e); break;
     case 1: Spread<F, 1>(w, cells, x, e); break;
@@ -259,6 +259,11 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   MatrixCursor cursor(*span.matrix, span.offset, span.switchValue,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
+  // Held apart from the error cells they could alias, so the loop keeps them in registers.
+  const uint32_t* const amounts = span.amounts;
+  const uint32_t levels = span.levels;
+  uint8_t* const row = span.row;
+  uint32_t dots[4] = {};
   uint16_t thresholds[kThresholdChunk];
   uint32_t taken = 0;
   uint32_t used = 0;
@@ -280,7 +285,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     Window w{n2, n1, n0, 0, c1, cells[x + 2]};
 
     const uint32_t sample = source[x];
-    const uint32_t* level = span.amounts + uint64_t{LevelOf(source[x], span.levels)} * (Bits == 2 ? 3 : 1);
+    const uint32_t* level = amounts + uint64_t{LevelOf(source[x], levels)} * (Bits == 2 ? 3 : 1);
     const uint32_t amount = level[Bits == 2 ? Class : 0];
     const uint32_t lv = amount < 8 ? 0 : amount * 4;
     int32_t e = static_cast<int32_t>(lv + c0);
@@ -304,7 +309,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     }
     const uint32_t bit = static_cast<uint32_t>(x) % kDots;
     if (code != 0) {
-      ++span.counts[code];
+      ++dots[code];
       e = static_cast<int32_t>(static_cast<uint32_t>(e) - static_cast<uint32_t>(kFullInk));
       byte |= code << (Bits * (kDots - 1 - bit));
     }
@@ -325,13 +330,14 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     c1 = w.current2;
 
     if (bit == kDots - 1 || x + 1 == end) {
-      span.row[static_cast<uint64_t>(x) >> kShift] = static_cast<uint8_t>(byte);
+      row[static_cast<uint64_t>(x) >> kShift] = static_cast<uint8_t>(byte);
       byte = 0;
     }
   }
   cells[end - 3] = n3;
   cells[end - 2] = n2;
   cells[end - 1] = n1;
+  for (uint32_t c = 1; c < 4; ++c) span.counts[c] += dots[c];
 }
 
 }  // namespace
