@@ -1,6 +1,6 @@
 // The black-and-white edge step, the last step of a halftoned band: where a pure black input pixel
 // meets a pure white one, every ink's dot at that output position is cleared and the black plane
-// gets a middle-size dot. Only the layout it can address takes part: three-channel 8-bit input
+// gets a middle-size dot. Only the one layout it can address is touched: three-channel 8-bit input
 // halved to 2-bit dots (two input pixels to one dot). Dot counts and the any-dot flag stay as the
 // halftone stage left them.
 #pragma once
