@@ -165,7 +165,10 @@ bool SameTable(const DotSeparationTable& a, const DotSeparationTable& b) {
   if (a.sizes != b.sizes || a.levels != b.levels) return false;
   for (uint32_t k = 0; k < a.sizes; ++k)
     if (a.sizeId[k] != b.sizeId[k]) return false;
-  return memcmp(a.amounts, b.amounts, a.AmountCount() * sizeof(uint32_t)) == 0;
+  // The library fills and copies memory but compares it itself.
+  for (uint64_t i = 0; i < a.AmountCount(); ++i)
+    if (a.amounts[i] != b.amounts[i]) return false;
+  return true;
 }
 
 uint32_t HalftonePlaneCount(const InkSetRecord* inks) {
