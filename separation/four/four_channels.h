@@ -50,6 +50,15 @@ class FourChannels {
     return MeanOfTwo(NodeAt(at, index[0]), NodeAt(at, index[1]), (state >> 22) & 1);
   }
 
+  // A colour on a node gives that node at every jitter and rounding, so a run of it can be written
+  // without look-ups.
+  bool Exact(const Pixel<4>& p, Node<W>& node) const {
+    const Coordinates at = CoordinatesOf(p);
+    if (!OnNode(at)) return false;
+    node = NodeAt(at, OwnNode(at));
+    return true;
+  }
+
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
  private:

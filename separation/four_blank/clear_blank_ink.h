@@ -23,6 +23,9 @@ class ClearBlankInk {
   using PixelT = Pixel<4>;
 
  public:
+  // What it writes follows from the pixel alone, so a run of one colour repeats it.
+  static constexpr bool kStateless = true;
+
   // The plane line set names the plane once, at creation; an index outside the member's planes
   // (which creation never gives) clears nothing.
   ClearBlankInk(const KernelArgs& args, const Look&, int planes)
