@@ -238,6 +238,12 @@ template <int F>
 
 constexpr uint32_t kThresholdChunk = 64;
 
+// 1 when a < b, else 0, by the sign of the exact difference: the loop's decisions stay
+// arithmetic, and a pixel's dot costs no branch the data could mislead.
+constexpr uint32_t Below(int32_t a, int32_t b) {
+  return static_cast<uint32_t>(static_cast<uint64_t>(int64_t{a} - int64_t{b}) >> 63);
+}
+
 uint32_t LevelOf(uint8_t sample, uint32_t levels) {
   return sample < levels ? sample : levels - 1;
 }
@@ -287,40 +293,34 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     const uint32_t sample = source[x];
     const uint32_t* level = amounts + uint64_t{LevelOf(source[x], levels)} * (Bits == 2 ? 3 : 1);
     const uint32_t amount = level[Bits == 2 ? Class : 0];
-    const uint32_t lv = amount < 8 ? 0 : amount * 4;
+    const uint32_t lv = amount * 4 & (0u - static_cast<uint32_t>(amount >= 8));  // below 8: none
     int32_t e = static_cast<int32_t>(lv + c0);
     const uint32_t index = (lv + 32) >> 6;
     const uint32_t k = index < kCurveLevels ? index : kCurveLevels - 1;
 
-    uint32_t code = 0;
+    // The matrix's own code of the pixel: 1-bit, whether it prints; 2-bit, how many sizes it
+    // prints, none for a blank sample. Decisions are selects, so the loop does not branch on them.
+    uint32_t code;
     if constexpr (Bits == 1) {
-      const int32_t threshold = MatrixDot(t, amount) ? curves.b[k] : curves.a[k];
-      code = threshold < e ? 1 : 0;
-    } else if (sample == 0) {
-      code = curves.a[k] < e ? kDiffused : 0;
+      code = Below(curves.curve[MatrixDot(t, amount)][k], e);
     } else {
-      const uint32_t matrixCode = MatrixDot(t, level[0]) + MatrixDot(t, level[1]) + MatrixDot(t, level[2]);
-      if (matrixCode > kDiffused) {
-        code = matrixCode;
-      } else {
-        const int32_t threshold = matrixCode == kDiffused ? curves.b[k] : curves.a[k];
-        code = threshold < e ? kDiffused : 0;
-      }
+      const uint32_t blank = sample == 0 ? 0 : ~0u;
+      const uint32_t matrixCode =
+          (MatrixDot(t, level[0]) + MatrixDot(t, level[1]) + MatrixDot(t, level[2])) & blank;
+      const uint32_t diffused =
+          Below(curves.curve[matrixCode == kDiffused ? 1 : 0][k], e) * kDiffused;
+      code = matrixCode > kDiffused ? matrixCode : diffused;
     }
     const uint32_t bit = static_cast<uint32_t>(x) % kDots;
-    if (code != 0) {
-      ++dots[code];
-      e = static_cast<int32_t>(static_cast<uint32_t>(e) - static_cast<uint32_t>(kFullInk));
-      byte |= code << (Bits * (kDots - 1 - bit));
-    }
+    const uint32_t printed = code != 0 ? 1 : 0;
+    ++dots[code];
+    e = static_cast<int32_t>(static_cast<uint32_t>(e) - printed * static_cast<uint32_t>(kFullInk));
+    byte |= code << (Bits * (kDots - 1 - bit));
 
     // Fold about half ink: above it a hole is the minority.
-    int32_t folded = static_cast<int32_t>(lv);
-    bool minority = code != 0;
-    if (folded >= kHalfInk) {
-      folded = kFullInk - folded;
-      minority = !minority;
-    }
+    const bool upper = lv >= static_cast<uint32_t>(kHalfInk);
+    const int32_t folded = upper ? kFullInk - static_cast<int32_t>(lv) : static_cast<int32_t>(lv);
+    const bool minority = (printed != 0) != upper;
     SpreadError<F>(w, cells, x, e, ChooseSet<F>(folded, minority));
     n3 = w.nextM2;
     n2 = w.nextM1;

@@ -23,10 +23,9 @@ inline constexpr int32_t kFullInk = 16320;   // 255 x 64
 inline constexpr int32_t kCurveLevels = 256;
 inline constexpr int32_t kHalfInk = 8192;   // levels from here on fold: a hole is the minority
 
-// Curve A is read where the matrix prints no dot, curve B where it does.
+// curve[0] (curve A) is read where the matrix prints no dot, curve[1] (curve B) where it does.
 struct DiffusionThresholdCurves {
-  int32_t a[kCurveLevels];
-  int32_t b[kCurveLevels];
+  int32_t curve[2][kCurveLevels];
 };
 
 // errors is the error cell of dot 0 of the layer's row: cells x0 - 15 to x0 + width + 15 are read

@@ -115,8 +115,8 @@ DiffusionKernelFn ChooseDiffusionKernel(uint32_t outputCode, uint32_t halftoneMo
 
 void BuildDiffusionThresholdCurves(DiffusionThresholdCurves& curves) {
   for (int32_t v = 0; v < kCurveLevels; ++v) {
-    curves.a[v] = CurveAt(kKnotsA, v);
-    curves.b[v] = CurveAt(kKnotsB, v);
+    curves.curve[0][v] = CurveAt(kKnotsA, v);
+    curves.curve[1][v] = CurveAt(kKnotsB, v);
   }
 }
 

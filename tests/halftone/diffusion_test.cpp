@@ -188,16 +188,16 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
     const int k = (lv + 32) >> 6;
     uint32_t code = 0;
     if (member.bits == 1) {
-      code = (a > static_cast<uint32_t>(value) ? curves.b[k] : curves.a[k]) < e ? 1 : 0;
+      code = (a > static_cast<uint32_t>(value) ? curves.curve[1][k] : curves.curve[0][k]) < e ? 1 : 0;
     } else if (s == 0) {
-      code = curves.a[k] < e ? kd : 0;
+      code = curves.curve[0][k] < e ? kd : 0;
     } else {
       uint32_t n = 0;
       for (int j = 0; j < 3; ++j) n += level[j] > static_cast<uint32_t>(value) ? 1 : 0;
       if (n > kd) {
         code = n;
       } else {
-        code = (n == kd ? curves.b[k] : curves.a[k]) < e ? kd : 0;
+        code = (n == kd ? curves.curve[1][k] : curves.curve[0][k]) < e ? kd : 0;
       }
     }
     if (code) {
@@ -380,15 +380,15 @@ TEST_F(DiffusionTest, FlatTintPrintsItsShareAndPaperAndSolidAreClean) {
 TEST(DiffusionCurves, PassThroughTheirKnots) {
   DiffusionThresholdCurves c{};
   BuildDiffusionThresholdCurves(c);
-  EXPECT_EQ(c.a[0], 16320);
-  EXPECT_EQ(c.a[1], 0);
-  EXPECT_EQ(c.a[15], 960);
-  EXPECT_EQ(c.a[16], 1024);
-  EXPECT_EQ(c.a[200], 16320);
-  EXPECT_EQ(c.a[255], 0);
-  EXPECT_EQ(c.b[0], -16320);
-  EXPECT_EQ(c.b[192], -127 * 64);
-  EXPECT_EQ(c.b[224], 0);
+  EXPECT_EQ(c.curve[0][0], 16320);
+  EXPECT_EQ(c.curve[0][1], 0);
+  EXPECT_EQ(c.curve[0][15], 960);
+  EXPECT_EQ(c.curve[0][16], 1024);
+  EXPECT_EQ(c.curve[0][200], 16320);
+  EXPECT_EQ(c.curve[0][255], 0);
+  EXPECT_EQ(c.curve[1][0], -16320);
+  EXPECT_EQ(c.curve[1][192], -127 * 64);
+  EXPECT_EQ(c.curve[1][224], 0);
 }
 
 TEST(DiffusionChoice, RatioKeysAndKernels) {
