@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "host/resource_store.h"
-#include "host/sample_driver.h"
 #include "zav.h"
 
 namespace example {
@@ -45,8 +44,7 @@ const char* MethodName(Method method) {
   return method == Method::Screening ? "screening" : "error diffusion";
 }
 
-std::string PrintPage(const Image& image, const PrintSettings& settings, PrintedPage& page) {
-  // The driver's resources for this configuration, kept by the host and fetched by the engine.
+zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& settings, uint32_t width) {
   zav::host::SampleConfiguration configuration;
   configuration.inkSet = settings.inks == 6 ? zav::host::kSampleSixInks : zav::host::kSampleFourInks;
   configuration.inputCode = ZAV_INPUT_THREE_CHANNEL;
@@ -54,7 +52,13 @@ std::string PrintPage(const Image& image, const PrintSettings& settings, Printed
                                                                  : zav::host::kSampleDiffusion;
   configuration.bitsPerDot = settings.bitsPerDot;
   configuration.resolution = settings.resolution;
-  configuration.maxWidth = image.width;
+  if (width > 0) configuration.maxWidth = width;
+  return configuration;
+}
+
+std::string PrintPage(const Image& image, const PrintSettings& settings, PrintedPage& page) {
+  // The driver's resources for this configuration, kept by the host and fetched by the engine.
+  const zav::host::SampleConfiguration configuration = SampleConfigurationFor(settings, image.width);
   zav::host::ResourceStore store;
   const zav::host::SampleFormats formats = zav::host::AddSampleDriver(configuration, store);
   const ClientCallbacks callbacks = store.Callbacks();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/sample_driver.h"
+
 namespace example {
 
 // 8-bit RGB pixels, row by row.
@@ -38,6 +40,9 @@ struct PrintedPage {
   Image preview;              // the dots as they lie on the paper, one pixel a dot
   std::vector<InkDots> inks;  // in the engine's output colour order
 };
+
+// The sample driver's configuration for these settings and the widest line of the page.
+zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& settings, uint32_t width);
 
 // Where the parts of the test chart lie, in pixels: [x0, x1) x [y0, y1).
 struct Area {

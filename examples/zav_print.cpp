@@ -2,12 +2,14 @@
 // the dots as they would lie on paper.
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "examples/print_page.h"
+#include "host/sample_driver.h"
 
 namespace {
 
@@ -21,12 +23,15 @@ const char* const kUsage =
     "  --method screen|diffusion   threshold screening or error diffusion. Default screen.\n"
     "  --bits 1|2                  one dot size, or small, medium and large dots. Default 2.\n"
     "  --out FILE.png              where the print goes. Default print.png.\n"
+    "  --resources DIR             write the driver's resources for these settings into DIR, one\n"
+    "                              file ID.KIND each, and print nothing.\n"
     "  --help                      this text.\n";
 
 struct Options {
   example::PrintSettings settings;
   std::string input;  // empty: the test chart
   std::string output = "print.png";
+  std::string resources;  // not empty: where to write the resources
 };
 
 [[noreturn]] void Fail(const std::string& what, int status = 1) {
@@ -61,6 +66,8 @@ Options ParseOptions(int argc, char** argv) {
       options.settings.bitsPerDot = v == "1" ? 1 : 2;
     } else if (word == "--out") {
       options.output = value();
+    } else if (word == "--resources") {
+      options.resources = value();
     } else if (word.size() > 1 && word[0] == '-') {
       BadOption("unknown option '" + word + "'");
     } else if (!options.input.empty()) {
@@ -133,10 +140,30 @@ void Report(const Options& options, const example::Image& image, const example::
               image.width / double(s.resolution), image.height / double(s.resolution), s.resolution);
 }
 
+// The resources a driver would ship for these settings, as files of a directory that exists.
+void WriteResources(const Options& options) {
+  zav::host::SampleConfiguration configuration = example::SampleConfigurationFor(options.settings, 0);
+  for (const zav::host::SampleResource& r : zav::host::SampleResources(configuration)) {
+    const std::string path =
+        options.resources + "/" + std::to_string(r.id) + "." + std::to_string(r.kind);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(r.bytes.data(), 1, r.bytes.size(), file) == r.bytes.size();
+    if (file && std::fclose(file) != 0) Fail("cannot write '" + path + "'");
+    if (!written) Fail("cannot write '" + path + "': " + std::strerror(errno));
+  }
+  std::printf("wrote the resources for %u inks, %s, %u bits a dot into %s\n", options.settings.inks,
+              example::MethodName(options.settings.method), options.settings.bitsPerDot,
+              options.resources.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  if (!options.resources.empty()) {
+    WriteResources(options);
+    return 0;
+  }
   const example::Image image = options.input.empty() ? example::TestChart(1800, 1200) : ReadPng(options.input);
   if (image.width == 0 || image.height == 0) Fail("'" + options.input + "' holds no pixels");
   example::PrintedPage page;

@@ -46,8 +46,9 @@ const std::vector<std::string> kHalftoneNames = {"off",    "coarse",    "ordered
                                                  "cells", "diffusion", "diffusion-fine"};
 const std::string kMedia = "plain";
 const std::string kDocType = "photo";
-// The ink_set column: the output code that ink 0 (black) reports.
-constexpr int32_t kBlackOutputCode = 12;
+// The ink_set column: the output code that ink 0 (black) reports. 0 keeps every output code equal
+// to its ink id.
+constexpr int32_t kBlackOutputCode = 0;
 
 double Clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
 uint8_t Level(double coverage) { return static_cast<uint8_t>(std::lround(Clamp01(coverage) * 255.0)); }
@@ -300,8 +301,14 @@ std::vector<uint8_t> ModeTable(const SampleConfiguration& config) {
   return WriteModeTable(spec);
 }
 
-void Store(ResourceStore& store, bool packed, uint32_t id, uint32_t kind, std::vector<uint8_t> bytes) {
-  store.Add(id, kind, packed ? PackBlock(bytes) : std::move(bytes));
+void Check(const SampleConfiguration& config) {
+  SampleInkOrder(config.inkSet);  // throws for another ink set
+  if (config.inputCode != ZAV_INPUT_THREE_CHANNEL && config.inputCode != ZAV_INPUT_FOUR_CHANNEL)
+    throw std::invalid_argument("the sample driver takes RGB or CMYK input");
+  if (config.halftone != kSampleScreening && config.halftone != kSampleDiffusion)
+    throw std::invalid_argument("the sample driver screens or diffuses");
+  if (config.bitsPerDot != 1 && config.bitsPerDot != 2)
+    throw std::invalid_argument("the sample driver prints 1 or 2 bits per dot");
 }
 
 }  // namespace
@@ -438,22 +445,26 @@ std::vector<uint32_t> BlueNoiseRanks(uint32_t size, uint32_t seed) {
   return ranks;
 }
 
-SampleFormats AddSampleDriver(const SampleConfiguration& config, ResourceStore& store) {
-  const std::vector<uint8_t> order = SampleInkOrder(config.inkSet);
-  if (config.inputCode != ZAV_INPUT_THREE_CHANNEL && config.inputCode != ZAV_INPUT_FOUR_CHANNEL)
-    throw std::invalid_argument("the sample driver takes RGB or CMYK input");
-  if (config.halftone != kSampleScreening && config.halftone != kSampleDiffusion)
-    throw std::invalid_argument("the sample driver screens or diffuses");
-  if (config.bitsPerDot != 1 && config.bitsPerDot != 2)
-    throw std::invalid_argument("the sample driver prints 1 or 2 bits per dot");
+std::vector<SampleResource> SampleResources(const SampleConfiguration& config) {
+  Check(config);
+  const size_t planes = SampleInkOrder(config.inkSet).size();
+  std::vector<SampleResource> resources = {
+      {kModeTableId, kModeTableKind, ModeTable(config)},
+      {kColourTableId, kColourTableKind, ColourTable(config)},
+      {kDotSizesId, kDotSizesKind, DotSizes(config)},
+      {kMatrixIdsId, kMatrixIdsKind, MatrixIds(planes)},
+      {kMatrixId, kMatrixKind, Matrix()},
+      {kOffsetsId, kOffsetsKind, Offsets(planes)},
+  };
+  // The engine unpacks any resource but the print-mode table, which it reads as text.
+  if (config.packed)
+    for (SampleResource& r : resources)
+      if (r.kind != kModeTableKind) r.bytes = PackBlock(r.bytes);
+  return resources;
+}
 
-  Store(store, false, kModeTableId, kModeTableKind, ModeTable(config));
-  Store(store, config.packed, kColourTableId, kColourTableKind, ColourTable(config));
-  Store(store, config.packed, kDotSizesId, kDotSizesKind, DotSizes(config));
-  Store(store, config.packed, kMatrixIdsId, kMatrixIdsKind, MatrixIds(order.size()));
-  Store(store, config.packed, kMatrixId, kMatrixKind, Matrix());
-  Store(store, config.packed, kOffsetsId, kOffsetsKind, Offsets(order.size()));
-
+SampleFormats SampleFormatsFor(const SampleConfiguration& config) {
+  Check(config);
   SampleFormats formats{};
   const uint32_t channels = config.inputCode == ZAV_INPUT_THREE_CHANNEL ? 3 : 4;
   formats.input = {config.inputCode, 1, channels, 0, config.maxWidth};
@@ -467,6 +478,11 @@ SampleFormats AddSampleDriver(const SampleConfiguration& config, ResourceStore& 
   formats.output.outBit = config.bitsPerDot;
   formats.output.scaleCode = ZAV_SCALE_1;
   return formats;
+}
+
+SampleFormats AddSampleDriver(const SampleConfiguration& config, ResourceStore& store) {
+  for (SampleResource& r : SampleResources(config)) store.Add(r.id, r.kind, std::move(r.bytes));
+  return SampleFormatsFor(config);
 }
 
 }  // namespace zav::host

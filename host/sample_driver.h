@@ -62,6 +62,15 @@ struct SampleFormats {
 // resources for.
 SampleFormats AddSampleDriver(const SampleConfiguration& configuration, ResourceStore& store);
 
+// The same resources as bytes, and the same records, for a host that keeps them elsewhere.
+struct SampleResource {
+  uint32_t id;
+  uint32_t kind;
+  std::vector<uint8_t> bytes;
+};
+std::vector<SampleResource> SampleResources(const SampleConfiguration& configuration);
+SampleFormats SampleFormatsFor(const SampleConfiguration& configuration);
+
 // The inks of an ink set in the engine's plane order (the order of the colour table's outputs).
 std::vector<uint8_t> SampleInkOrder(uint32_t inkSet);
 // The inks of an ink set in its output colour order: the order of the dot rows and dot counts.
