@@ -104,14 +104,25 @@ class BlobTest : public ::testing::Test {
     return Bytes(kept_.back().data(), kept_.back().size());
   }
 
-  // A three-input colour table over the order list, `nodes` points a side.
-  ColorTableRecord* ColourTable(size_t nodes = 17) {
+  // A three-input colour table over the order list, `nodes` points a side, and with levelRows
+  // not 0 a level table of that many levels.
+  ColorTableRecord* ColourTable(size_t nodes = 17, size_t levelRows = 0) {
     std::vector<uint8_t> codes;
     for (int32_t i = 0; i < orderList_.count; ++i) codes.push_back(static_cast<uint8_t>(orderList_.ids[i]));
     host::ColourTableSpec spec = host::SimpleColourTable(3, codes, nodes);
     spec.clut->grid = host::MakeGrid(3, nodes, codes.size(), GridValue);
     spec.cdbg = host::GainPairSpec{10, 240};
     spec.mdbg = host::GainPairSpec{20, 230};
+    if (levelRows != 0) {
+      spec.abwp = host::AbwpSpec{};
+      spec.abwp->inkCodes = codes;
+      spec.ctcn = host::CtcnSpec{};  // a level table is read with its adjustment parameters
+      for (size_t l = 0; l < levelRows; ++l) {
+        spec.abwp->levelKeys.push_back(static_cast<uint8_t>(255 * l / (levelRows - 1)));
+        for (size_t j = 0; j < codes.size(); ++j)
+          spec.abwp->levels.push_back(static_cast<uint16_t>((l * 60 + j * 7) % 256));
+      }
+    }
     if (codes == std::vector<uint8_t>{0}) {  // the mono ink set reads a one-input table
       spec.mlut = host::MlutSpec{};
       spec.mlut->nodeList = host::EvenNodeList(nodes);

@@ -216,6 +216,35 @@ TEST_F(ParameterBlobTest, MatrixPairSectionsCarryEveryCellsPatterns) {
   EXPECT_EQ(blob->totalSize, 600 + SectionBytes(h));
 }
 
+TEST_F(ParameterBlobTest, LevelTablesGiveLevelIndexesAndResampledTriples) {
+  out_.docType = 7;
+  SetInks({1, 2, 3, 12, 4, 5}, {1, 2, 3, 12, 4, 5});
+  FillRow(0);
+  params_.colorTable[0] = ColourTable(17, 4);  // four levels: the last stands for the rest
+  const HalftoneParameterBlob* blob = Build();
+  ASSERT_NE(blob, nullptr) << LastErrorCode();
+  EXPECT_EQ(LastErrorCode(), 7651u) << "a level table makes no cell patterns";
+  const HalftoneBlobHeader& h = *blob->header;
+  EXPECT_EQ(h.gridPoints, 256);
+  EXPECT_EQ(h.axisCurve, 0u);
+  EXPECT_EQ(h.colourGrid[0], 0u);
+  const uint8_t* index = At(h.levelIndex[0]);
+  ASSERT_NE(index, nullptr);
+  for (uint32_t i = 0; i < 256; ++i) EXPECT_EQ(index[i], i);
+  for (int i = 0; i < 6; ++i) {
+    const uint8_t* curve = At(h.inkCurve[i]);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(U16At(curve + 2 * 255), 4080u) << "the identity, in sixteenths";
+  }
+  ASSERT_GE(h.dotTableCount, 1);
+  for (uint32_t k = 0; k < h.dotTableCount; ++k) {
+    const uint8_t* triples = At(h.dotTriples[k]);
+    for (uint32_t level = 4; level < 256; ++level)
+      EXPECT_EQ(memcmp(triples + 6 * level, triples + 6 * 3, 6), 0) << k << " " << level;
+  }
+  EXPECT_EQ(blob->totalSize, 600 + SectionBytes(h));
+}
+
 TEST_F(ParameterBlobTest, TwoModeRowsShareTheirEqualTables) {
   FillRow(0);
   FillRow(1);

@@ -186,6 +186,32 @@ TEST_F(SlutTest, MatrixChunksHoldTheMatrixInRowPairsAndEveryInksStart) {
   }
 }
 
+TEST_F(SlutTest, LevelTableGridRepeatsTheLastOfFewerLevels) {
+  out_.docType = 7;
+  FillRow(0);
+  params_.colorTable[0] = ColourTable(17, 4);
+  const SetupPipeline grey{true, 4, 17, 256, &holder_};
+  const SlutBlobRecord* record = BuildSlutRecord(Inputs(), grey);
+  ASSERT_NE(record, nullptr) << LastErrorCode();
+  const std::vector<Chunk> chunks = ReadChunks(*record);
+  ASSERT_EQ(chunks[0].tag, 0x20u);
+  ASSERT_EQ(chunks[0].length, 16u + 256 * 4 * 2);
+  const ConverterHandle* handle = CreateConverterHandle(params_.colorTable[0], 17, 256, 0, &out_,
+                                                        &record_, kDutyFactorKey, 0, &inks_, pool_);
+  ASSERT_NE(handle, nullptr);
+  const LevelTable& table = *handle->Levels();
+  ASSERT_EQ(table.levelCount, 4u);
+  const uint8_t* rows = chunks[0].body + 16;
+  for (uint32_t level = 0; level < 256; ++level)
+    for (uint32_t j = 0; j < 4; ++j)
+      EXPECT_EQ(U16At(rows + 2 * (level * 4 + j)), table.entries[(level < 4 ? level : 3) * 4 + j])
+          << level << " " << j;
+  const Chunk* axis = Find(chunks, 0x20001);
+  ASSERT_EQ(axis->length, 264u);
+  EXPECT_EQ(axis->body[6 + 200], 200);
+  EXPECT_EQ(U16At(Find(chunks, 0x10001)->body + 10), 512u) << "the expanded set's levels";
+}
+
 TEST_F(SlutTest, TwoModeRowsGiveTwoGridsAndOneAxis) {
   FillRow(0);
   FillRow(1);
