@@ -19,7 +19,7 @@ namespace zav {
 struct BlobSources {
   ConverterHandle* converter[kModeRows];
   DotSet* pass0[kModeRows];
-  DotSet* pass1[kModeRows];                  // null when the row names no second source
+  DotSet* pass1[kModeRows];  // null when the row names no second source
   ScreenSetList* screens[kModeRows];
   CellPatternHolder* cellPatterns[kModeRows];  // halftone-parameter blob only; never freed
 };
@@ -29,7 +29,8 @@ struct BlobSources {
 enum class CurveScaling { PlaneValues, DutyFactor };
 
 // The per-plane values of mode row row in the option words: one word per plane, 1024 = unity.
-std::span<const uint32_t, kMaxPlanes> RowPlaneValues(const SeparationOptions& options, uint32_t row);
+std::span<const uint32_t, kMaxPlanes> RowPlaneValues(const SeparationOptions& options,
+                                                     uint32_t row);
 
 // The pass's dot set of every selected row into sets; in the per-plane mode each set's curves are
 // scaled by its row's values. A row without that pass's source keeps null. False when a build

@@ -13,12 +13,12 @@ namespace zav {
 namespace {
 
 enum class ParameterBlobError : uint32_t {
-  InkCount = 7201,           // more than 8 inks or halftone planes, or an ink without order index
-  NotPlaneValues = 7251,     // no row has per-plane values and there is no duty-factor record
+  InkCount = 7201,        // more than 8 inks or halftone planes, or an ink without order index
+  NotPlaneValues = 7251,  // no row has per-plane values and there is no duty-factor record
   DutyFactorRange = 7253,
-  MixedPlaneValues = 7254,   // some selected rows have per-plane values and others not
+  MixedPlaneValues = 7254,  // some selected rows have per-plane values and others not
   RowCount = 7255,
-  MatrixStartRow = 7701,     // a halftone plane's matrix starts below row 0
+  MatrixStartRow = 7701,  // a halftone plane's matrix starts below row 0
 };
 
 inline constexpr uint32_t kGridPoints = 64;
@@ -29,7 +29,9 @@ inline constexpr uint32_t kByteTableWords = 96;
 inline constexpr uint32_t kByteTableAddress = 2;
 inline constexpr uint32_t kByteTableRowStride = 4;
 
-constexpr bool DiffusesErrors(uint32_t halftoneMode) { return halftoneMode == 5 || halftoneMode == 6; }
+constexpr bool DiffusesErrors(uint32_t halftoneMode) {
+  return halftoneMode == 5 || halftoneMode == 6;
+}
 
 // Every selected row has per-plane values, or none has and the record carries the duty factor.
 bool ReadCurveScaling(const SetupInputs& setup, int32_t rows, CurveScaling& scaling) {
@@ -44,9 +46,12 @@ bool ReadCurveScaling(const SetupInputs& setup, int32_t rows, CurveScaling& scal
   scaling = CurveScaling::DutyFactor;
   const auto* duty = reinterpret_cast<const DutyFactorRecord*>(setup.record->planeValues);
   switch (CheckDutyFactorRecord(duty, setup.dutyFactorKey)) {
-    case DutyFactorCheck::Valid: return true;
-    case DutyFactorCheck::NotARecord: return Fail(ParameterBlobError::NotPlaneValues), false;
-    case DutyFactorCheck::OutOfRange: return Fail(ParameterBlobError::DutyFactorRange), false;
+    case DutyFactorCheck::Valid:
+      return true;
+    case DutyFactorCheck::NotARecord:
+      return Fail(ParameterBlobError::NotPlaneValues), false;
+    case DutyFactorCheck::OutOfRange:
+      return Fail(ParameterBlobError::DutyFactorRange), false;
   }
   return false;
 }
@@ -61,7 +66,8 @@ bool BuildConverters(BlobSources& sources, const BlobInputs& inputs) {
   const ParameterSet& params = *inputs.params;
   const SetupInputs& setup = inputs.setup;
   const bool levelTables = setup.out->docType == kDocTypeLevelTables;
-  const auto tag = static_cast<int32_t>(levelTables ? ConverterTag::LevelTable : ConverterTag::ThreeInputs);
+  const auto tag =
+      static_cast<int32_t>(levelTables ? ConverterTag::LevelTable : ConverterTag::ThreeInputs);
   const uint32_t points = levelTables ? kLevelTablePoints : kGridPoints;
   const int32_t variants[kModeRows] = {setup.record->tableVariant0, setup.record->tableVariant1};
   const auto* duty = reinterpret_cast<const DutyFactorRecord*>(setup.record->planeValues);
@@ -103,7 +109,11 @@ BlobSources* BuildHalftoneBlobSources(const BlobInputs& inputs) {
     return nullptr;
 
   const bool levelTables = setup.out->docType == kDocTypeLevelTables;
-  const MatrixBuildOptions rows{ScreenLayout::Rows, 0, 2, 0, BlockKind::CellTable,
+  const MatrixBuildOptions rows{ScreenLayout::Rows,
+                                0,
+                                2,
+                                0,
+                                BlockKind::CellTable,
                                 levelTables ? kRowMatrices : kBothMatrices};
   for (int32_t r = 0; r < params->rowCount; ++r) {
     if (!params->matrixSet[r]) continue;
@@ -119,9 +129,9 @@ BlobSources* BuildHalftoneBlobSources(const BlobInputs& inputs) {
   // A row whose cell patterns cannot be built goes without; its builder's code stays recorded.
   const CellPatternOptions cells{CodeOf(TransitionLimit::Limit32), 0, 1};
   for (int32_t r = 0; r < params->rowCount; ++r)
-    sources->cellPatterns[r] = CreateCellPatternHolder(sources->converter[r], sources->pass0[r],
-                                                       sources->screens[r], cells, setup.inks,
-                                                       inputs.pool);
+    sources->cellPatterns[r] =
+        CreateCellPatternHolder(sources->converter[r], sources->pass0[r], sources->screens[r],
+                                cells, setup.inks, inputs.pool);
   return sources;
 }
 
@@ -129,7 +139,8 @@ BlobSources* BuildHalftoneBlobSources(const BlobInputs& inputs) {
 // when the ink set does not fit the header.
 bool MapPlanes(ParameterBlobContext& c, uint32_t halftoneMode) {
   const InkSetRecord* inks = c.inks;
-  if (c.inkCount > kBlobInks || c.planeCount > kBlobInks) return Fail(ParameterBlobError::InkCount), false;
+  if (c.inkCount > kBlobInks || c.planeCount > kBlobInks)
+    return Fail(ParameterBlobError::InkCount), false;
   for (uint32_t i = 0; i < c.inkCount; ++i) {
     const int32_t order = FindOrderIndexOfInk(inks, static_cast<uint8_t>(inks->inkList->ids[i]));
     c.header.dotClass[i] = DiffusesErrors(halftoneMode) ? 255 : 0;
@@ -167,11 +178,18 @@ uint64_t FillHalftoneBlobHeader(HalftoneBlobHeader& header, const BlobSources& s
                                 const BlobInputs& inputs) {
   const InkSetRecord* inks = inputs.setup.inks;
   const OutputFormat& out = *inputs.setup.out;
-  ParameterBlobContext c{header, sources, *inputs.params, inks,
+  ParameterBlobContext c{header,
+                         sources,
+                         *inputs.params,
+                         inks,
                          static_cast<uint32_t>(inks ? inks->PlaneCount() : 0),
                          static_cast<uint32_t>(inks ? inks->halftonePlaneCount : 0),
-                         static_cast<uint32_t>(inputs.params->rowCount), out.docType, inputs.pool,
-                         {}, {}, {}};
+                         static_cast<uint32_t>(inputs.params->rowCount),
+                         out.docType,
+                         inputs.pool,
+                         {},
+                         {},
+                         {}};
   if (!MapPlanes(c, out.halftone)) return 0;
   const uint64_t luts = WriteBlobLutSections(c);
   if (luts == 0 || !WriteMatrixStarts(c)) return 0;
@@ -197,7 +215,8 @@ HalftoneBlobInkMap* BuildHalftoneBlobInkMap(const BlobInputs& inputs) {
   const ColorTableRecord* table = params && params->rowCount >= 1 ? params->colorTable[0] : nullptr;
   if (!table) return nullptr;
   map->gridInputs = table->grid.inputCount;
-  const GainPair pair = inputs.setup.out->inkSet != kMonoInkSet ? table->colourGain : table->monoGain;
+  const GainPair pair =
+      inputs.setup.out->inkSet != kMonoInkSet ? table->colourGain : table->monoGain;
   map->dbg0 = pair.first;
   map->dbg255 = pair.second;
   for (uint32_t i = 0; i < n && i < kBlobInks; ++i) {
@@ -232,7 +251,8 @@ HalftoneParameterBlob* BuildHalftoneParameterBlob(const BlobInputs& inputs) {
   if (!sources) return nullptr;
   HalftoneParameterBlob* blob = AssembleHalftoneParameterBlob(*sources, inputs);
   if (!blob) return nullptr;
-  // The cell-pattern holders stay: the sections hold copies, but nothing frees them before deletion.
+  // The cell-pattern holders stay: the sections hold copies, but nothing frees them before
+  // deletion.
   if (FreeBlobSources(sources, inputs.pool) != 0) return nullptr;
   return blob;
 }

@@ -18,7 +18,7 @@ enum class CurveSectionError : uint32_t {
 
 inline constexpr uint32_t kTripleBytes = 6;
 inline constexpr uint32_t kCurveLevels = 256;
-inline constexpr uint32_t kIdentityStep = 16;   // tone curve entries are levels in sixteenths
+inline constexpr uint32_t kIdentityStep = 16;  // tone curve entries are levels in sixteenths
 inline constexpr uint8_t kNoClass = 255;
 
 // Working copies of the planes' tables; their amounts go back to the pool with the writer.
@@ -63,7 +63,8 @@ bool PrepareReducedPlaneTables(const ParameterBlobContext& c, PreparedTables& pr
       PlaneInk p;
       if (!ReadPlaneInk(c.inks, j, p) || !set || !set->separation) return false;
       DotSeparationTable& table = prepared.table[r][j];
-      if (!CopyDotSeparationTable(*set->separation, table, static_cast<uint32_t>(p.plane), c.pool) ||
+      if (!CopyDotSeparationTable(*set->separation, table, static_cast<uint32_t>(p.plane),
+                                  c.pool) ||
           !ReduceForBlob(table, p.variant))
         return false;
     }
@@ -96,7 +97,8 @@ bool PrepareRelinearisedPlaneTables(const ParameterBlobContext& c, PreparedTable
       column.get()[l] = LevelValue(*levels, l, static_cast<uint32_t>(order));
     const LevelMap map{column.get(), table.levels, 0, 1};
     if (!ResampleByLevelMap(table, plane, map, *set->expanded) ||
-        !CopySeparationData(set->expanded->tables[plane], table) || !ReduceForBlob(table, p.variant))
+        !CopySeparationData(set->expanded->tables[plane], table) ||
+        !ReduceForBlob(table, p.variant))
       return false;
   }
   return true;
@@ -186,9 +188,8 @@ bool WriteTripleSections(const ParameterBlobContext& c, const DistinctTables& d,
   for (uint32_t k = 0; k < d.count; ++k) {
     const DotSeparationTable& table = *d.table[k];
     uint64_t size = 0;
-    const uint8_t* block = MakeSection(c.pool, size, [&](ByteWriter& out) {
-      WriteDotSizeTriples(out, table, classes[k]);
-    });
+    const uint8_t* block = MakeSection(
+        c.pool, size, [&](ByteWriter& out) { WriteDotSizeTriples(out, table, classes[k]); });
     if (!block) return false;
     c.header.dotTriples[k] = AddressOf(block);
     total += size;

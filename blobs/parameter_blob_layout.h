@@ -21,43 +21,43 @@ inline constexpr int kBlobDotTables = 8;     // distinct dot-size tables
 inline constexpr int kBlobCellPatterns = 4;  // distinct cell-pattern tables
 
 struct HalftoneBlobHeader {
-  uint8_t inkCount;                          // 0
+  uint8_t inkCount;  // 0
   uint8_t reserved1;
-  uint16_t matrixStartX[kBlobInks];          // 2: per halftone plane
-  uint8_t dotClass[kBlobInks];               // 18: per ink, error-diffusion modes only
-  uint8_t rowCount;                          // 26
+  uint16_t matrixStartX[kBlobInks];  // 2: per halftone plane
+  uint8_t dotClass[kBlobInks];       // 18: per ink, error-diffusion modes only
+  uint8_t rowCount;                  // 26
   uint8_t reserved27[5];
-  uint64_t axisCurve;                        // 32: 256 u16
-  uint64_t inkCurve[kBlobInks];              // 40: 256 u16 per ink
-  int16_t gridPoints;                        // 104: 64, or 256 for level tables
+  uint64_t axisCurve;            // 32: 256 u16
+  uint64_t inkCurve[kBlobInks];  // 40: 256 u16 per ink
+  int16_t gridPoints;            // 104: 64, or 256 for level tables
   uint8_t reserved106[6];
-  uint64_t sourceGrid[2];                    // 112: per mode row, 17^3 nodes
-  uint64_t byteTable[2];                     // 128
-  uint64_t greyTable[2];                     // 144: 64 nodes
-  uint64_t inverseGain[2];                   // 160: 257 u16
-  uint64_t gain[2];                          // 176: 256 u16
-  uint64_t gridLevels[2];                    // 192: 64 u16 {fraction, source node}
-  uint64_t colourGrid[2];                    // 208: 64^3 nodes
-  uint64_t levelIndex[2];                    // 224: 256 bytes, level tables only
-  uint8_t matrixCount;                       // 240
-  uint8_t matrixOfPlane[kBlobInks];          // 241: per halftone plane, mode row 0
+  uint64_t sourceGrid[2];            // 112: per mode row, 17^3 nodes
+  uint64_t byteTable[2];             // 128
+  uint64_t greyTable[2];             // 144: 64 nodes
+  uint64_t inverseGain[2];           // 160: 257 u16
+  uint64_t gain[2];                  // 176: 256 u16
+  uint64_t gridLevels[2];            // 192: 64 u16 {fraction, source node}
+  uint64_t colourGrid[2];            // 208: 64^3 nodes
+  uint64_t levelIndex[2];            // 224: 256 bytes, level tables only
+  uint8_t matrixCount;               // 240
+  uint8_t matrixOfPlane[kBlobInks];  // 241: per halftone plane, mode row 0
   uint8_t reserved249;
-  uint16_t matrixWidth[kBlobMatrices];       // 250
-  uint16_t matrixHeight[kBlobMatrices];      // 258
-  uint16_t matrixShiftX[kBlobMatrices];      // 266
+  uint16_t matrixWidth[kBlobMatrices];   // 250
+  uint16_t matrixHeight[kBlobMatrices];  // 258
+  uint16_t matrixShiftX[kBlobMatrices];  // 266
   uint8_t reserved274[6];
-  uint64_t matrixCells[kBlobMatrices];       // 280: width x height u16
-  uint8_t dotTableCount;                     // 312
-  uint8_t dotTableOfPlane[2][kBlobInks];     // 313: per mode row and halftone plane
+  uint64_t matrixCells[kBlobMatrices];    // 280: width x height u16
+  uint8_t dotTableCount;                  // 312
+  uint8_t dotTableOfPlane[2][kBlobInks];  // 313: per mode row and halftone plane
   uint8_t reserved329[7];
-  uint64_t dotTriples[kBlobDotTables];       // 336: levels x {u16 c0, c1, c2}
-  uint32_t cellPatternCount;                 // 400
-  uint16_t cellColumns[kBlobCellPatterns];   // 404
-  uint16_t cellRows[kBlobCellPatterns];      // 412
-  uint8_t cellWidth[kBlobCellPatterns];      // 420: sub-dots
-  uint8_t cellHeight[kBlobCellPatterns];     // 424
-  uint16_t cellShiftX[kBlobCellPatterns];    // 428
-  uint32_t cellPatternOfPlane[kBlobInks];    // 436: by plane-position map entry
+  uint64_t dotTriples[kBlobDotTables];      // 336: levels x {u16 c0, c1, c2}
+  uint32_t cellPatternCount;                // 400
+  uint16_t cellColumns[kBlobCellPatterns];  // 404
+  uint16_t cellRows[kBlobCellPatterns];     // 412
+  uint8_t cellWidth[kBlobCellPatterns];     // 420: sub-dots
+  uint8_t cellHeight[kBlobCellPatterns];    // 424
+  uint16_t cellShiftX[kBlobCellPatterns];   // 428
+  uint32_t cellPatternOfPlane[kBlobInks];   // 436: by plane-position map entry
   uint8_t reserved468[4];
   uint64_t transitionLevels[kBlobCellPatterns];    // 472: 32 bytes a cell
   uint64_t transitionPatterns[kBlobCellPatterns];  // 504: 32 u16 a cell
@@ -113,7 +113,7 @@ struct HalftoneBlobInkMap {
   uint8_t inkOfOrder[kBlobInks];     // 32: ink id by order index
   uint8_t inkCount;                  // 40
   uint8_t reserved41[3];
-  uint32_t planeValue[kBlobInks];    // 44: adjustment record word 20 + i; 1024 past the inks
+  uint32_t planeValue[kBlobInks];  // 44: adjustment record word 20 + i; 1024 past the inks
   uint32_t reserved76;
 };
 

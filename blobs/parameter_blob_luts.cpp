@@ -13,9 +13,9 @@ namespace zav {
 namespace {
 
 enum class LutSectionError : uint32_t {
-  InkCount = 7211,           // not 1, 4, 5, 6, 7 or 8 inks
+  InkCount = 7211,  // not 1, 4, 5, 6, 7 or 8 inks
   RowCount = 7212,
-  LevelTableInkCount = 7213, // document type 7 with other than 6 or 8 inks
+  LevelTableInkCount = 7213,  // document type 7 with other than 6 or 8 inks
   NoThreeInputTable = 7801,
   NoLevelTable = 7802,
 };
@@ -24,8 +24,8 @@ constexpr int32_t kHalftoneBlobInkCounts[] = {1, 4, 5, 6, 7, 8, -1};
 inline constexpr uint32_t kGridPoints = 64;
 inline constexpr uint32_t kSourcePoints = 17;  // the source grid section holds 17 nodes an input
 inline constexpr uint32_t kLevelIndexBytes = 256;
-inline constexpr uint32_t kFractionMask = 0x7F;   // source index entry: 7-bit fraction,
-inline constexpr uint32_t kSourceNodeShift = 7;   // then the source node
+inline constexpr uint32_t kFractionMask = 0x7F;  // source index entry: 7-bit fraction,
+inline constexpr uint32_t kSourceNodeShift = 7;  // then the source node
 
 bool IsBlobInkCount(uint32_t n) {
   for (const int32_t* count = kHalftoneBlobInkCounts; *count != -1; ++count)
@@ -136,8 +136,7 @@ bool WriteRowSections(const ParameterBlobContext& c, uint32_t r, uint32_t nodeBy
         GatherBytesByOrder(out, NodeCount(3, kSourcePoints), nodeBytes, order, set->paddedSource);
       }))
     return false;
-  if (set->greyAxis &&
-      !Section(c, header.greyTable[r], total, [&](ByteWriter& out) {
+  if (set->greyAxis && !Section(c, header.greyTable[r], total, [&](ByteWriter& out) {
         GatherBytesByOrder(out, kGridPoints, nodeBytes, order, set->greyAxis);
       }))
     return false;
@@ -190,9 +189,9 @@ uint64_t WriteBlobLutSections(const ParameterBlobContext& c) {
                          [&](ByteWriter& out) { WriteLowHalves(out, first->axis); }))
     return 0;
   // Two rows share one gain curve and one set of grid levels.
-  if (c.rows == 2 && (!SectionsEqual(header.gain[0], header.gain[1], 2 * kGainEntries) ||
-                      !SectionsEqual(header.gridLevels[0], header.gridLevels[1],
-                                     2 * uint64_t(header.gridPoints))))
+  if (c.rows == 2 &&
+      (!SectionsEqual(header.gain[0], header.gain[1], 2 * kGainEntries) ||
+       !SectionsEqual(header.gridLevels[0], header.gridLevels[1], 2 * uint64_t(header.gridPoints))))
     return 0;
   header.rowCount = static_cast<uint8_t>(c.rows);
   return total;

@@ -12,12 +12,12 @@ enum class MatrixSectionError : uint32_t {
   TooManyPlanes = 7215,
   MergeFailed = 7214,
   TooManyMatrices = 7702,
-  FirstWidth = 7703,      // not 16, 32, 128, 256, 512 or 1024
-  FirstHeight = 7704,     // not 1..1024
+  FirstWidth = 7703,   // not 16, 32, 128, 256, 512 or 1024
+  FirstHeight = 7704,  // not 1..1024
   FirstShiftY = 7705,
-  OtherGeometry = 7706,   // a matrix of another geometry than the first, or shifted down
+  OtherGeometry = 7706,  // a matrix of another geometry than the first, or shifted down
   TooManyCellTables = 8501,
-  CellMatrixWidth = 8502, // sub-dots across not a power of two in 8..512
+  CellMatrixWidth = 8502,  // sub-dots across not a power of two in 8..512
   CellHeight = 8503,
 };
 
@@ -36,9 +36,8 @@ struct CodeTableShape {
 constexpr CodeTableShape kCodeTableShapes[] = {{8, 256}, {16, 1024}};
 
 bool MatricesEqual(const ThresholdMatrix& a, const ThresholdMatrix& b) {
-  if (a.width != b.width || a.height != b.height || a.shiftX != b.shiftX ||
-      a.shiftY != b.shiftY || a.stride != b.stride || a.cellBytes != 2 || b.cellBytes != 2 ||
-      !a.data || !b.data)
+  if (a.width != b.width || a.height != b.height || a.shiftX != b.shiftX || a.shiftY != b.shiftY ||
+      a.stride != b.stride || a.cellBytes != 2 || b.cellBytes != 2 || !a.data || !b.data)
     return false;
   const uint64_t cells = uint64_t{a.width} * a.height;
   const uint16_t* x = a.Cells16();
@@ -56,8 +55,8 @@ struct DistinctMatrices {
 
 // Every row's halftone planes against one shared list. A plane without a matrix is listed too,
 // and the comparison stops at the first such entry.
-bool MergeEqualMatrices(const ParameterBlobContext& c, const PlaneMatrixTable* const (&tables)[kModeRows],
-                        DistinctMatrices& d) {
+bool MergeEqualMatrices(const ParameterBlobContext& c,
+                        const PlaneMatrixTable* const (&tables)[kModeRows], DistinctMatrices& d) {
   for (uint32_t r = 0; r < c.rows; ++r)
     for (uint32_t j = 0; j < c.planeCount; ++j) {
       const ThresholdMatrix* candidate = tables[r]->rowMatrix[c.inkPlane[j]];
@@ -193,7 +192,8 @@ SectionsWritten WriteBlobMatrixSections(const ParameterBlobContext& c) {
     tables[r] = list->matrices[0];
   }
   DistinctMatrices d{};
-  if (!MergeEqualMatrices(c, tables, d)) return RecordError(MatrixSectionError::MergeFailed), kNoSections;
+  if (!MergeEqualMatrices(c, tables, d))
+    return RecordError(MatrixSectionError::MergeFailed), kNoSections;
   for (uint32_t j = 0; j < c.planeCount; ++j) header.matrixOfPlane[j] = d.map[0][j];
   if (d.count == 0) return kNoSections;
   for (uint32_t k = 0; k < d.count; ++k)

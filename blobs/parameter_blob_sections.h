@@ -27,9 +27,9 @@ struct ParameterBlobContext {
   uint32_t rows;        // 1 or 2
   uint32_t docType;
   MemoryPool* pool;
-  uint32_t order[kBlobInks];          // packed-grid plane of each ink position; k itself past n
-  uint8_t planePosition[kBlobInks];   // first halftone plane with the same plane id
-  uint8_t inkPlane[kBlobInks];        // ink-list index of each halftone plane's ink
+  uint32_t order[kBlobInks];         // packed-grid plane of each ink position; k itself past n
+  uint8_t planePosition[kBlobInks];  // first halftone plane with the same plane id
+  uint8_t inkPlane[kBlobInks];       // ink-list index of each halftone plane's ink
 };
 
 // A section's block, or null (when its size is 0 or memory runs out); size gets its byte count.

@@ -27,9 +27,9 @@ constexpr SlutMatrixTags kSlutMatrixTagTable[] = {
     {23, {0x401E0, 0x401E1, 0x401E2}}, {-1, {0, 0, 0}},
 };
 constexpr SlutInkTag kSlutOffsetTagTable[] = {
-    {1, 0x50001},  {2, 0x50002},  {3, 0x50003},  {12, 0x50004}, {4, 0x50005}, {5, 0x50006},
-    {7, 0x50007},  {11, 0x50008}, {14, 0x50009}, {15, 0x5000A}, {9, 0x5000B}, {13, 0x5000C},
-    {0, 0x50004},  {21, 0x5000D}, {23, 0x5000E}, {-1, 0},
+    {1, 0x50001}, {2, 0x50002},  {3, 0x50003},  {12, 0x50004}, {4, 0x50005}, {5, 0x50006},
+    {7, 0x50007}, {11, 0x50008}, {14, 0x50009}, {15, 0x5000A}, {9, 0x5000B}, {13, 0x5000C},
+    {0, 0x50004}, {21, 0x5000D}, {23, 0x5000E}, {-1, 0},
 };
 
 uint32_t FindMatrixTag(int32_t inkId, int level) {
@@ -120,7 +120,8 @@ uint64_t WriteSlutMatrixChunks(uint8_t*& position, const ScreenSetList* list,
   // Count chunk: the count byte, then three zero bytes.
   uint64_t total = WriteSmallChunk(position, kMatrixCountTag, static_cast<uint8_t>(c.count), 0);
   for (int32_t i = 0; i < c.count; ++i) {
-    const uint64_t chunk = WriteSlutMatrixChunk(position, *c.matrices[i], kFirstMatrixTag + uint32_t(i));
+    const uint64_t chunk =
+        WriteSlutMatrixChunk(position, *c.matrices[i], kFirstMatrixTag + uint32_t(i));
     if (chunk == 0) return 0;
     total += chunk;
   }

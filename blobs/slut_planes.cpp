@@ -14,9 +14,9 @@ namespace zav {
 namespace {
 
 constexpr SlutInkTag kSlutInkTagTable[] = {
-    {1, 0x10001},  {2, 0x10002},  {3, 0x10003},  {12, 0x10004}, {4, 0x10005}, {5, 0x10006},
-    {7, 0x10007},  {11, 0x10008}, {14, 0x10009}, {15, 0x1000A}, {9, 0x1000B}, {13, 0x1000C},
-    {0, 0x10004},  {21, 0x1000D}, {23, 0x1000E}, {-1, 0},
+    {1, 0x10001}, {2, 0x10002},  {3, 0x10003},  {12, 0x10004}, {4, 0x10005}, {5, 0x10006},
+    {7, 0x10007}, {11, 0x10008}, {14, 0x10009}, {15, 0x1000A}, {9, 0x1000B}, {13, 0x1000C},
+    {0, 0x10004}, {21, 0x1000D}, {23, 0x1000E}, {-1, 0},
 };
 
 // Offsets of the plane chunk body's fields.
@@ -145,9 +145,9 @@ uint64_t WriteSlutPlaneChunks(uint8_t*& position, const DotSet* set, uint32_t in
   if (directory && params.inkParams[0]) {
     const SelectedMode* mode = params.selected[0];
     if (mode)
-      c.entry = FindDirectoryEntry(directory, inputs.inkSetId, inputs.outputMode,
-                                   ModeName(mode->microText), ModeName(mode->inkSetText),
-                                   inputs.compare);
+      c.entry =
+          FindDirectoryEntry(directory, inputs.inkSetId, inputs.outputMode,
+                             ModeName(mode->microText), ModeName(mode->inkSetText), inputs.compare);
     c.valueWidth = directory->valueWidth;
     if (c.valueWidth != 1 && c.valueWidth != 2) return 0;
     // Without an entry no plane carries lists or weights.
@@ -155,7 +155,7 @@ uint64_t WriteSlutPlaneChunks(uint8_t*& position, const DotSet* set, uint32_t in
   }
   if (!set) return 0;
   c.tables = inputs.stageTag == static_cast<uint32_t>(ConverterTag::LevelTable) ? set->expanded
-                                                                                 : set->separation;
+                                                                                : set->separation;
   if (!c.tables) return 0;
   uint64_t total = 0;
   for (uint32_t k = 0; k < inkCount; ++k) {

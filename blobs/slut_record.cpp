@@ -11,7 +11,7 @@ namespace zav {
 namespace {
 
 enum class SlutError : uint32_t {
-  NotPlaneValues = 7151,   // neither per-plane values nor a duty-factor record
+  NotPlaneValues = 7151,  // neither per-plane values nor a duty-factor record
   DutyFactorRange = 7152,
 };
 
@@ -25,23 +25,27 @@ bool ReadCurveScaling(const SetupInputs& setup, CurveScaling& scaling) {
   scaling = CurveScaling::DutyFactor;
   const auto* duty = reinterpret_cast<const DutyFactorRecord*>(setup.record->planeValues);
   switch (CheckDutyFactorRecord(duty, setup.dutyFactorKey)) {
-    case DutyFactorCheck::Valid: return true;
-    case DutyFactorCheck::NotARecord: return Fail(SlutError::NotPlaneValues), false;
-    case DutyFactorCheck::OutOfRange: return Fail(SlutError::DutyFactorRange), false;
+    case DutyFactorCheck::Valid:
+      return true;
+    case DutyFactorCheck::NotARecord:
+      return Fail(SlutError::NotPlaneValues), false;
+    case DutyFactorCheck::OutOfRange:
+      return Fail(SlutError::DutyFactorRange), false;
   }
   return false;
 }
 
-bool BuildConverters(BlobSources& sources, const BlobInputs& inputs, const SetupPipeline& pipeline) {
+bool BuildConverters(BlobSources& sources, const BlobInputs& inputs,
+                     const SetupPipeline& pipeline) {
   const ParameterSet& params = *inputs.params;
   const SetupInputs& setup = inputs.setup;
   const int32_t variants[kModeRows] = {setup.record->tableVariant0, setup.record->tableVariant1};
   for (int32_t t = 0; t < params.rowCount; ++t) {
     if (!params.colorTable[t]) continue;
-    sources.converter[t] = CreateConverterHandle(
-        params.colorTable[t], static_cast<int32_t>(pipeline.colourTableTag), pipeline.gridPoints, 0,
-        setup.out, setup.record, setup.dutyFactorKey, static_cast<uint32_t>(variants[t]),
-        setup.inks, inputs.pool);
+    sources.converter[t] =
+        CreateConverterHandle(params.colorTable[t], static_cast<int32_t>(pipeline.colourTableTag),
+                              pipeline.gridPoints, 0, setup.out, setup.record, setup.dutyFactorKey,
+                              static_cast<uint32_t>(variants[t]), setup.inks, inputs.pool);
     if (!sources.converter[t]) return false;
   }
   return sources.converter[0] != nullptr;
@@ -57,7 +61,8 @@ BlobSources* BuildSlutSources(const BlobInputs& inputs, const SetupPipeline& pip
   if (!params || params->rowCount < 1 || params->rowCount > kModeRows) return nullptr;
   const uint32_t tag = pipeline.colourTableTag;
   if (!pipeline.NeedsColourTable()) return nullptr;
-  if (params->rowCount == 2 && tag != static_cast<uint32_t>(ConverterTag::ThreeInputs)) return nullptr;
+  if (params->rowCount == 2 && tag != static_cast<uint32_t>(ConverterTag::ThreeInputs))
+    return nullptr;
   if (!BuildConverters(*sources, inputs, pipeline)) return nullptr;
 
   // The S-LUT's ink curves follow the curve record only, never the density record.
@@ -75,8 +80,8 @@ BlobSources* BuildSlutSources(const BlobInputs& inputs, const SetupPipeline& pip
     return nullptr;
   if (!stage) return nullptr;
 
-  const MatrixBuildOptions rowPairs{ScreenLayout::RowPairs, 0, 2, 2, BlockKind::CellTable,
-                                    kRowMatrices};
+  const MatrixBuildOptions rowPairs{ScreenLayout::RowPairs, 0,           2, 2,
+                                    BlockKind::CellTable,   kRowMatrices};
   for (int32_t t = 0; t < params->rowCount; ++t)
     if (params->matrixSet[t])
       sources->screens[t] = BuildScreenSetList(params, t, rowPairs, setup.inks, inputs.pool);
@@ -90,9 +95,14 @@ BlobSources* BuildSlutSources(const BlobInputs& inputs, const SetupPipeline& pip
 SlutBlobRecord* MakeSlutBlob(const BlobSources& sources, const BlobInputs& inputs,
                              const SetupPipeline& pipeline) {
   const SetupInputs& setup = inputs.setup;
-  const SlutStreamInputs stream{&sources,          inputs.params,         setup.inks,
-                                pipeline.gridPoints, setup.out->inkSet,   setup.out->outBit,
-                                pipeline.colourTableTag, setup.callbacks->compareBytes};
+  const SlutStreamInputs stream{&sources,
+                                inputs.params,
+                                setup.inks,
+                                pipeline.gridPoints,
+                                setup.out->inkSet,
+                                setup.out->outBit,
+                                pipeline.colourTableTag,
+                                setup.callbacks->compareBytes};
   const uint64_t size = WriteSlutBlob(nullptr, stream);
   if (size == 0 || size > UINT32_MAX) return nullptr;
   auto* blob = static_cast<uint8_t*>(AllocateBlock(inputs.pool, size));

@@ -32,7 +32,8 @@ void UnpackGridNodeBytes(ByteWriter& out, uint32_t inputs, uint32_t points, uint
   if (!at) return;
   const uint32_t words = NodeWords(inkCount);
   for (uint64_t node = 0; node < nodes; ++node, at += inkCount)
-    for (uint32_t j = 0; j < inkCount; ++j) at[j] = static_cast<uint8_t>(PlaneByte(grid + node * words, j));
+    for (uint32_t j = 0; j < inkCount; ++j)
+      at[j] = static_cast<uint8_t>(PlaneByte(grid + node * words, j));
 }
 
 // The level table's 256 rows of inkCount values; a table of fewer levels repeats its last row.
@@ -100,7 +101,8 @@ uint64_t WriteSlutAxisChunk(uint8_t*& position, const ConverterHandle* handle,
         inputs.stageTag == Tag(ConverterTag::FourInputs)) {
       if (!handle || !handle->TableSet() || points == 0 || points > kMaxAxisPoints) return kNoChunk;
       uint32_t levels[kMaxAxisPoints];
-      if (GetGridNodeLevels(levels, static_cast<int32_t>(points), handle->tag) != 0) return kNoChunk;
+      if (GetGridNodeLevels(levels, static_cast<int32_t>(points), handle->tag) != 0)
+        return kNoChunk;
       for (uint32_t i = 0; i < points; ++i) out.U8(levels[i]);
       return kAxisTag;
     }

@@ -46,11 +46,11 @@ struct SlutStreamInputs {
   const BlobSources* sources;
   const ParameterSet* params;
   const InkSetRecord* inks;
-  uint32_t gridPoints;   // of the colour stage: 64, 32 or 256
-  uint32_t inkSetId;     // OutputFormat word 0
-  uint32_t outputMode;   // OutputFormat word 7
-  uint32_t stageTag;     // 3, 4 or 17
-  ZAV_CompareFn compare; // callback slot 10
+  uint32_t gridPoints;    // of the colour stage: 64, 32 or 256
+  uint32_t inkSetId;      // OutputFormat word 0
+  uint32_t outputMode;    // OutputFormat word 7
+  uint32_t stageTag;      // 3, 4 or 17
+  ZAV_CompareFn compare;  // callback slot 10
 };
 
 // The whole blob at blob (null: measure); its size, 0 on failure.

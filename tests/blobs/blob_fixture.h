@@ -108,7 +108,8 @@ class BlobTest : public ::testing::Test {
   // not 0 a level table of that many levels.
   ColorTableRecord* ColourTable(size_t nodes = 17, size_t levelRows = 0) {
     std::vector<uint8_t> codes;
-    for (int32_t i = 0; i < orderList_.count; ++i) codes.push_back(static_cast<uint8_t>(orderList_.ids[i]));
+    for (int32_t i = 0; i < orderList_.count; ++i)
+      codes.push_back(static_cast<uint8_t>(orderList_.ids[i]));
     host::ColourTableSpec spec = host::SimpleColourTable(3, codes, nodes);
     spec.clut->grid = host::MakeGrid(3, nodes, codes.size(), GridValue);
     spec.cdbg = host::GainPairSpec{10, 240};
@@ -126,7 +127,8 @@ class BlobTest : public ::testing::Test {
     if (codes == std::vector<uint8_t>{0}) {  // the mono ink set reads a one-input table
       spec.mlut = host::MlutSpec{};
       spec.mlut->nodeList = host::EvenNodeList(nodes);
-      for (size_t i = 0; i < nodes; ++i) spec.mlut->data.push_back(static_cast<uint8_t>(255 - i * 9));
+      for (size_t i = 0; i < nodes; ++i)
+        spec.mlut->data.push_back(static_cast<uint8_t>(255 - i * 9));
     }
     return LoadColorTableResource(Keep(host::WriteColourTable(spec)), callbacks_.compareBytes,
                                   callbacks_.toInteger, callbacks_.compareMemory, pool_);

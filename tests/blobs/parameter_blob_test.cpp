@@ -120,9 +120,11 @@ TEST_F(ParameterBlobTest, ColourSectionsKeepTheGridsInInkListOrder) {
   const HalftoneBlobHeader& h = *blob->header;
   const uint32_t order[4] = {1, 2, 3, 0};  // where the colour table keeps ink k of the ink list
   const uint8_t* source = At(h.sourceGrid[0]);
-  for (const std::array<size_t, 4> node : {std::array<size_t, 4>{0, 0, 0}, {1, 2, 3}, {16, 0, 9}, {16, 16, 16}})
+  for (const std::array<size_t, 4> node :
+       {std::array<size_t, 4>{0, 0, 0}, {1, 2, 3}, {16, 0, 9}, {16, 16, 16}})
     for (uint32_t k = 0; k < 4; ++k)
-      EXPECT_EQ(source[((node[0] * 17 + node[1]) * 17 + node[2]) * 4 + k], GridValue(node, order[k]))
+      EXPECT_EQ(source[((node[0] * 17 + node[1]) * 17 + node[2]) * 4 + k],
+                GridValue(node, order[k]))
           << node[0] << " " << node[1] << " " << node[2] << " ink " << k;
   const ConverterHandle* handle = CreateConverterHandle(params_.colorTable[0], 3, 64, 0, &out_,
                                                         &record_, kDutyFactorKey, 0, &inks_, pool_);
@@ -268,14 +270,15 @@ TEST_F(ParameterBlobTest, RefusedAndThinnedBlobs) {
   };
   const Case cases[] = {
       {"no mode row", [](ParameterBlobTest& t) { t.params_.rowCount = 0; }, 7255, false},
-      {"a plane value of 4097", [](ParameterBlobTest& t) { t.options_.words[0] = 4097; }, 7251, false},
+      {"a plane value of 4097", [](ParameterBlobTest& t) { t.options_.words[0] = 4097; }, 7251,
+       false},
       {"a duty factor of 100", [](ParameterBlobTest& t) { t.UseDutyFactor(100); }, 7253, false},
       {"a source grid of 5 nodes",
        [](ParameterBlobTest& t) { t.params_.colorTable[0] = t.ColourTable(5); }, 0, false},
       {"a matrix that starts below its first row",
        [](ParameterBlobTest& t) { t.params_.matrixSet[0] = t.Matrices(16, 4, 1); }, 7701, false},
-      {"a matrix 64 wide",
-       [](ParameterBlobTest& t) { t.params_.matrixSet[0] = t.Matrices(64, 4); }, 7703, true},
+      {"a matrix 64 wide", [](ParameterBlobTest& t) { t.params_.matrixSet[0] = t.Matrices(64, 4); },
+       7703, true},
       {"no matrices", [](ParameterBlobTest& t) { t.params_.matrixSet[0] = nullptr; }, 0, false},
   };
   for (const Case& c : cases) {
@@ -322,7 +325,8 @@ TEST_F(ParameterBlobTest, RowsThatDisagreeOnPlaneValuesAreRefused) {
   EXPECT_EQ(LastErrorCode(), 7254u);
 }
 
-// The header with its addresses as 0 or 1, and the ink map: what a failed allocation may not change.
+// The header with its addresses as 0 or 1, and the ink map: what a failed allocation may not
+// change.
 std::vector<uint8_t> Shape(const HalftoneParameterBlob& blob) {
   HalftoneBlobHeader h = *blob.header;
   for (uint64_t* a : {&h.axisCurve}) *a = *a != 0;
@@ -330,8 +334,8 @@ std::vector<uint8_t> Shape(const HalftoneParameterBlob& blob) {
   for (auto* row : {&h.sourceGrid, &h.byteTable, &h.greyTable, &h.inverseGain, &h.gain,
                     &h.gridLevels, &h.colourGrid, &h.levelIndex})
     for (uint64_t& a : *row) a = a != 0;
-  for (auto* list : {&h.matrixCells, &h.transitionLevels, &h.transitionPatterns, &h.patternCodes,
-                     &h.cellOrder})
+  for (auto* list :
+       {&h.matrixCells, &h.transitionLevels, &h.transitionPatterns, &h.patternCodes, &h.cellOrder})
     for (uint64_t& a : *list) a = a != 0;
   for (uint64_t& a : h.dotTriples) a = a != 0;
   std::vector<uint8_t> bytes(sizeof(h) + sizeof(HalftoneBlobInkMap));

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "blobs/blob_records.h"
-#include "host/ink_param_writer.h"
-#include "host/ink_value_writer.h"
 #include "engine/resources/ink_param_table.h"
 #include "engine/resources/ink_value_directory.h"
+#include "host/ink_param_writer.h"
+#include "host/ink_value_writer.h"
 #include "tests/blobs/blob_fixture.h"
 
 namespace zav {
@@ -65,10 +65,10 @@ TEST_F(SlutTest, ChunksComeInStreamOrderAndEndWithAnEmptyHeader) {
     tags.push_back(c.tag);
     EXPECT_EQ(U32At(c.body), c.tag >= 0x10001 && c.tag <= 0x1000E ? 2u : 1u);
   }
-  const std::vector<uint32_t> expected = {
-      0x10, 0x20001, 0x10001, 0x10002, 0x10003, 0x10004, 0x40000, 0x40010,
-      0x40110, 0x40111, 0x40112, 0x40120, 0x40121, 0x40122, 0x40130, 0x40131, 0x40132,
-      0x40140, 0x40141, 0x40142, 0x50001, 0x50002, 0x50003, 0x50004};
+  const std::vector<uint32_t> expected = {0x10,    0x20001, 0x10001, 0x10002, 0x10003, 0x10004,
+                                          0x40000, 0x40010, 0x40110, 0x40111, 0x40112, 0x40120,
+                                          0x40121, 0x40122, 0x40130, 0x40131, 0x40132, 0x40140,
+                                          0x40141, 0x40142, 0x50001, 0x50002, 0x50003, 0x50004};
   EXPECT_EQ(tags, expected);
   EXPECT_EQ(LastErrorCode(), 0u);
 }
@@ -81,18 +81,20 @@ TEST_F(SlutTest, GridChunkUnpacksTheColourStagesGrid) {
   const Chunk* grid = Find(chunks, 0x10);
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->length, 16u + 64 * 64 * 64 * 4);
-  EXPECT_EQ(grid->body[4], 4);   // inks
-  EXPECT_EQ(grid->body[5], 1);   // ink set
+  EXPECT_EQ(grid->body[4], 4);  // inks
+  EXPECT_EQ(grid->body[5], 1);  // ink set
   EXPECT_EQ(U16At(grid->body + 6), 64u);
   // The same table as the colour stage would build it, read node by node from its packed words.
-  const ConverterHandle* handle =
-      CreateConverterHandle(params_.colorTable[0], 3, 64, 0, &out_, &record_, kDutyFactorKey, 0,
-                            &inks_, pool_);
+  const ConverterHandle* handle = CreateConverterHandle(params_.colorTable[0], 3, 64, 0, &out_,
+                                                        &record_, kDutyFactorKey, 0, &inks_, pool_);
   ASSERT_NE(handle, nullptr);
   const uint32_t* words = handle->TableSet()->grid;
   for (const uint32_t node : {0u, 1u, 64u, 4095u, 100000u, 262143u})
     for (uint32_t j = 0; j < 4; ++j)
-      EXPECT_EQ(grid->body[16 + node * 4 + j], (words[node] >> (j == 1 ? 16 : j == 2 ? 8 : j * 8)) & 0xFF)
+      EXPECT_EQ(grid->body[16 + node * 4 + j], (words[node] >> (j == 1   ? 16
+                                                                : j == 2 ? 8
+                                                                         : j * 8)) &
+                                                   0xFF)
           << "node " << node << " plane " << j;
 }
 
@@ -175,9 +177,11 @@ TEST_F(SlutTest, MatrixChunksHoldTheMatrixInRowPairsAndEveryInksStart) {
     for (uint32_t x = 0; x < 16; ++x) {
       const uint8_t* pair = b + 16 + 2 * (y * 16 + 2 * x);
       EXPECT_EQ(U16At(pair), uint32_t(GetMatrixThreshold(params_.matrixSet[0], 0, 0, x, y)));
-      EXPECT_EQ(U16At(pair + 2), uint32_t(GetMatrixThreshold(params_.matrixSet[0], 0, 0, x, y + 1)));
+      EXPECT_EQ(U16At(pair + 2),
+                uint32_t(GetMatrixThreshold(params_.matrixSet[0], 0, 0, x, y + 1)));
     }
-  for (const uint32_t tag : {0x40110u, 0x40122u, 0x40142u}) EXPECT_EQ(Find(chunks, tag)->body[4], 0);
+  for (const uint32_t tag : {0x40110u, 0x40122u, 0x40142u})
+    EXPECT_EQ(Find(chunks, tag)->body[4], 0);
   for (uint32_t p = 0; p < 4; ++p) {
     const Chunk* start = Find(chunks, 0x50001 + p);
     ASSERT_NE(start, nullptr);
@@ -231,8 +235,8 @@ TEST_F(SlutTest, DirectoryEntriesAddValueListsAndDotSizeWeights) {
   weights.weightRecords = {{1, 2, 3, 4}};
   weights.rows = {{1, {0, 0}}};
   weights.rows[0].values[0] = weights.WeightRecordOffset(0);
-  params_.inkParams[0] = ReadInkParamTable(Keep(host::WriteInkParamTable(weights)),
-                                           callbacks_.compareBytes, pool_);
+  params_.inkParams[0] =
+      ReadInkParamTable(Keep(host::WriteInkParamTable(weights)), callbacks_.compareBytes, pool_);
   host::InkValueDirectorySpec directory;
   directory.microNames = {{"M", 1}};
   directory.inkSetNames = {{"I", 1}};
@@ -275,7 +279,8 @@ TEST_F(SlutTest, RefusedSources) {
   };
   const Case cases[] = {
       {"a plane value of 4097", [](SlutTest& t) { t.options_.words[2] = 4097; }, 7151},
-      {"a plane value of -1 in row 1", [](SlutTest& t) { t.options_.words[12] = uint32_t(-1); }, 7151},
+      {"a plane value of -1 in row 1", [](SlutTest& t) { t.options_.words[12] = uint32_t(-1); },
+       7151},
       {"a duty factor of 100", [](SlutTest& t) { t.UseDutyFactor(100); }, 7152},
       {"no matrices", [](SlutTest& t) { t.params_.matrixSet[0] = nullptr; }, 0},
       {"no pass-0 dot-size tables", [](SlutTest& t) { t.params_.dotSeparation[0] = nullptr; }, 0},
