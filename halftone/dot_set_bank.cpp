@@ -1,5 +1,7 @@
 #include "halftone/dot_set_bank.h"
 
+#include <string.h>
+
 #include "colour/tables/level_table.h"
 #include "engine/core/ink_sets.h"
 #include "engine/core/last_error.h"
@@ -162,20 +164,26 @@ uint32_t RequestDvmTables(HalftoneStage* stage, int32_t orderCount, int32_t line
   return 0;
 }
 
+namespace {
+
+// The host's table for (ink, switch value) on this line, or null.
+const uint32_t* PairTable(const DotSetBank& bank, uint32_t inkId, uint32_t switchValue) {
+  const uint32_t ink = inkId & static_cast<uint32_t>(kHalftoneInkMask);
+  for (int32_t j = 0; j < bank.pairCount && j < kDvmPairs; ++j) {
+    if (bank.inkIds[j] == ink && bank.switchValues[j] == switchValue) return bank.tables[j];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 uint32_t ApplyDvmTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue,
                               int32_t modeRow, int32_t pass) {
   if (!bank) return 1;
   if (!bank->function) return 0;
   const uint32_t ink = inkId & static_cast<uint32_t>(kHalftoneInkMask);
-  int32_t pair = -1;
-  for (int32_t j = 0; j < bank->pairCount; ++j) {
-    if (bank->inkIds[j] == ink && bank->switchValues[j] == switchValue) {
-      pair = j;
-      break;
-    }
-  }
-  if (pair < 0 || !bank->tables[pair] || pass < 0 || pass > 1) return 1;
-  const uint32_t* table = bank->tables[pair];
+  const uint32_t* table = PairTable(*bank, inkId, switchValue);
+  if (!table || pass < 0 || pass > 1) return 1;
   for (uint32_t i = 0; i < kToneTableSize; ++i) bank->work[i] = table[i] * kDvmScale;
   DotSet* set = bank->slots[DotSetSlot(pass, modeRow)];
   if (!set || !set->curves) return 1;
@@ -252,6 +260,34 @@ const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
   }
   if (variant < 0 || !ReduceToThreeSizes(*result, static_cast<uint32_t>(variant))) return nullptr;
   bank->keys[q][h] = {p, density};
+  return result;
+}
+
+const DotSeparationTable* BendAndPrepare(DotSetBank* bank, const WorkingRequest& request,
+                                         uint32_t switchValue, const InkSetRecord* inks) {
+  if (!bank || !inks) return nullptr;
+  const int32_t h = HalftonePlaneIndex(*inks, request.inkId);
+  const int32_t q = request.modeRow;
+  ToneKey* key = h >= 0 && q >= 0 && q < kModeRows ? &bank->toneKeys[q][h] : nullptr;
+  if (!bank->function) {
+    if (key) key->valid = false;  // the table may be rebuilt from the unbent curve
+    return PrepareWorkingSeparationTable(bank, request, inks);
+  }
+  const uint32_t* table = PairTable(*bank, request.inkId, switchValue);
+  if (table && key && key->valid && key->pass == request.pass &&
+      key->density == request.density &&
+      memcmp(key->table, table, sizeof key->table) == 0) {
+    return key->result;
+  }
+  if (ApplyDvmTableForPair(bank, request.inkId, switchValue, q, request.pass) != 0) return nullptr;
+  const DotSeparationTable* result = PrepareWorkingSeparationTable(bank, request, inks);
+  if (result && key) {
+    key->valid = true;
+    key->pass = request.pass;
+    key->density = request.density;
+    key->result = result;
+    memcpy(key->table, table, sizeof key->table);
+  }
   return result;
 }
 

@@ -32,6 +32,16 @@ struct WorkingKey {
   int32_t density;
 };
 
+// What a working table was last built from under the host's tone tables: the same table bytes
+// (the host may reuse an address), pass and density give the same working table again.
+struct ToneKey {
+  bool valid;
+  int32_t pass;
+  uint32_t density;
+  const DotSeparationTable* result;
+  uint32_t table[kToneTableSize];
+};
+
 struct DotSetBank {
   DvmFunc function;  // null: no callback registered
   void* context;
@@ -48,6 +58,7 @@ struct DotSetBank {
   uint64_t workingWords[kModeRows][kMaxPlanes];  // room of the amounts blocks above
   uint64_t secondWords[kModeRows][kMaxPlanes];
   WorkingKey keys[kModeRows][kMaxPlanes];
+  ToneKey toneKeys[kModeRows][kMaxPlanes];
   uint32_t levelColumn[kLevels256];  // one ink's column of the grey-level table
 };
 
@@ -84,5 +95,12 @@ struct WorkingRequest {
 const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
                                                         const WorkingRequest& request,
                                                         const InkSetRecord* inks);
+
+// The working table of a plane and layer on this line: the ink's curve bent through the host's
+// tone table of (ink, switch value), when a callback is registered, and the table prepared from
+// it. A table built from the same tone table bytes, pass and density is handed out again. Null on
+// failure.
+const DotSeparationTable* BendAndPrepare(DotSetBank* bank, const WorkingRequest& request,
+                                         uint32_t switchValue, const InkSetRecord* inks);
 
 }  // namespace zav

@@ -71,9 +71,6 @@ uint32_t PrepareTables(LineContext& c, uint32_t planeId, int32_t layers, SwitchL
       set->curves->current[p] = kCurveA;
       set->curves->next[p] = kCurveB;
     }
-    if (ApplyDvmTableForPair(bank, planeId, static_cast<uint32_t>(layer.value), q, pass) != 0) {
-      return 1;
-    }
     const WorkingRequest request = {planeId,
                                     q,
                                     pass,
@@ -81,7 +78,7 @@ uint32_t PrepareTables(LineContext& c, uint32_t planeId, int32_t layers, SwitchL
                                     kind,
                                     static_cast<uint32_t>(c.set.sampleBytes),
                                     c.levelTable};
-    tables[q] = PrepareWorkingSeparationTable(bank, request, c.stage.inks);
+    tables[q] = BendAndPrepare(bank, request, static_cast<uint32_t>(layer.value), c.stage.inks);
     if (!tables[q]) return 1;
   }
   return 0;

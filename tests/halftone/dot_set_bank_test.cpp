@@ -74,6 +74,22 @@ TEST_F(DotSetBankTest, HostIsAskedOnePairAnInkAndItsTablesBendTheCurves) {
   EXPECT_EQ(anyDot, 0u);
 }
 
+TEST_F(DotSetBankTest, ToneTablesAreKnownByTheirBytesNotTheirAddress) {
+  Make();
+  std::vector<std::vector<std::vector<uint8_t>>> plain;
+  for (int32_t line = 0; line < 6; ++line) plain.push_back(Band(line));
+  host_.Identity();
+  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  for (int32_t line = 1; line < 4; ++line) EXPECT_EQ(Band(line), plain[line]) << line;
+  // The same address with new bytes: the working tables follow the bytes.
+  host_.table.fill(0);
+  uint32_t anyDot = 1;
+  ASSERT_EQ(rig_->Halftone(1, 4, &anyDot), 0u);
+  EXPECT_EQ(anyDot, 0u);
+  host_.Identity();
+  EXPECT_EQ(Band(5), plain[5]);
+}
+
 TEST_F(DotSetBankTest, UnregisteringKeepsTheLastTablesInForce) {
   Make();
   const auto plain = Band(0);
