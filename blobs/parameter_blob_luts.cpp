@@ -3,6 +3,8 @@
 // and the axis curve of row 0. For document type 7 only a level index per row.
 #include "blobs/parameter_blob_sections.h"
 
+#include <string.h>
+
 #include "colour/tables/node_layout.h"
 #include "engine/core/ink_sets.h"
 #include "engine/core/last_error.h"
@@ -95,12 +97,15 @@ bool Section(const ParameterBlobContext& c, uint64_t& field, uint64_t& total, Fi
   return true;
 }
 
-bool SectionsEqual(uint64_t a, uint64_t b, uint64_t bytes) {
-  const auto* x = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(a));
-  const auto* y = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(b));
-  for (uint64_t i = 0; i < bytes; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
+// Two rows share one gain curve and one set of grid levels: their sections hold the same bytes.
+bool RowsAgree(const SeparationTableSet& a, const SeparationTableSet& b) {
+  uint8_t gainA[2 * kGainEntries], gainB[2 * kGainEntries];
+  uint8_t levelsA[2 * kGridPoints], levelsB[2 * kGridPoints];
+  ByteWriter ga(gainA), gb(gainB), la(levelsA), lb(levelsB);
+  WriteLowHalves(ga, a.gain);
+  WriteLowHalves(gb, b.gain);
+  if (!WriteGridLevels(la, a) || !WriteGridLevels(lb, b)) return false;
+  return memcmp(gainA, gainB, sizeof(gainA)) == 0 && memcmp(levelsA, levelsB, sizeof(levelsA)) == 0;
 }
 
 uint64_t WriteLevelIndexSections(const ParameterBlobContext& c) {
@@ -188,11 +193,10 @@ uint64_t WriteBlobLutSections(const ParameterBlobContext& c) {
   if (!first || !Section(c, header.axisCurve, total,
                          [&](ByteWriter& out) { WriteLowHalves(out, first->axis); }))
     return 0;
-  // Two rows share one gain curve and one set of grid levels.
-  if (c.rows == 2 &&
-      (!SectionsEqual(header.gain[0], header.gain[1], 2 * kGainEntries) ||
-       !SectionsEqual(header.gridLevels[0], header.gridLevels[1], 2 * uint64_t(header.gridPoints))))
-    return 0;
+  if (c.rows == 2) {
+    const SeparationTableSet* second = GetThreeInputTableSet(c.sources.converter[1]);
+    if (!second || !RowsAgree(*first, *second)) return 0;
+  }
   header.rowCount = static_cast<uint8_t>(c.rows);
   return total;
 }

@@ -317,6 +317,14 @@ TEST_F(ParameterBlobTest, InkCountsTheHeaderCannotHoldAreRefused) {
   }
 }
 
+TEST_F(ParameterBlobTest, RowsWithAnotherGainCurveAreRefused) {
+  FillRow(0);
+  FillRow(1);
+  params_.colorTable[1]->colourGain = {30, 200};
+  EXPECT_EQ(Build(), nullptr);
+  EXPECT_EQ(LastErrorCode(), 0u);
+}
+
 TEST_F(ParameterBlobTest, RowsThatDisagreeOnPlaneValuesAreRefused) {
   FillRow(0);
   FillRow(1);
