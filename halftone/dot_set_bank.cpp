@@ -120,6 +120,7 @@ uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t 
     const auto p = static_cast<uint32_t>(plane);
     DotSeparationTable& working = bank->working[modeRow][h];
     uint64_t& words = bank->workingWords[modeRow][h];
+    bank->toneKeys[modeRow][h].valid = false;  // its table is about to be replaced
     if (colourStageKind != static_cast<int32_t>(kStageKindPlaneCopyDense)) {
       if (!CopyInto(set->separation, p, working, words, pool)) return 1;
     } else {
