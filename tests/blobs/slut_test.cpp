@@ -228,47 +228,106 @@ TEST_F(SlutTest, TwoModeRowsGiveTwoGridsAndOneAxis) {
   EXPECT_EQ(chunks[2].tag, 0x20001u);
 }
 
-TEST_F(SlutTest, DirectoryEntriesAddValueListsAndDotSizeWeights) {
-  FillRow(0);
-  host::InkParamTableSpec weights;
-  weights.columns = 2;  // the third size takes the default line
-  weights.weightRecords = {{1, 2, 3, 4}};
-  weights.rows = {{1, {0, 0}}};
-  weights.rows[0].values[0] = weights.WeightRecordOffset(0);
-  params_.inkParams[0] =
-      ReadInkParamTable(Keep(host::WriteInkParamTable(weights)), callbacks_.compareBytes, pool_);
-  host::InkValueDirectorySpec directory;
-  directory.microNames = {{"M", 1}};
-  directory.inkSetNames = {{"I", 1}};
-  directory.entries = {{1, 2, 255, 255, 0}};
-  // Rows of the four inks' three dot levels, by the order list: lists of 2, 0 and 1 values.
-  host::InkValueTable table;
-  table.valuesPerRow = 2;
-  for (int ink = 0; ink < 4; ++ink)
-    table.rows.insert(table.rows.end(), {{7, 8}, {host::kMissingValue}, {9}});
-  directory.tables = {table};
-  params_.directory = OpenInkValueDirectory(Keep(host::WriteInkValueDirectory(directory)),
-                                            callbacks_.compareBytes, pool_);
-  ASSERT_NE(params_.inkParams[0], nullptr);
-  ASSERT_NE(params_.directory, nullptr);
-  SelectedMode mode{};
-  params_.selected[0] = &mode;
+class SlutDirectoryTest : public SlutTest {
+ public:
+  // Ink 1's first size points at the weight line {1, 2, 3, 4}; ink 2's sizes at offsets that
+  // leave the resource. Two columns, so the third size of every ink has none.
+  void SetUp() override {
+    SlutTest::SetUp();
+    FillRow(0);
+    weights_.columns = 2;
+    weights_.weightRecords = {{1, 2, 3, 4}};
+    weights_.rows = {{1, {0, 0}}, {2, {0, -2}}};
+    weights_.rows[0].values[0] = weights_.WeightRecordOffset(0);
+    weights_.rows[1].values[0] = static_cast<int16_t>(weights_.WeightRecordOffset(1) - 4);
+    params_.inkParams[0] =
+        ReadInkParamTable(Keep(host::WriteInkParamTable(weights_)), callbacks_.compareBytes, pool_);
+    ASSERT_NE(params_.inkParams[0], nullptr);
+    params_.selected[0] = &mode_;
+  }
+  // A directory whose entry for ink set 1 and output mode 2 lists, for every ink's three dot
+  // levels, 2, 0 and 1 values.
+  void AddDirectory(int16_t version, uint8_t outputMode = 2) {
+    host::InkValueDirectorySpec directory;
+    directory.version = version;
+    directory.microNames = {{"M", 1}};
+    directory.inkSetNames = {{"I", 1}};
+    directory.entries = {{1, outputMode, host::kAnyName, host::kAnyName, 0}};
+    host::InkValueTable table;
+    table.valuesPerRow = 2;
+    for (int ink = 0; ink < 4; ++ink)
+      table.rows.insert(table.rows.end(), {{7, 8}, {host::kMissingValue}, {9}});
+    directory.tables = {table};
+    params_.directory = OpenInkValueDirectory(Keep(host::WriteInkValueDirectory(directory)),
+                                              callbacks_.compareBytes, pool_);
+    ASSERT_NE(params_.directory, nullptr);
+  }
+  // The plane chunk of an ink, and its weight lines: 4 values for each of the three sizes.
+  std::vector<uint32_t> Weights(const Chunk& plane) const {
+    const uint8_t* w = plane.body + U32At(plane.body + 20);
+    EXPECT_EQ(U16At(w), 1u);
+    std::vector<uint32_t> line;
+    for (int i = 1; i <= 12; ++i) line.push_back(U16At(w + 2 * i));
+    return line;
+  }
+
+  host::InkParamTableSpec weights_;
+  SelectedMode mode_{};
+  static constexpr uint32_t kListsAt = 28 + 6 + 256 * 3 * 2;  // after the amounts
+};
+
+TEST_F(SlutDirectoryTest, OneByteListsAndTheWeightLines) {
+  AddDirectory(2);
   const SlutBlobRecord* record = Build();
   ASSERT_NE(record, nullptr);
   const std::vector<Chunk> chunks = ReadChunks(*record);
   const Chunk* plane = Find(chunks, 0x10001);
   const uint8_t* b = plane->body;
-  const uint32_t lists = 28 + 6 + 256 * 3 * 2;
-  ASSERT_EQ(U32At(b + 16), lists);
-  EXPECT_EQ(std::vector<uint8_t>(b + lists, b + lists + 8),
+  ASSERT_EQ(U32At(b + 16), kListsAt);
+  EXPECT_EQ(std::vector<uint8_t>(b + kListsAt, b + kListsAt + 8),
             (std::vector<uint8_t>{2, 1, 7, 8, 0xFF, 0xFF, 9, 0xFF}));
-  ASSERT_EQ(U32At(b + 20), lists + 8);
-  const uint8_t* w = b + lists + 8;
-  std::vector<uint32_t> line;
-  for (int i = 0; i < 13; ++i) line.push_back(U16At(w + 2 * i));
-  EXPECT_EQ(line, (std::vector<uint32_t>{1, 1, 2, 3, 4, 0, 128, 255, 128, 0, 128, 255, 128}));
-  EXPECT_EQ(plane->length, lists + 8 + 26) << "the sections end on a multiple of 4";
-  EXPECT_EQ(LastErrorCode(), CodeOf(InkParamError::ColumnOutOfRange));
+  ASSERT_EQ(U32At(b + 20), kListsAt + 8);
+  EXPECT_EQ(Weights(*plane),
+            (std::vector<uint32_t>{1, 2, 3, 4, 0, 128, 255, 128, 0, 128, 255, 128}));
+  EXPECT_EQ(plane->length, kListsAt + 8 + 26) << "the sections end on a multiple of 4";
+  EXPECT_EQ(LastErrorCode(), CodeOf(InkParamError::ColumnOutOfRange)) << "the third size";
+}
+
+TEST_F(SlutDirectoryTest, TwoByteListsFillWithFFFF) {
+  AddDirectory(3);
+  const SlutBlobRecord* record = Build();
+  ASSERT_NE(record, nullptr);
+  const std::vector<Chunk> chunks = ReadChunks(*record);
+  const Chunk* plane = Find(chunks, 0x10003);
+  const uint8_t* b = plane->body;
+  ASSERT_EQ(U32At(b + 16), kListsAt);
+  EXPECT_EQ(std::vector<uint8_t>(b + kListsAt, b + kListsAt + 14),
+            (std::vector<uint8_t>{2, 2, 7, 0, 8, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 0, 0xFF, 0xFF}));
+  EXPECT_EQ(U32At(b + 20), kListsAt + 14);
+  EXPECT_EQ(plane->length, kListsAt + 14 + 26 + 2);
+}
+
+TEST_F(SlutDirectoryTest, WeightOffsetsThatLeaveTheResourceCountAsNone) {
+  AddDirectory(2);
+  const SlutBlobRecord* record = Build();
+  ASSERT_NE(record, nullptr);
+  const std::vector<Chunk> chunks = ReadChunks(*record);
+  const std::vector<uint32_t> none = {0, 128, 255, 128};
+  std::vector<uint32_t> expected;
+  for (int s = 0; s < 3; ++s) expected.insert(expected.end(), none.begin(), none.end());
+  EXPECT_EQ(Weights(*Find(chunks, 0x10002)), expected) << "4 bytes before the end, and -2";
+}
+
+TEST_F(SlutDirectoryTest, WithoutAMatchingEntryNoPlaneCarriesListsOrWeights) {
+  AddDirectory(2, 9);
+  const SlutBlobRecord* record = Build();
+  ASSERT_NE(record, nullptr);
+  for (const Chunk& c : ReadChunks(*record)) {
+    if (c.tag < 0x10001 || c.tag > 0x1000E) continue;
+    EXPECT_EQ(U32At(c.body + 16), 0u);
+    EXPECT_EQ(U32At(c.body + 20), 0u);
+  }
+  EXPECT_EQ(LastErrorCode(), 0u);
 }
 
 TEST_F(SlutTest, RefusedSources) {
