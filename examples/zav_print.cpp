@@ -22,6 +22,7 @@ const char* const kUsage =
     "                              magenta (6). Default 4.\n"
     "  --method screen|diffusion   threshold screening or error diffusion. Default screen.\n"
     "  --bits 1|2                  one dot size, or small, medium and large dots. Default 2.\n"
+    "  --chart WIDTHxHEIGHT        the test chart's size in dots. Default 1800x1200.\n"
     "  --out FILE.png              where the print goes. Default print.png.\n"
     "  --resources DIR             write the driver's resources for these settings into DIR, one\n"
     "                              file ID.KIND each, and print nothing.\n"
@@ -32,6 +33,7 @@ struct Options {
   std::string input;  // empty: the test chart
   std::string output = "print.png";
   std::string resources;  // not empty: where to write the resources
+  uint32_t chartWidth = 1800, chartHeight = 1200;
 };
 
 [[noreturn]] void Fail(const std::string& what, int status = 1) {
@@ -66,6 +68,15 @@ Options ParseOptions(int argc, char** argv) {
       options.settings.bitsPerDot = v == "1" ? 1 : 2;
     } else if (word == "--out") {
       options.output = value();
+    } else if (word == "--chart") {
+      const std::string v = value();
+      unsigned w = 0, h = 0;
+      char end = 0;
+      if (std::sscanf(v.c_str(), "%ux%u%c", &w, &h, &end) != 2 || w < 64 || h < 64 || w > 20000 ||
+          h > 20000)
+        BadOption("--chart takes a size like 1800x1200, from 64 to 20000 a side, not '" + v + "'");
+      options.chartWidth = w;
+      options.chartHeight = h;
     } else if (word == "--resources") {
       options.resources = value();
     } else if (word.size() > 1 && word[0] == '-') {
@@ -164,7 +175,7 @@ int main(int argc, char** argv) {
     WriteResources(options);
     return 0;
   }
-  const example::Image image = options.input.empty() ? example::TestChart(1800, 1200) : ReadPng(options.input);
+  const example::Image image = options.input.empty() ? example::TestChart(options.chartWidth, options.chartHeight) : ReadPng(options.input);
   if (image.width == 0 || image.height == 0) Fail("'" + options.input + "' holds no pixels");
   example::PrintedPage page;
   const std::string error = example::PrintPage(image, options.settings, page);
