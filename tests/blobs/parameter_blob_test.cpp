@@ -317,6 +317,46 @@ TEST_F(ParameterBlobTest, InkCountsTheHeaderCannotHoldAreRefused) {
   }
 }
 
+TEST_F(ParameterBlobTest, ARowsByteTableIsCopiedOrCheckedAndLeftOut) {
+  struct Case {
+    const char* why;
+    uint32_t docType;
+    uint32_t size;  // 64 entries an ink on a grid, 256 on a level table
+    bool built;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"a table of four inks", 1, 4 * 64, true, 0},
+      {"a table of the wrong size", 1, 4 * 64 - 1, false, 20403},
+      {"a level table's", 7, 6 * 256, true, 7651},
+      {"a level table's of the wrong size", 7, 6 * 64, false, 20403},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    out_.docType = c.docType;
+    if (c.docType == 7) SetInks({1, 2, 3, 12, 4, 5}, {1, 2, 3, 12, 4, 5});
+    FillRow(0);
+    if (c.docType == 7) params_.colorTable[0] = ColourTable(17, 4);
+    std::vector<uint8_t> bytes(c.size);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13);
+    const auto address = reinterpret_cast<uintptr_t>(bytes.data());
+    options_.words[96] = c.size;
+    options_.words[98] = static_cast<uint32_t>(address);
+    options_.words[99] = static_cast<uint32_t>(uint64_t{address} >> 32);
+    const HalftoneParameterBlob* blob = Build();
+    EXPECT_EQ(blob != nullptr, c.built) << c.why;
+    EXPECT_EQ(LastErrorCode(), c.code) << c.why;
+    if (!blob) continue;
+    const uint8_t* copy = At(blob->header->byteTable[0]);
+    EXPECT_EQ(copy != nullptr, c.docType != 7) << c.why;
+    if (copy) {
+      EXPECT_EQ(memcmp(copy, bytes.data(), c.size), 0) << c.why;
+    }
+    EXPECT_EQ(blob->totalSize, 600 + SectionBytes(*blob->header, copy ? c.size : 0)) << c.why;
+  }
+}
+
 TEST_F(ParameterBlobTest, RowsWithAnotherGainCurveAreRefused) {
   FillRow(0);
   FillRow(1);
