@@ -38,7 +38,7 @@ std::span<const uint32_t, kMaxPlanes> RowPlaneValues(const SeparationOptions& op
 struct DotSetPass {
   int32_t pass;
   uint32_t levelCount;
-  bool expandTo512;
+  bool expandTo512 = false;
 };
 bool BuildRowDotSets(const BlobInputs& inputs, const SetupInputs& setup, DotSetPass pass,
                      CurveScaling scaling, DotSet* (&sets)[kModeRows]);

@@ -102,19 +102,22 @@ BlobSources* BuildHalftoneBlobSources(const BlobInputs& inputs) {
   CurveScaling scaling;
   if (!ReadCurveScaling(setup, params->rowCount, scaling)) return nullptr;
   if (!BuildConverters(*sources, inputs)) return nullptr;
-  if (!BuildRowDotSets(inputs, setup, {0, kLevels256, false}, scaling, sources->pass0) ||
+  if (!BuildRowDotSets(inputs, setup, {.pass = 0, .levelCount = kLevels256}, scaling,
+                       sources->pass0) ||
       !sources->pass0[0])
     return nullptr;
-  if (!BuildRowDotSets(inputs, setup, {1, kLevels256, false}, scaling, sources->pass1))
+  if (!BuildRowDotSets(inputs, setup, {.pass = 1, .levelCount = kLevels256}, scaling,
+                       sources->pass1))
     return nullptr;
 
   const bool levelTables = setup.out->docType == kDocTypeLevelTables;
-  const MatrixBuildOptions rows{ScreenLayout::Rows,
-                                0,
-                                2,
-                                0,
-                                BlockKind::CellTable,
-                                levelTables ? kRowMatrices : kBothMatrices};
+  // Rows as wide as the matrix, 16-bit thresholds, and block matrices beside them for grids.
+  const MatrixBuildOptions rows{.layout = ScreenLayout::Rows,
+                                .bias = 0,
+                                .cellBytes = 2,
+                                .extraColumns = 0,
+                                .blockKind = BlockKind::CellTable,
+                                .matrixKinds = levelTables ? kRowMatrices : kBothMatrices};
   for (int32_t r = 0; r < params->rowCount; ++r) {
     if (!params->matrixSet[r]) continue;
     // Only its own allocation makes the list null.

@@ -73,15 +73,21 @@ BlobSources* BuildSlutSources(const BlobInputs& inputs, const SetupPipeline& pip
   const bool stage = pipeline.holder && pipeline.holder->kind == kHalftoneHolderKind;
   const bool levelTable = tag == static_cast<uint32_t>(ConverterTag::LevelTable);
   const uint32_t levels = stage ? kLevels256 : 0;
-  if (!BuildRowDotSets(inputs, curveInputs, {0, levels, levelTable}, scaling, sources->pass0) ||
-      !sources->pass0[0])
+  // A level table's dot sets are read at 512 levels.
+  const DotSetPass pass0{.pass = 0, .levelCount = levels, .expandTo512 = levelTable};
+  const DotSetPass pass1{.pass = 1, .levelCount = levels, .expandTo512 = levelTable};
+  if (!BuildRowDotSets(inputs, curveInputs, pass0, scaling, sources->pass0) || !sources->pass0[0])
     return nullptr;
-  if (!BuildRowDotSets(inputs, curveInputs, {1, levels, levelTable}, scaling, sources->pass1))
-    return nullptr;
+  if (!BuildRowDotSets(inputs, curveInputs, pass1, scaling, sources->pass1)) return nullptr;
   if (!stage) return nullptr;
 
-  const MatrixBuildOptions rowPairs{ScreenLayout::RowPairs, 0,           2, 2,
-                                    BlockKind::CellTable,   kRowMatrices};
+  // Row pairs of 16-bit thresholds, threshold matrices only (the extra columns do not apply).
+  const MatrixBuildOptions rowPairs{.layout = ScreenLayout::RowPairs,
+                                    .bias = 0,
+                                    .cellBytes = 2,
+                                    .extraColumns = 2,
+                                    .blockKind = BlockKind::CellTable,
+                                    .matrixKinds = kRowMatrices};
   for (int32_t t = 0; t < params->rowCount; ++t)
     if (params->matrixSet[t])
       sources->screens[t] = BuildScreenSetList(params, t, rowPairs, setup.inks, inputs.pool);
