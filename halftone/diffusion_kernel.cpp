@@ -36,6 +36,16 @@ struct WeightSet {
     for (uint8_t w : current) total += w;
     return total;
   }
+  // Every weight lands on the running values: next-line offsets -2..+1, current-line +1, +2.
+  constexpr bool WithinWindow() const {
+    for (int i = 0; i < kNextTaps; ++i) {
+      if (next[i] != 0 && i + kNextFirst < -2) return false;
+    }
+    for (int i = 2; i < kCurrentTaps; ++i) {
+      if (current[i] != 0) return false;
+    }
+    return true;
+  }
   constexpr int Reach() const {
     int reach = 0;
     for (int i = 0; i < kNextTaps; ++i) {
@@ -139,6 +149,7 @@ static_assert(SumsAre(kWide4, {29, 32, 32, 32, 32, 31}));
 static_assert(SumsAre(kTall2, {29, 32, 32, 32, 32, 31}));
 static_assert(kSquareMode5.sets[5].Reach() == 9 && kSquareMode6.sets[5].Reach() == 10);
 static_assert(kWide2.sets[5].Reach() == kDiffusionReach && kTall2.sets[5].Reach() == 8);
+static_assert(kSquareMode5.sets[0].WithinWindow() && !kWide2.sets[0].WithinWindow());
 
 // e >> 2 .. e >> 5 of one spread error, as wrapping words.
 struct Terms {
@@ -238,6 +249,20 @@ template <int F>
 
 constexpr uint32_t kThresholdChunk = 64;
 
+// The running values left by a paper pixel, the cell it met ahead, and its position.
+struct Settled {
+  Window values;
+  uint32_t ahead;
+  int64_t x;
+
+  bool Same(const Settled& o) const {
+    return values.nextM2 == o.values.nextM2 && values.nextM1 == o.values.nextM1 &&
+           values.next0 == o.values.next0 && values.nextP1 == o.values.nextP1 &&
+           values.current1 == o.values.current1 && values.current2 == o.values.current2 &&
+           ahead == o.ahead;
+  }
+};
+
 // 1 when a < b, else 0, by the sign of the exact difference: the loop's decisions stay
 // arithmetic, and a pixel's dot costs no branch the data could mislead.
 constexpr uint32_t Below(int32_t a, int32_t b) {
@@ -278,6 +303,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   uint32_t n3 = 0, n2 = 0, n1 = 0, n0 = 0;
   uint32_t c0 = cells[x0], c1 = cells[x0 + 1];
   uint32_t byte = 0;
+  Settled settled = {{}, 0, x0 - 2};
   for (int64_t x = x0; x < end; ++x) {
     if (used == taken) {
       const int64_t left = end - x;
@@ -288,7 +314,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     const uint32_t t = thresholds[used++];
 
     cells[x - 3] = n3;  // final: no later pixel reaches it through the window
-    Window w{n2, n1, n0, 0, c1, cells[x + 2]};
+    const uint32_t ahead = cells[x + 2];
+    Window w{n2, n1, n0, 0, c1, ahead};
 
     const uint32_t sample = source[x];
     const uint32_t* level = amounts + uint64_t{LevelOf(source[x], levels)} * (Bits == 2 ? 3 : 1);
@@ -332,6 +359,35 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     if (bit == kDots - 1 || x + 1 == end) {
       row[static_cast<uint64_t>(x) >> kShift] = static_cast<uint8_t>(byte);
       byte = 0;
+    }
+
+    // Paper whose errors have settled: a blank pixel that the matrix leaves alone, meeting the
+    // same cell ahead, that leaves the running values as the pixel before it left them. Every
+    // such pixel after it does the same, so it only finishes its cell and its byte.
+    if constexpr (kFamilies[F]->sets[0].WithinWindow()) {
+      if (sample == 0 && lv == 0 && code == 0 && (Bits == 2 || MatrixDot(t, amount) == 0)) {
+        const Settled now = {{n3, n2, n1, n0, c0, c1}, ahead, x};
+        if (settled.x == x - 1 && now.Same(settled)) {
+          int64_t y = x + 1;
+          for (; y < end && source[y] == 0 && cells[y + 2] == ahead; ++y) {
+            if (used == taken) {
+              const int64_t left = end - y;
+              taken = left < kThresholdChunk ? static_cast<uint32_t>(left) : kThresholdChunk;
+              cursor.Take(thresholds, taken);
+              used = 0;
+            }
+            if (Bits == 1 && MatrixDot(thresholds[used], amount) != 0) break;
+            ++used;
+            cells[y - 3] = n3;
+            if (static_cast<uint32_t>(y) % kDots == kDots - 1 || y + 1 == end) {
+              row[static_cast<uint64_t>(y) >> kShift] = static_cast<uint8_t>(byte);
+              byte = 0;
+            }
+          }
+          x = y - 1;
+        }
+        settled = now;
+      }
     }
   }
   cells[end - 3] = n3;

@@ -261,9 +261,16 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
               }, pool_);
     for (int trial = 0; trial < 40; ++trial) {
       std::vector<uint8_t> source(kLine);
-      for (uint8_t& s : source) s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
       std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
-      for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 40001)) - 20000;
+      if (trial % 3 == 0) {
+        // Paper with a few islands over settled errors, where blank runs come to rest.
+        const int32_t settled[] = {0, -3, 5, -40};
+        for (uint8_t& s : source) s = Below(random, 16) == 0 ? static_cast<uint8_t>(Below(random, 256)) : 0;
+        for (int32_t& e : entry) e = settled[trial / 3 % 4];
+      } else {
+        for (uint8_t& s : source) s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+        for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 40001)) - 20000;
+      }
       const int32_t x0 = static_cast<int32_t>(Below(random, 40));
       const int32_t width = static_cast<int32_t>(Below(random, kLine - x0 + 1));
       const size_t rowBytes = kLine * member.bits / 8;
