@@ -249,6 +249,24 @@ template <int F>
 
 constexpr uint32_t kThresholdChunk = 64;
 
+// Settled paper is passed over a run of eight dots, whole bytes, at a time.
+constexpr int64_t kSettledRun = 8;
+
+// Eight more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot)
+// a matrix that leaves the paper's amount alone.
+template <uint32_t Bits>
+bool SettledRun(const uint8_t* samples, const uint32_t* ahead, const uint16_t* thresholds,
+                uint32_t value, uint32_t amount) {
+  uint64_t blank;
+  memcpy(&blank, samples, sizeof blank);
+  uint32_t differs = 0;
+  for (int i = 0; i < kSettledRun; ++i) {
+    differs |= ahead[i] ^ value;
+    if constexpr (Bits == 1) differs |= MatrixDot(thresholds[i], amount);
+  }
+  return (blank | differs) == 0;
+}
+
 // The running values left by a paper pixel, the cell it met ahead, and its position.
 struct Settled {
   Window values;
@@ -369,6 +387,13 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
         const Settled now = {{n3, n2, n1, n0, c0, c1}, ahead, x};
         if (settled.x == x - 1 && now.Same(settled)) {
           int64_t y = x + 1;
+          while (y % kSettledRun == 0 && end - y >= kSettledRun && taken - used >= kSettledRun &&
+                 SettledRun<Bits>(source + y, cells + y + 2, thresholds + used, ahead, amount)) {
+            for (int64_t i = 0; i < kSettledRun; ++i) cells[y - 3 + i] = n3;
+            memset(row + (static_cast<uint64_t>(y) >> kShift), 0, kSettledRun / kDots);
+            used += kSettledRun;
+            y += kSettledRun;
+          }
           for (; y < end && source[y] == 0 && cells[y + 2] == ahead; ++y) {
             if (used == taken) {
               const int64_t left = end - y;
