@@ -164,32 +164,31 @@ std::vector<uint8_t> InkLevels(uint32_t inkSet, std::array<double, 4> cmyk) {
 
 // ---- Resources --------------------------------------------------------------------------------
 
+// The ink levels at one grid node: its input levels separated as RGB or as CMYK.
+std::vector<uint8_t> NodeInks(const SampleConfiguration& config, const std::vector<uint8_t>& nodeList,
+                              const std::array<size_t, 4>& at) {
+  const auto level = [&](int input) { return double(nodeList[at[input]]); };
+  if (config.inputCode == ZAV_INPUT_THREE_CHANNEL)
+    return SeparateRgb(config.inkSet, {level(0), level(1), level(2)});
+  return SeparateCmyk(config.inkSet, {level(0), level(1), level(2), level(3)});
+}
+
 std::vector<uint8_t> ColourTable(const SampleConfiguration& config) {
   const std::vector<uint8_t> order = SampleInkOrder(config.inkSet);
   const bool rgb = config.inputCode == ZAV_INPUT_THREE_CHANNEL;
   const uint8_t inputs = rgb ? 3 : 4;
   const size_t nodes = rgb ? kRgbNodes : kCmykNodes;
   const std::vector<uint8_t> nodeList = EvenNodeList(nodes);
-  // One node's separation is worked out once for all of its outputs.
-  std::array<size_t, 4> cached = {nodes, nodes, nodes, nodes};
-  std::vector<uint8_t> levels;
-  const auto grid = MakeGrid(inputs, nodes, order.size(),
-                             [&](const std::array<size_t, 4>& at, size_t j) -> uint8_t {
-                               if (at != cached) {
-                                 cached = at;
-                                 if (rgb) {
-                                   levels = SeparateRgb(config.inkSet, {double(nodeList[at[0]]),
-                                                                        double(nodeList[at[1]]),
-                                                                        double(nodeList[at[2]])});
-                                 } else {
-                                   levels = SeparateCmyk(config.inkSet, {double(nodeList[at[0]]),
-                                                                         double(nodeList[at[1]]),
-                                                                         double(nodeList[at[2]]),
-                                                                         double(nodeList[at[3]])});
-                                 }
-                               }
-                               return levels[j];
-                             });
+  // The grid asks for a node's outputs one after the other: separate each node once.
+  std::array<size_t, 4> lastNode = {nodes, nodes, nodes, nodes};
+  std::vector<uint8_t> inks;
+  const auto grid = MakeGrid(inputs, nodes, order.size(), [&](const std::array<size_t, 4>& at, size_t j) {
+    if (at != lastNode) {
+      lastNode = at;
+      inks = NodeInks(config, nodeList, at);
+    }
+    return inks[j];
+  });
   ColourTableSpec spec;
   ClutSpec clut;
   clut.inputs = inputs;
