@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "examples/print_page.h"
@@ -151,9 +152,13 @@ void Report(const Options& options, const example::Image& image, const example::
               image.width / double(s.resolution), image.height / double(s.resolution), s.resolution);
 }
 
-// The resources a driver would ship for these settings, as files of a directory that exists.
+// The resources a driver would ship for these settings, as files of a directory.
 void WriteResources(const Options& options) {
-  zav::host::SampleConfiguration configuration = example::SampleConfigurationFor(options.settings, 0);
+  std::error_code error;
+  std::filesystem::create_directories(options.resources, error);
+  if (error) Fail("cannot make '" + options.resources + "': " + error.message());
+  const zav::host::SampleConfiguration configuration =
+      example::SampleConfigurationFor(options.settings, 0);
   for (const zav::host::SampleResource& r : zav::host::SampleResources(configuration)) {
     const std::string path =
         options.resources + "/" + std::to_string(r.id) + "." + std::to_string(r.kind);
