@@ -117,7 +117,9 @@ TEST_F(StageTest, EveryFailedAllocationFailsCreationAndLeavesThePoolWhole) {
         if (!pool) return;
         const HalftoneStageHolder* holder =
             CreateHalftoneStageHolder(&out, &record_, 1, 64, 1, inks_.get(), pool);
-        if (host::Ledger().failures > 0) EXPECT_EQ(holder, nullptr);
+        if (host::Ledger().failures > 0) {
+          EXPECT_EQ(holder, nullptr);
+        }
         DestroyPool(pool);
       },
       false);
