@@ -35,8 +35,16 @@ struct BlobInputs {
   MemoryPool* pool;
 };
 
-// Null on any failure; creation then fails.
+// The S-LUT blob of the colour stage that pipeline describes: colour grids, axis, per-ink dot-size
+// tables and inverse ink curves, threshold matrices and their starts (slut_stream.h has the
+// layout). Records 7151 or 7152 when the per-plane values are neither plane factors nor a valid
+// duty-factor record. Null on any failure; creation then fails.
 SlutBlobRecord* BuildSlutRecord(const BlobInputs& inputs, const SetupPipeline& pipeline);
+
+// The halftone-parameter blob (parameter_blob_layout.h has the layout): header, ink map and one
+// pool block per section, built from 64-point grids, or from level tables for document type 7.
+// Records 72xx, 77xx, 78xx, 79xx or 85xx for what it refuses. Null on any failure; creation then
+// fails. Threshold matrices or cell patterns that it cannot write leave the blob without them.
 HalftoneParameterBlob* BuildHalftoneParameterBlob(const BlobInputs& inputs);
 
 }  // namespace zav
