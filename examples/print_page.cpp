@@ -11,13 +11,20 @@ namespace {
 
 const char* InkName(uint8_t inkId) {
   switch (inkId) {
-    case zav::host::kCyanInk: return "cyan";
-    case zav::host::kMagentaInk: return "magenta";
-    case zav::host::kYellowInk: return "yellow";
-    case zav::host::kBlackInk: return "black";
-    case zav::host::kLightCyanInk: return "light cyan";
-    case zav::host::kLightMagentaInk: return "light magenta";
-    default: return "?";
+    case zav::host::kCyanInk:
+      return "cyan";
+    case zav::host::kMagentaInk:
+      return "magenta";
+    case zav::host::kYellowInk:
+      return "yellow";
+    case zav::host::kBlackInk:
+      return "black";
+    case zav::host::kLightCyanInk:
+      return "light cyan";
+    case zav::host::kLightMagentaInk:
+      return "light magenta";
+    default:
+      return "?";
   }
 }
 
@@ -44,12 +51,14 @@ const char* MethodName(Method method) {
   return method == Method::Screening ? "screening" : "error diffusion";
 }
 
-zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& settings, uint32_t width) {
+zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& settings,
+                                                      uint32_t width) {
   zav::host::SampleConfiguration configuration;
-  configuration.inkSet = settings.inks == 6 ? zav::host::kSampleSixInks : zav::host::kSampleFourInks;
+  configuration.inkSet =
+      settings.inks == 6 ? zav::host::kSampleSixInks : zav::host::kSampleFourInks;
   configuration.inputCode = ZAV_INPUT_THREE_CHANNEL;
   configuration.halftone = settings.method == Method::Screening ? zav::host::kSampleScreening
-                                                                 : zav::host::kSampleDiffusion;
+                                                                : zav::host::kSampleDiffusion;
   configuration.bitsPerDot = settings.bitsPerDot;
   configuration.resolution = settings.resolution;
   if (width > 0) configuration.maxWidth = width;
@@ -58,7 +67,8 @@ zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& setti
 
 std::string PrintPage(const Image& image, const PrintSettings& settings, PrintedPage& page) {
   // The driver's resources for this configuration, kept by the host and fetched by the engine.
-  const zav::host::SampleConfiguration configuration = SampleConfigurationFor(settings, image.width);
+  const zav::host::SampleConfiguration configuration =
+      SampleConfigurationFor(settings, image.width);
   zav::host::ResourceStore store;
   const zav::host::SampleFormats formats = zav::host::AddSampleDriver(configuration, store);
   const ClientCallbacks callbacks = store.Callbacks();
@@ -93,16 +103,17 @@ std::string PrintPage(const Image& image, const PrintSettings& settings, Printed
     const uint8_t* line = image.Pixel(0, y);
     const void* channels[3] = {line, line + 1, line + 2};
     uint32_t anyDot = 0;
-    if (const uint32_t code = ZAV_Halftone(instance, rows.data(), &anyDot, channels, nullptr,
-                                           static_cast<int32_t>(image.width), 0, 1,
-                                           static_cast<int32_t>(y)))
+    if (const uint32_t code =
+            ZAV_Halftone(instance, rows.data(), &anyDot, channels, nullptr,
+                         static_cast<int32_t>(image.width), 0, 1, static_cast<int32_t>(y)))
       return Failed("ZAV_Halftone", code);
   }
   ZAV_EndPage(instance);
 
   // Three counts a colour: small, medium and large dots. Reading clears them.
   uint64_t counts[36];
-  if (const uint32_t code = ZAV_GetDotCount64(instance, counts)) return Failed("ZAV_GetDotCount64", code);
+  if (const uint32_t code = ZAV_GetDotCount64(instance, counts))
+    return Failed("ZAV_GetDotCount64", code);
 
   // The preview: each pixel is the paper's light that passes the dots on it.
   const std::vector<uint8_t> inkList = zav::host::SampleOutputInks(configuration.inkSet);
@@ -142,7 +153,8 @@ namespace {
 void Fill(Image& image, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
           const std::array<uint8_t, 3>& colour) {
   for (uint32_t y = y0; y < std::min(y1, image.height); ++y)
-    for (uint32_t x = x0; x < std::min(x1, image.width); ++x) std::copy_n(colour.data(), 3, image.Pixel(x, y));
+    for (uint32_t x = x0; x < std::min(x1, image.width); ++x)
+      std::copy_n(colour.data(), 3, image.Pixel(x, y));
 }
 
 uint8_t Ramp(uint32_t x, uint32_t x0, uint32_t x1) {
@@ -161,8 +173,8 @@ Image TestChart(uint32_t width, uint32_t height, ChartLayout* layout) {
   const uint32_t band = height / 14;  // height of one ramp
 
   // Ink ramps from paper to full ink: cyan, magenta, yellow, then red, green and blue.
-  const std::array<std::array<int, 3>, 6> ramps = {{{0, 1, 1}, {1, 0, 1}, {1, 1, 0},
-                                                    {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const std::array<std::array<int, 3>, 6> ramps = {
+      {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   uint32_t y = margin;
   for (const auto& keep : ramps) {
     for (uint32_t x = left; x < right; ++x) {
@@ -190,12 +202,12 @@ Image TestChart(uint32_t width, uint32_t height, ChartLayout* layout) {
                                                           {0, 170, 220},
                                                           {210, 40, 140},
                                                           {250, 220, 30},
-                                                          {230, 185, 150},   // skin
-                                                          {120, 170, 230},   // sky
-                                                          {90, 140, 50},     // grass
-                                                          {240, 140, 30},    // orange
-                                                          {110, 60, 150},    // violet
-                                                          {110, 75, 50}}};   // brown
+                                                          {230, 185, 150},  // skin
+                                                          {120, 170, 230},  // sky
+                                                          {90, 140, 50},    // grass
+                                                          {240, 140, 30},   // orange
+                                                          {110, 60, 150},   // violet
+                                                          {110, 75, 50}}};  // brown
   const uint32_t fieldHeight = 2 * band;
   const uint32_t fieldWidth = (right - left) / 6;
   for (uint32_t i = 0; i < fields.size(); ++i) {
@@ -209,7 +221,8 @@ Image TestChart(uint32_t width, uint32_t height, ChartLayout* layout) {
   const uint32_t quarter = (right - left) / 4;
   for (uint32_t spacing = 2; spacing <= 5; ++spacing) {
     const uint32_t x0 = left + (spacing - 2) * quarter / 2;
-    for (uint32_t x = x0; x < x0 + quarter / 2 - 4; x += spacing) Fill(chart, x, y, x + 1, linesBottom, {0, 0, 0});
+    for (uint32_t x = x0; x < x0 + quarter / 2 - 4; x += spacing)
+      Fill(chart, x, y, x + 1, linesBottom, {0, 0, 0});
   }
   for (uint32_t spacing = 2; spacing <= 5; ++spacing) {
     const uint32_t x0 = left + 2 * quarter, x1 = x0 + quarter;

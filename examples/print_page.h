@@ -24,7 +24,7 @@ struct Image {
 enum class Method { Screening, Diffusion };
 
 struct PrintSettings {
-  uint32_t inks = 4;        // 4: cyan, magenta, yellow, black; 6: and light cyan, light magenta
+  uint32_t inks = 4;  // 4: cyan, magenta, yellow, black; 6: and light cyan, light magenta
   Method method = Method::Screening;
   uint32_t bitsPerDot = 2;  // 1: one dot size; 2: small, medium and large dots
   uint32_t resolution = 600;
@@ -42,7 +42,8 @@ struct PrintedPage {
 };
 
 // The sample driver's configuration for these settings and the widest line of the page.
-zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& settings, uint32_t width);
+zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& settings,
+                                                      uint32_t width);
 
 // Where the parts of the test chart lie, in pixels: [x0, x1) x [y0, y1).
 struct Area {

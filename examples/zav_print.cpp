@@ -61,8 +61,10 @@ Options ParseOptions(int argc, char** argv) {
       options.settings.inks = v == "4" ? 4 : 6;
     } else if (word == "--method") {
       const std::string v = value();
-      if (v != "screen" && v != "diffusion") BadOption("--method takes screen or diffusion, not '" + v + "'");
-      options.settings.method = v == "screen" ? example::Method::Screening : example::Method::Diffusion;
+      if (v != "screen" && v != "diffusion")
+        BadOption("--method takes screen or diffusion, not '" + v + "'");
+      options.settings.method =
+          v == "screen" ? example::Method::Screening : example::Method::Diffusion;
     } else if (word == "--bits") {
       const std::string v = value();
       if (v != "1" && v != "2") BadOption("--bits takes 1 or 2, not '" + v + "'");
@@ -149,7 +151,8 @@ void Report(const Options& options, const example::Image& image, const example::
     }
   }
   std::printf("the print is in %s (%.2f x %.2f inches at %u dpi)\n", options.output.c_str(),
-              image.width / double(s.resolution), image.height / double(s.resolution), s.resolution);
+              image.width / double(s.resolution), image.height / double(s.resolution),
+              s.resolution);
 }
 
 // The resources a driver would ship for these settings, as files of a directory.
@@ -163,7 +166,8 @@ void WriteResources(const Options& options) {
     const std::string path =
         options.resources + "/" + std::to_string(r.id) + "." + std::to_string(r.kind);
     FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(r.bytes.data(), 1, r.bytes.size(), file) == r.bytes.size();
+    const bool written =
+        file && std::fwrite(r.bytes.data(), 1, r.bytes.size(), file) == r.bytes.size();
     if (file && std::fclose(file) != 0) Fail("cannot write '" + path + "'");
     if (!written) Fail("cannot write '" + path + "': " + std::strerror(errno));
   }
@@ -180,7 +184,9 @@ int main(int argc, char** argv) {
     WriteResources(options);
     return 0;
   }
-  const example::Image image = options.input.empty() ? example::TestChart(options.chartWidth, options.chartHeight) : ReadPng(options.input);
+  const example::Image image = options.input.empty()
+                                   ? example::TestChart(options.chartWidth, options.chartHeight)
+                                   : ReadPng(options.input);
   if (image.width == 0 || image.height == 0) Fail("'" + options.input + "' holds no pixels");
   example::PrintedPage page;
   const std::string error = example::PrintPage(image, options.settings, page);

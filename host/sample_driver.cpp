@@ -42,7 +42,7 @@ constexpr double kInkLimit = 2.8;  // total coverage of all inks at one pixel
 constexpr int16_t kLinearGain = 100;
 
 // The halftone names of the print-mode table: a name's position is the output format's index.
-const std::vector<std::string> kHalftoneNames = {"off",    "coarse",    "ordered",       "screen",
+const std::vector<std::string> kHalftoneNames = {"off",   "coarse",    "ordered",       "screen",
                                                  "cells", "diffusion", "diffusion-fine"};
 const std::string kMedia = "plain";
 const std::string kDocType = "photo";
@@ -51,7 +51,9 @@ const std::string kDocType = "photo";
 constexpr int32_t kBlackOutputCode = 0;
 
 double Clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
-uint8_t Level(double coverage) { return static_cast<uint8_t>(std::lround(Clamp01(coverage) * 255.0)); }
+uint8_t Level(double coverage) {
+  return static_cast<uint8_t>(std::lround(Clamp01(coverage) * 255.0));
+}
 
 // ---- The ink model ----------------------------------------------------------------------------
 
@@ -155,8 +157,12 @@ std::vector<uint8_t> InkLevels(uint32_t inkSet, std::array<double, 4> cmyk) {
         levels.push_back(Level(split[light ? 1 : 0]));
         break;
       }
-      case kYellowInk: levels.push_back(Level(cmyk[2])); break;
-      default: levels.push_back(Level(cmyk[3])); break;
+      case kYellowInk:
+        levels.push_back(Level(cmyk[2]));
+        break;
+      default:
+        levels.push_back(Level(cmyk[3]));
+        break;
     }
   }
   return levels;
@@ -165,7 +171,8 @@ std::vector<uint8_t> InkLevels(uint32_t inkSet, std::array<double, 4> cmyk) {
 // ---- Resources --------------------------------------------------------------------------------
 
 // The ink levels at one grid node: its input levels separated as RGB or as CMYK.
-std::vector<uint8_t> NodeInks(const SampleConfiguration& config, const std::vector<uint8_t>& nodeList,
+std::vector<uint8_t> NodeInks(const SampleConfiguration& config,
+                              const std::vector<uint8_t>& nodeList,
                               const std::array<size_t, 4>& at) {
   const auto level = [&](int input) { return double(nodeList[at[input]]); };
   if (config.inputCode == ZAV_INPUT_THREE_CHANNEL)
@@ -182,13 +189,14 @@ std::vector<uint8_t> ColourTable(const SampleConfiguration& config) {
   // The grid asks for a node's outputs one after the other: separate each node once.
   std::array<size_t, 4> lastNode = {nodes, nodes, nodes, nodes};
   std::vector<uint8_t> inks;
-  const auto grid = MakeGrid(inputs, nodes, order.size(), [&](const std::array<size_t, 4>& at, size_t j) {
-    if (at != lastNode) {
-      lastNode = at;
-      inks = NodeInks(config, nodeList, at);
-    }
-    return inks[j];
-  });
+  const auto grid =
+      MakeGrid(inputs, nodes, order.size(), [&](const std::array<size_t, 4>& at, size_t j) {
+        if (at != lastNode) {
+          lastNode = at;
+          inks = NodeInks(config, nodeList, at);
+        }
+        return inks[j];
+      });
   ColourTableSpec spec;
   ClutSpec clut;
   clut.inputs = inputs;
@@ -264,8 +272,8 @@ std::vector<uint8_t> MatrixIds(size_t planes) {
 std::vector<uint8_t> Offsets(size_t planes) {
   OffsetRecordSpec spec;
   for (size_t p = 0; p < planes; ++p) {
-    spec.entries.push_back({static_cast<uint8_t>(5 * p % 13), 13, 0,
-                            static_cast<uint8_t>(8 * p % 13), 13, 0});
+    spec.entries.push_back(
+        {static_cast<uint8_t>(5 * p % 13), 13, 0, static_cast<uint8_t>(8 * p % 13), 13, 0});
   }
   return WriteOffsetRecord(spec);
 }
@@ -328,13 +336,18 @@ std::vector<uint8_t> SampleOutputInks(uint32_t inkSet) {
 
 InkColour SampleInkColour(uint8_t inkId) {
   switch (inkId) {
-    case kCyanInk: return {inkId, {0.92, 0.28, 0.06}};
-    case kMagentaInk: return {inkId, {0.10, 0.88, 0.32}};
-    case kYellowInk: return {inkId, {0.02, 0.10, 0.90}};
-    case kLightCyanInk: return {inkId, {0.92 * kLightStrength, 0.28 * kLightStrength, 0.06 * kLightStrength}};
+    case kCyanInk:
+      return {inkId, {0.92, 0.28, 0.06}};
+    case kMagentaInk:
+      return {inkId, {0.10, 0.88, 0.32}};
+    case kYellowInk:
+      return {inkId, {0.02, 0.10, 0.90}};
+    case kLightCyanInk:
+      return {inkId, {0.92 * kLightStrength, 0.28 * kLightStrength, 0.06 * kLightStrength}};
     case kLightMagentaInk:
       return {inkId, {0.10 * kLightStrength, 0.88 * kLightStrength, 0.32 * kLightStrength}};
-    default: return {kBlackInk, {0.94, 0.94, 0.94}};
+    default:
+      return {kBlackInk, {0.94, 0.94, 0.94}};
   }
 }
 

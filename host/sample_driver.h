@@ -10,7 +10,8 @@
 // What it holds, by resource:
 //   print-mode table   one row per ink set, halftone mode and bits per dot at the resolution asked
 //   colour table       a grid from RGB (or CMYK) to the inks: grey balance, black generation with
-//                      under-colour removal, light cyan and magenta for the highlights, an ink limit
+//                      under-colour removal, light cyan and magenta for the highlights, an ink
+//                      limit
 //   dot sizes          one size at 1 bit; small, medium and large at 2 bits, which together cover
 //                      exactly the level's share of the paper in the preview's model (DotArea)
 //   threshold matrix   blue noise by void-and-cluster, one 64 x 64 tile; each ink starts at its own
@@ -27,8 +28,8 @@
 namespace zav::host {
 
 // Ink sets of the sample driver and their inks (ink ids of the engine).
-inline constexpr uint32_t kSampleFourInks = 1;  // cyan, magenta, yellow, black
-inline constexpr uint32_t kSampleSixInks = 3;   // and light cyan, light magenta
+inline constexpr uint32_t kSampleFourInks = 1;   // cyan, magenta, yellow, black
+inline constexpr uint32_t kSampleSixInks = 3;    // and light cyan, light magenta
 inline constexpr uint32_t kSampleScreening = 3;  // halftone mode index
 inline constexpr uint32_t kSampleDiffusion = 5;
 

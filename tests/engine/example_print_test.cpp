@@ -39,7 +39,8 @@ std::vector<double> Blur(const Image& image) {
       for (int c = 0; c < 3; ++c) {
         double sum = 0;
         for (int i = -kRadius; i <= kRadius; ++i)
-          sum += weights[static_cast<size_t>(i + kRadius)] * image.rgb[at(std::clamp(x + i, 0, w - 1), y, c)];
+          sum += weights[static_cast<size_t>(i + kRadius)] *
+                 image.rgb[at(std::clamp(x + i, 0, w - 1), y, c)];
         across[at(x, y, c)] = sum / total;
       }
   for (int y = 0; y < h; ++y)
@@ -47,7 +48,8 @@ std::vector<double> Blur(const Image& image) {
       for (int c = 0; c < 3; ++c) {
         double sum = 0;
         for (int i = -kRadius; i <= kRadius; ++i)
-          sum += weights[static_cast<size_t>(i + kRadius)] * across[at(x, std::clamp(y + i, 0, h - 1), c)];
+          sum += weights[static_cast<size_t>(i + kRadius)] *
+                 across[at(x, std::clamp(y + i, 0, h - 1), c)];
         out[at(x, y, c)] = sum / total;
       }
   return out;
@@ -63,7 +65,9 @@ Image ContoneFilm(const Image& chart, uint32_t inkSet) {
     const std::array<uint8_t, 3> rgb = {chart.rgb[i], chart.rgb[i + 1], chart.rgb[i + 2]};
     auto found = known.find(rgb);
     if (found == known.end()) {
-      const std::vector<uint8_t> levels = zav::host::SeparateRgb(inkSet, {static_cast<double>(rgb[0]), static_cast<double>(rgb[1]), static_cast<double>(rgb[2])});
+      const std::vector<uint8_t> levels = zav::host::SeparateRgb(
+          inkSet,
+          {static_cast<double>(rgb[0]), static_cast<double>(rgb[1]), static_cast<double>(rgb[2])});
       std::array<double, 3> light = {1, 1, 1};
       for (size_t k = 0; k < inks.size(); ++k) {
         const zav::host::InkColour ink = zav::host::SampleInkColour(inks[k]);
@@ -145,7 +149,8 @@ TEST_F(ExamplePrint, GreysStayNeutralAndPaperStaysClean) {
     for (uint32_t yy = 0; yy < kHeight; ++yy)
       for (uint32_t x = 0; x < layout_.margin; ++x)
         for (int c = 0; c < 3; ++c)
-          ASSERT_EQ(page.preview.Pixel(x, yy)[c], 255) << Describe(settings) << " at " << x << ", " << yy;
+          ASSERT_EQ(page.preview.Pixel(x, yy)[c], 255)
+              << Describe(settings) << " at " << x << ", " << yy;
   }
 }
 
@@ -158,7 +163,8 @@ TEST_F(ExamplePrint, CountsAgreeWithTheCoveredPaper) {
       double area = 0;
       for (uint32_t s = 0; s < 3; ++s)
         area += static_cast<double>(ink.bySize[s]) * zav::host::DotArea(settings.bitsPerDot, s + 1);
-      EXPECT_NEAR(area / (double{kWidth} * kHeight), ink.covered, 1e-9) << Describe(settings) << " " << ink.name;
+      EXPECT_NEAR(area / (double{kWidth} * kHeight), ink.covered, 1e-9)
+          << Describe(settings) << " " << ink.name;
       if (settings.bitsPerDot == 1) {
         EXPECT_EQ(ink.bySize[1] + ink.bySize[2], 0u) << ink.name;
       }

@@ -78,7 +78,8 @@ FlatPrint PrintFlat(const SampleConfiguration& config, const std::vector<uint8_t
   print.rows.assign(uint64_t{kLines} * print.planes, std::vector<uint8_t>(rowBytes[0], 0));
   for (uint32_t line = 0; line < kLines && print.code == 0; ++line) {
     std::vector<uint8_t*> out;
-    for (uint32_t p = 0; p < print.planes; ++p) out.push_back(print.rows[line * print.planes + p].data());
+    for (uint32_t p = 0; p < print.planes; ++p)
+      out.push_back(print.rows[line * print.planes + p].data());
     // One pointer a channel into the interleaved pixels, whose stride the input format gives.
     const void* in[4] = {pixels.data(), pixels.data() + 1, pixels.data() + 2, pixels.data() + 3};
     uint32_t any = 0;
@@ -206,7 +207,8 @@ TEST(SampleDriver, RgbGreysSeparateIntoBalancedInks) {
           zav::host::SampleInkColour(zav::host::SampleInkOrder(zav::host::kSampleFourInks)[i]);
       for (int ch = 0; ch < 3; ++ch) reflect[ch] *= 1.0 - ink.absorbs[ch] * levels[i] / 255.0;
     }
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(reflect[ch] * 255.0, v, 6.0) << v << " channel " << ch;
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(reflect[ch] * 255.0, v, 6.0) << v << " channel " << ch;
   }
   EXPECT_EQ(zav::host::SeparateRgb(zav::host::kSampleSixInks, {255, 255, 255}),
             std::vector<uint8_t>(6, 0));
