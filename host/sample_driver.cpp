@@ -468,10 +468,8 @@ std::vector<SampleResource> SampleResources(const SampleConfiguration& config) {
       {kMatrixId, kMatrixKind, Matrix()},
       {kOffsetsId, kOffsetsKind, Offsets(planes)},
   };
-  // The engine unpacks any resource but the print-mode table, which it reads as text.
   if (config.packed)
-    for (SampleResource& r : resources)
-      if (r.kind != kModeTableKind) r.bytes = PackBlock(r.bytes);
+    for (SampleResource& r : resources) r.bytes = PackBlock(r.bytes);
   return resources;
 }
 
