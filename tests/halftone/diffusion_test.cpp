@@ -272,7 +272,7 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
         for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 40001)) - 20000;
       }
       const int32_t x0 = static_cast<int32_t>(Below(random, 40));
-      const int32_t width = static_cast<int32_t>(Below(random, kLine - x0 + 1));
+      const int32_t width = static_cast<int32_t>(Below(random, static_cast<uint64_t>(kLine - x0 + 1)));
       const size_t rowBytes = kLine * member.bits / 8;
       std::vector<uint8_t> row(rowBytes, 0x5A);
       std::vector<int32_t> cells = entry;
@@ -288,8 +288,9 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
       const int64_t firstByte = x0 >> shift;
       const int64_t lastByte = width == 0 ? firstByte : (int64_t{x0} + width - 1) >> shift;
       for (int64_t b = 0; b < static_cast<int64_t>(rowBytes); ++b) {
-        const uint8_t want = b >= firstByte && b <= lastByte ? expected.row[b] : 0x5A;
-        ASSERT_EQ(row[b], want) << "byte " << b << " trial " << trial;
+        const auto at = static_cast<size_t>(b);
+        const uint8_t want = b >= firstByte && b <= lastByte ? expected.row[at] : 0x5A;
+        ASSERT_EQ(row[at], want) << "byte " << b << " trial " << trial;
       }
       ASSERT_EQ(cells, expected.cells) << "trial " << trial;
       for (int c = 0; c < kSpanCounts; ++c) ASSERT_EQ(counts[c], expected.counts[c]) << c;

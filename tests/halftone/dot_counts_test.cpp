@@ -16,7 +16,9 @@ struct CountedStage {
     stage.inks = inks;
     stage.counters = &counters;
     for (int p = 0; p < kMaxPlanes; ++p) {
-      for (int j = 0; j < kDotCounterCodes; ++j) counters.counter[p][j] = 100u * p + j + 1;
+      for (int j = 0; j < kDotCounterCodes; ++j) {
+        counters.counter[p][j] = 100u * static_cast<uint32_t>(p) + static_cast<uint32_t>(j) + 1;
+      }
     }
   }
 };
@@ -26,8 +28,8 @@ TEST(DotCounts, ThreeCountsPerOutputColourThenCleared) {
   CountedStage s(inks.get());
   uint64_t out[36] = {};
   ASSERT_EQ(ReadDotCounts(&s.stage, out), 12u);
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(out[3 * i + j], 100u * i + j + 1);
+  for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t j = 0; j < 3; ++j) EXPECT_EQ(out[3 * i + j], 100u * i + j + 1);
   }
   ASSERT_EQ(ReadDotCounts(&s.stage, out), 12u);
   for (int k = 0; k < 12; ++k) EXPECT_EQ(out[k], 0u);

@@ -28,10 +28,10 @@ TEST_F(LineLoopTest, EachLineAndPlaneGoesToItsRowAsTheKernelScreensIt) {
   rig.AddScreenSet(TestMatrix(16, 8, 3, 5, testing::RandomMatrixValues(128, random)));
   ASSERT_TRUE(rig.Bind(pool_));
   std::vector<std::vector<uint8_t>> samples(8, std::vector<uint8_t>(64));
-  for (int i = 0; i < 2; ++i) {
-    for (int p = 0; p < 4; ++p) {
-      uint8_t* line = GetPlaneLine8(rig.lines, p, static_cast<uint32_t>(i));
-      for (int x = 0; x < 64; ++x) line[x] = samples[i * 4 + p][x] = static_cast<uint8_t>(testing::Below(random, 256));
+  for (uint32_t i = 0; i < 2; ++i) {
+    for (int32_t p = 0; p < 4; ++p) {
+      uint8_t* line = GetPlaneLine8(rig.lines, p, i);
+      for (size_t x = 0; x < 64; ++x) line[x] = samples[i * 4 + static_cast<uint32_t>(p)][x] = static_cast<uint8_t>(testing::Below(random, 256));
     }
   }
   rig.lines->writtenStart = 3;
@@ -42,13 +42,13 @@ TEST_F(LineLoopTest, EachLineAndPlaneGoesToItsRowAsTheKernelScreensIt) {
   const DotSeparationTable cumulative = testing::MakeTable(256, 3, [](uint32_t l, uint32_t k) {
     return (k == 0 ? 16 : k == 1 ? 8 : 4) * l;
   }, pool_);
-  for (int i = 0; i < 2; ++i) {
-    for (int p = 0; p < 4; ++p) {
+  for (int32_t i = 0; i < 2; ++i) {
+    for (int32_t p = 0; p < 4; ++p) {
       std::vector<uint8_t> expected(rig.RowBytes());
       uint32_t counts[kSpanCounts] = {};
       ThresholdLineB2In8({expected.data(), counts, cumulative.amounts, 256, &rig.matrices[0].matrix,
                           {0, 0}, 3, 58, 40 + i, rig.RowBytes()},
-                         samples[i * 4 + p].data());
+                         samples[static_cast<size_t>(i * 4 + p)].data());
       EXPECT_EQ(rig.Row(i, p), expected) << i << " " << p;
     }
   }
@@ -67,17 +67,17 @@ TEST_F(LineLoopTest, CountersEqualTheDotsInTheRows) {
       rig.WriteLine(0, 0, 64, [&](int32_t, int32_t) { return testing::Below(random, 256); });
       rig.WriteLine(1, 0, 64, [&](int32_t, int32_t) { return testing::Below(random, 256); });
       ASSERT_EQ(rig.Halftone(2, 2 * band), 0u);
-      for (int i = 0; i < 2; ++i) {
-        for (int p = 0; p < 2; ++p) {
+      for (int32_t i = 0; i < 2; ++i) {
+        for (int32_t p = 0; p < 2; ++p) {
           const auto codes = CodesInRow(rig.Row(i, p), bits);
-          for (int c = 0; c < 3; ++c) total[p][c] += codes[c];
+          for (size_t c = 0; c < 3; ++c) total[static_cast<size_t>(p)][c] += codes[c];
         }
       }
     }
     uint64_t out[36] = {};
     ASSERT_EQ(ReadDotCounts(rig.Stage(), out), 6u);
-    for (int p = 0; p < 2; ++p) {
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(out[3 * p + c], total[p][c]) << bits << p << c;
+    for (size_t p = 0; p < 2; ++p) {
+      for (size_t c = 0; c < 3; ++c) EXPECT_EQ(out[3 * p + c], total[p][c]) << bits << p << c;
     }
   }
 }
@@ -173,7 +173,7 @@ TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
   std::vector<uint8_t> tint(64);
   for (uint8_t& s : tint) s = static_cast<uint8_t>(testing::Below(random, 256));
   const auto write = [&](StageRig& rig) {
-    rig.WriteLine(0, 0, 64, [&](int32_t, int32_t x) { return tint[x]; });
+    rig.WriteLine(0, 0, 64, [&](int32_t, int32_t x) { return tint[static_cast<size_t>(x)]; });
   };
   // a halftones lines 0 to 4, then jumps to 9; b starts at 9. After the jump both restart from
   // the noise of line 9, and go on alike.

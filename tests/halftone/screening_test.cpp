@@ -64,13 +64,13 @@ class ScreeningTest : public testing::StagePoolTest {
                           x0, width, v, static_cast<uint32_t>(row.size())};
     k.kernel(span, k.wide ? static_cast<const void*>(samples.data()) : samples8.data());
 
-    const int64_t start = x0 / dots * dots;
+    const int64_t start = x0 / int64_t{dots} * dots;
     const int64_t end = x0 + width;
     const int64_t lastByte = (end + dots - 1) / dots;
     uint32_t expectedCounts[4] = {};
     for (int64_t x = 0; x < static_cast<int64_t>(samples.size()); ++x) {
       const int64_t byte = x / dots;
-      if (byte < x0 / dots || byte >= lastByte) {
+      if (byte < x0 / int64_t{dots} || byte >= lastByte) {
         ASSERT_EQ(DotOf(row, k.bits, x), DotOf(before, k.bits, x)) << "untouched dot " << x;
         continue;
       }
@@ -82,10 +82,11 @@ class ScreeningTest : public testing::StagePoolTest {
         ASSERT_EQ(DotOf(row, k.bits, x), 0u) << "cleared dot " << x;
         continue;
       }
-      const int64_t group = x / 4 * 4;
+      const auto group = static_cast<size_t>(x / 4 * 4);
       const bool blank = samples[group] == 0 && samples[group + 1] == 0 &&
                          samples[group + 2] == 0 && samples[group + 3] == 0;
-      const uint32_t level = samples[x] < table.levels ? samples[x] : table.levels - 1;
+      const uint32_t sample = samples[static_cast<size_t>(x)];
+      const uint32_t level = sample < table.levels ? sample : table.levels - 1;
       const uint32_t value = ReferenceMatrixValue(m, offset, v, start, x);
       uint32_t code = 0;
       if (k.dense || !blank) {
@@ -121,7 +122,7 @@ TEST_F(ScreeningTest, EveryKernelScreensTheSpanAsDefined) {
         samples[x] = blank ? 0 : static_cast<uint16_t>(Below(random, k.wide ? 400 : 256));
       }
       const int32_t x0 = static_cast<int32_t>(Below(random, 100));
-      const int32_t width = static_cast<int32_t>(Below(random, samples.size() - 8 - x0));
+      const int32_t width = static_cast<int32_t>(Below(random, samples.size() - 8 - static_cast<size_t>(x0)));
       const int32_t v = static_cast<int32_t>(Below(random, 1000));
       const MatrixOffset offset{static_cast<uint32_t>(Below(random, 50)),
                                 static_cast<uint32_t>(Below(random, 50))};
@@ -183,7 +184,7 @@ TEST_F(ScreeningTest, LineIsTheSameWholeOrInAdjoiningSpans) {
   // Within the first tile row a span's start does not move the tile edges, so a line cut into
   // spans screens as a whole one. (Further down, each span's start places its own tile shift.)
   const MatrixOffset offset{3, 2};
-  for (int32_t v = 0; v + offset.y < 16; ++v) {
+  for (int32_t v = 0; static_cast<uint32_t>(v) + offset.y < 16; ++v) {
     std::vector<uint8_t> whole(40), pieces(40);
     uint32_t wholeCounts[kSpanCounts] = {}, pieceCounts[kSpanCounts] = {};
     ThresholdLineB2In8({whole.data(), wholeCounts, table.amounts, 256, &m.matrix, offset, 0, 150,
@@ -257,7 +258,7 @@ TEST_F(ScreeningTest, LevelScreenPrintsWhatTheKernelsPrint) {
         samples[x] = (x / 40 + static_cast<size_t>(trial)) % 4 == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
       }
       const int32_t x0 = static_cast<int32_t>(Below(random, 60));
-      const int32_t width = static_cast<int32_t>(Below(random, 256 - 8 - x0));
+      const int32_t width = static_cast<int32_t>(Below(random, static_cast<uint64_t>(256 - 8 - x0)));
       const int32_t v = static_cast<int32_t>(Below(random, 100000));
       const MatrixOffset offset{Below(random, 90), Below(random, 90)};
       const uint32_t rowBytes = 256 / (8 / k.bits);
@@ -324,7 +325,7 @@ TEST(MatrixCursor, WalksTheContinuedRowsExactlyForAnyLineAndX) {
       cursor.Take(taken.data() + 137, 163);
       for (int64_t d = 0; d < 300; ++d) {
         if (d >= 100 && d < 137) continue;
-        ASSERT_EQ(taken[d] - kThresholdBias, ReferenceMatrixValue(m, offset, v, x, x + d))
+        ASSERT_EQ(taken[static_cast<size_t>(d)] - kThresholdBias, ReferenceMatrixValue(m, offset, v, x, x + d))
             << width << " " << v << " " << d;
       }
     }
