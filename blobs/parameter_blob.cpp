@@ -25,9 +25,6 @@ inline constexpr uint32_t kGridPoints = 64;
 inline constexpr uint32_t kNeutralPlaneValue = 1024;
 inline constexpr uint32_t kMonoInkSet = 0;
 // Option words of a row's optional per-ink byte table: its byte count, then its 64-bit address.
-inline constexpr uint32_t kByteTableWords = 96;
-inline constexpr uint32_t kByteTableAddress = 2;
-inline constexpr uint32_t kByteTableRowStride = 4;
 
 constexpr bool DiffusesErrors(uint32_t halftoneMode) {
   return halftoneMode == 5 || halftoneMode == 6;
@@ -57,9 +54,11 @@ bool ReadCurveScaling(const SetupInputs& setup, int32_t rows, CurveScaling& scal
 }
 
 ByteTable RowByteTable(const SeparationOptions& options, uint32_t row) {
-  const uint32_t first = kByteTableWords + kByteTableRowStride * row;
-  const void* bytes = options.Address(static_cast<OptionWord>(first + kByteTableAddress));
-  return {options.words[first], static_cast<uint8_t*>(const_cast<void*>(bytes))};
+  const uint32_t offset = kByteTableRowWords * row;
+  const void* bytes = options.Address(
+      static_cast<OptionWord>(CodeOf(OptionWord::ByteTableAddress) + offset));
+  return {options.At(OptionWord::ByteTableSize, offset),
+          static_cast<uint8_t*>(const_cast<void*>(bytes))};
 }
 
 bool BuildConverters(BlobSources& sources, const BlobInputs& inputs) {

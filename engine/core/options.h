@@ -28,6 +28,8 @@ enum class OptionWord : uint32_t {
   FillFactors = 68,        // 64-bit address, low half first
   LowInkThresholds = 70,   // 24 words: word 70 + 12 x row + plane
   BlankClearing = 94,      // blank-clearing selector of four-channel separation
+  ByteTableSize = 96,      // per mode row (4 words a row): the byte count of an optional byte table,
+  ByteTableAddress = 98,   // then its 64-bit address, low half first
   PlaneLineMerge = 104,    // -1 off; 0 or 1 applies
   BlackWhiteEdges = 105,
   DocTypePass0 = 106,      // first document-type pass value
@@ -35,6 +37,7 @@ enum class OptionWord : uint32_t {
 };
 
 inline constexpr uint32_t kOptionWordCount = 108;
+inline constexpr uint32_t kByteTableRowWords = 4;
 
 struct SeparationOptions {
   uint32_t words[kOptionWordCount];
