@@ -21,18 +21,17 @@ template <int W>
   return node;
 }
 
-// (a + b + addend) >> 1 for every plane byte. A lane half holds at most 2 x 255 + 1 before the
-// shift, so no half carries into the other.
+// (a + b + addend) >> 1 for every plane byte, addend 0 or 1: the floor of the mean is the common
+// bits plus half the differing ones, the ceiling all bits less half the differing ones, and
+// neither leaves its byte.
 template <int W>
 [[gnu::always_inline]] constexpr Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b,
                                                    uint32_t addend) {
-  const uint32_t add = addend * 0x10001u;
+  constexpr uint32_t kLowSevenBits = 0x7F7F7F7F;
   Node<W> out{};
   for (int k = 0; k < W; ++k) {
-    const uint32_t even = (((a.w[k] & kLaneMask) + (b.w[k] & kLaneMask) + add) >> 1) & kLaneMask;
-    const uint32_t odd =
-        ((((a.w[k] >> 8) & kLaneMask) + ((b.w[k] >> 8) & kLaneMask) + add) >> 1) & kLaneMask;
-    out.w[k] = even | odd << 8;
+    const uint32_t half = ((a.w[k] ^ b.w[k]) >> 1) & kLowSevenBits;
+    out.w[k] = addend ? (a.w[k] | b.w[k]) - half : (a.w[k] & b.w[k]) + half;
   }
   return out;
 }

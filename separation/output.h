@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <array>
+
 #include "colour/tables/plane_line_set.h"
 #include "separation/node.h"
 #include "separation/vector.h"
@@ -28,6 +30,12 @@ void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, in
 // One output line of every plane, written left to right from x0.
 template <int W>
 class PlaneOutput {
+  static constexpr std::array<int, kChunkPixels / 2> kPairSlots = [] {
+    std::array<int, kChunkPixels / 2> slots{};
+    for (int j = 0; j < kChunkPixels / 2; ++j) slots[j] = GroupSlot(2 * j);
+    return slots;
+  }();
+
  public:
   PlaneOutput(PlaneLineSet& set, int planes, uint32_t line, int64_t x0)
       : planes_(planes), next_(x0), limit_(set.lineLength) {
@@ -46,6 +54,19 @@ class PlaneOutput {
     if (count_ == kChunkPixels) Flush();
   }
   [[gnu::always_inline]] void PutTwice(const Node<W>& node) { PutPair(node, node); }
+  // Pair j (pixels 2j and 2j + 1) of a chunk filled by position, which Emit then writes.
+  [[gnu::always_inline]] void SetPair(int pair, const Node<W>& left, const Node<W>& right) {
+    const int slot = kPairSlots[pair];
+    for (int k = 0; k < W; ++k) {
+      chunk_.words[k][slot] = left.w[k];
+      chunk_.words[k][slot + 4] = right.w[k];
+    }
+  }
+  // Writes the first count pixels of a chunk filled by SetPair.
+  void Emit(int count) {
+    count_ = count;
+    Flush();
+  }
   [[gnu::always_inline]] void Put(const Node<W>& node) {
     const int slot = GroupSlot(count_);
     for (int k = 0; k < W; ++k) chunk_.words[k][slot] = node.w[k];
@@ -83,6 +104,7 @@ class AttributeOutput {
   AttributeOutput(PlaneLineSet& set, uint32_t line)
       : line_(GetAttributeLine(&set, line)), limit_(set.lineLength) {}
 
+  bool Present() const { return line_ != nullptr; }
   void Put(int64_t x, uint32_t attribute) const {
     if (line_ && x >= 0 && x < limit_) line_[x] = static_cast<uint8_t>(attribute);
   }

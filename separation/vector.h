@@ -8,6 +8,15 @@
 namespace zav {
 
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
+typedef int16_t I16x8 __attribute__((vector_size(16)));  // lane masks of U16x8 comparisons: 0 or -1
+
+inline U16x8 LoadU16x8(const uint16_t* from) {
+  U16x8 v;
+  memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void StoreU16x8(uint16_t* to, U16x8 v) { memcpy(to, &v, sizeof v); }
 
 // Pixels are gathered sixteen at a time, each group kept in the order that lets four word
 // vectors become sixteen bytes with shifts and ORs alone: pixel i of a group sits at slot

@@ -46,6 +46,7 @@
 #include "colour/tables/line_random.h"
 #include "colour/tables/plane_line_set.h"
 #include "colour/tables/table_set.h"
+#include "separation/block_batch.h"
 #include "separation/input.h"
 #include "separation/kernel.h"
 #include "separation/node.h"
@@ -66,7 +67,6 @@ namespace zav {
 inline constexpr uint32_t kPairedBit = 2;
 inline constexpr uint32_t kHalvePairedBit = 1;
 inline constexpr uint32_t kOppositeHalf = 0x80;
-inline constexpr uint32_t kUniformLimit = 25;
 
 // The kernel's generator and the jitter bases it hands out.
 class Dither {
@@ -83,8 +83,10 @@ class Dither {
     return held_ ^ kOppositeHalf;
   }
   uint32_t state() const { return s_; }
-  uint32_t SmoothAddend() const { return (s_ >> 20) & 1; }
+  uint32_t SmoothAddend() const { return SmoothAddend(s_); }
   uint32_t MeanAddend() const { return (s_ >> 23) & 3; }
+  // The smoothing addend of a state drawn earlier.
+  static constexpr uint32_t SmoothAddend(uint32_t state) { return (state >> 20) & 1; }
   void Advance() { s_ = NextLineRandom(s_); }
 
  private:
@@ -105,6 +107,12 @@ class Smoother {
     if (!empty_ && Near(compared)) node = MeanOfTwo(previous_, node, addend);
     previous_ = node;
     values_ = compared;
+    empty_ = false;
+  }
+  // The same, where the walk has compared the pixels already.
+  [[gnu::always_inline]] void Apply(NodeT& node, bool near, uint32_t addend) {
+    if (!empty_ && near) node = MeanOfTwo(previous_, node, addend);
+    previous_ = node;
     empty_ = false;
   }
   void End() { empty_ = true; }
@@ -304,9 +312,12 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
 }
 
 // Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
+// The blocks of an output chunk are read and classified together (block_batch.h), then looked up
+// one by one; runs of a flat colour on a node are passed over first, block by block.
 template <class Look, class Step>
 ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) {
   constexpr int C = Look::kChannels;
+  using Batch = BlockBatch<C>;
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
   const int64_t scale = a.scaleCode;
@@ -319,36 +330,46 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
   PlaneOutput<Look::kWords> out1(set, planes, 1, xs);
   const AttributeOutput attributes0(set, 0);
   const AttributeOutput attributes1(set, 1);
+  const bool hasAttributes = attributes0.Present() || attributes1.Present();
   const Look look(a, planes);
   const BlockCorners<Look> corners(a, direct);
   Step step(a, look, planes);
   const InputPixels<C> input(a, 2);
   Dither dither(a.seed);
   Smoother<Look> smoother;
+  FlatRun<Look, Step> flat;
   // An input column serves `scale` output pixels; at scale 1 a block takes two columns.
   const int64_t columnStep = scale == 1 ? 2 : 1;
   int64_t countdown = scale;
   int64_t pixel = a.firstPixel;
-  FlatRun<Look, Step> flat;
-  for (int64_t x = xs; x < xe; x += 2) {
+  // The input pixel of the block's right column, and the step to the next block's left column.
+  const auto rightColumn = [&](int64_t x) {
+    return countdown < 2 && x != xe - 1 ? pixel + 1 : pixel;
+  };
+  const auto nextBlock = [&] {
+    countdown -= 2;
+    if (countdown <= 0) {
+      pixel += columnStep;
+      countdown += columnStep * scale;
+    }
+  };
+  Batch batch;
+  uint32_t base[Batch::kBlocks];
+  uint32_t state[Batch::kBlocks];
+  int64_t x = xs;
+  while (x < xe) {
     if constexpr (FlatRun<Look, Step>::kApplies) {
-      // Blocks whose pixels are all the flat colour.
       if (flat.Open() && flat.Continues(look, input.At(0, pixel))) {
         const Pixel<C> p = flat.pixel();
         const int64_t from = x;
         for (; x < xe; x += 2) {
-          const bool twoColumns = countdown < 2 && x != xe - 1;
-          const int64_t right = twoColumns ? pixel + 1 : pixel;
+          const int64_t right = rightColumn(x);
           if (!SamePixel(input.At(0, pixel), p) || !SamePixel(input.At(1, pixel), p) ||
               !SamePixel(input.At(0, right), p) || !SamePixel(input.At(1, right), p))
             break;
           dither.Base(x, kPairedBit);
           dither.Advance();
-          countdown -= 2;
-          if (countdown <= 0) {
-            pixel += columnStep;
-            countdown += columnStep * scale;
-          }
+          nextBlock();
         }
         if (x > from) {
           out0.Repeat(flat.written(), x - from);
@@ -359,47 +380,81 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
         }
       }
     }
-    const uint32_t base = dither.Base(x, kPairedBit);
-    const bool twoColumns = countdown < 2 && x != xe - 1;
-    const int64_t right = twoColumns ? pixel + 1 : pixel;
-    const Pixel<C> q[4] = {input.At(0, pixel), input.At(0, right), input.At(1, pixel),
-                           input.At(1, right)};
-    countdown -= 2;
-    if (countdown <= 0) {
-      pixel += columnStep;
-      countdown += columnStep * scale;
+
+    const int blocks = static_cast<int>(xe - x < 2 * Batch::kBlocks ? (xe - x + 1) / 2
+                                                                    : Batch::kBlocks);
+    for (int j = 0; j < blocks; ++j) {
+      const int64_t at = x + 2 * j;
+      base[j] = dither.Base(at, kPairedBit);
+      state[j] = dither.state();
+      batch.SetMeanAddend(j, dither.MeanAddend());
+      dither.Advance();
+      const int64_t right = rightColumn(at);
+      batch.Set(Batch::kTopLeft, j, input.At(0, pixel));
+      batch.Set(Batch::kTopRight, j, input.At(0, right));
+      batch.Set(Batch::kBottomLeft, j, input.At(1, pixel));
+      batch.Set(Batch::kBottomRight, j, input.At(1, right));
+      nextBlock();
     }
-    if (IsUniform(q) && corners.AllowUniform(q)) {
-      const Pixel<C> means = BlockMeans(q, dither.MeanAddend());
-      auto node = look.Blend(means, base, dither.state());
-      smoother.Apply(node, q[0], dither.SmoothAddend());
+    batch.Classify(Look::kSmoothLimits);
+
+    for (int j = 0; j < blocks; ++j) {
+      const Pixel<C> tl = batch.At(Batch::kTopLeft, j);
       if constexpr (FlatRun<Look, Step>::kApplies) {
-        const auto recorded = node;
-        step.Blended(node, means, q[0]);
-        if (SamePixel(q[0], q[1]) && SamePixel(q[0], q[2]) && SamePixel(q[0], q[3])) {
-          flat.Record(q[0], recorded, node);
-        } else {
-          flat.End();
+        // A block of the flat colour writes what the run wrote.
+        if (flat.Open() && batch.Solid(j) && flat.Continues(look, tl)) {
+          out0.SetPair(j, flat.written(), flat.written());
+          out1.SetPair(j, flat.written(), flat.written());
+          continue;
         }
-      } else {
-        step.Blended(node, means, q[0]);
       }
-      out0.PutTwice(node);
-      out1.PutTwice(node);
-    } else {
-      Node<Look::kWords> n[4];
-      for (int j = 0; j < 4; ++j) n[j] = corners.Corner(look, q[j], base, dither.state());
-      step.Cornered(n, q);
-      smoother.End();
-      flat.End();
-      out0.PutPair(n[0], n[1]);
-      out1.PutPair(n[2], n[3]);
+      const uint32_t s = state[j];
+      Pixel<C> q[4];
+      const auto readCorners = [&] {
+        for (int k = 0; k < 4; ++k) q[k] = batch.At(k, j);
+      };
+      if (direct) readCorners();
+      if (batch.Uniform(j) && (!direct || corners.AllowUniform(q))) {
+        const Pixel<C> means = batch.Means(j);
+        auto node = look.Blend(means, base[j], s);
+        smoother.Apply(node, batch.Near(j), Dither::SmoothAddend(s));
+        if constexpr (FlatRun<Look, Step>::kApplies) {
+          const auto recorded = node;
+          step.Blended(node, means, tl);
+          if (batch.Solid(j)) {
+            flat.Record(tl, recorded, node);
+          } else {
+            flat.End();
+          }
+        } else {
+          step.Blended(node, means, tl);
+        }
+        out0.SetPair(j, node, node);
+        out1.SetPair(j, node, node);
+      } else {
+        if (!direct) readCorners();
+        Node<Look::kWords> n[4];
+        for (int k = 0; k < 4; ++k) n[k] = corners.Corner(look, q[k], base[j], s);
+        step.Cornered(n, q);
+        smoother.End();
+        flat.End();
+        out0.SetPair(j, n[0], n[1]);
+        out1.SetPair(j, n[2], n[3]);
+      }
     }
-    attributes0.Put(x, q[0].attribute);
-    attributes0.Put(x + 1, q[1].attribute);
-    attributes1.Put(x, q[2].attribute);
-    attributes1.Put(x + 1, q[3].attribute);
-    dither.Advance();
+    out0.Emit(2 * blocks);
+    out1.Emit(2 * blocks);
+    if (hasAttributes) {
+      for (int j = 0; j < blocks; ++j) {
+        const int64_t at = x + 2 * j;
+        attributes0.Put(at, batch.Attribute(Batch::kTopLeft, j));
+        attributes0.Put(at + 1, batch.Attribute(Batch::kTopRight, j));
+        attributes1.Put(at, batch.Attribute(Batch::kBottomLeft, j));
+        attributes1.Put(at + 1, batch.Attribute(Batch::kBottomRight, j));
+      }
+    }
+    batch.Carry(blocks);
+    x += 2 * blocks;
   }
   out0.Flush();
   out1.Flush();

@@ -1,0 +1,127 @@
+// The blocks of one output chunk, read ahead of their look-ups. A walk gathers the four pixels of
+// every block first; the uniform test, the rounded means, the one-colour test and the smoothing
+// test then run across the batch eight blocks to a vector, and the look-ups follow block by block.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include "separation/input.h"
+#include "separation/output.h"
+#include "separation/vector.h"
+
+namespace zav {
+
+inline constexpr uint32_t kUniformLimit = 25;
+
+template <int C>
+class BlockBatch {
+  static constexpr int kLanes = 8;
+
+ public:
+  static constexpr int kBlocks = kChunkPixels / 2;  // a block writes a pair on each line
+  enum Corner : int { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+
+  // Keeps the top-left pixel of the last block of the batch as the one before the next batch's
+  // first block; blocks is the count of the batch just looked up.
+  void Carry(int blocks) {
+    const int last = kFirst + blocks - 1;
+    for (int c = 0; c < C; ++c) value_[kTopLeft][c][kFirst - 1] = value_[kTopLeft][c][last];
+    attribute_[kTopLeft][kFirst - 1] = attribute_[kTopLeft][last];
+  }
+  [[gnu::always_inline]] void Set(int corner, int block, const Pixel<C>& p) {
+    for (int c = 0; c < C; ++c) value_[corner][c][kFirst + block] = static_cast<uint16_t>(p.c[c]);
+    attribute_[corner][kFirst + block] = static_cast<uint16_t>(p.attribute);
+  }
+  // The rounding addend of the block's means, 0..3.
+  void SetMeanAddend(int block, uint32_t addend) { addend_[block] = static_cast<uint16_t>(addend); }
+
+  // Tests and averages every block of the batch; a block is near when its top-left pixel lies
+  // within limits[c] of the block before's in every channel c, and has its type. Blocks past
+  // those Set in this batch hold what an earlier batch (or the zero start) left, and their
+  // results are not read.
+  void Classify(const uint32_t (&limits)[C]) {
+    for (int j = 0; j < kBlocks; j += kLanes) {
+      const int at = kFirst + j;
+      I16x8 uniform = SameTypes(at);
+      I16x8 solid = Equal(attribute_, at);
+      I16x8 near = Secondary(LoadU16x8(&attribute_[kTopLeft][at])) ==
+                   Secondary(LoadU16x8(&attribute_[kTopLeft][at - 1]));
+      for (int c = 0; c < C; ++c) {
+        const U16x8 tl = Load(kTopLeft, c, at), tr = Load(kTopRight, c, at);
+        const U16x8 bl = Load(kBottomLeft, c, at), br = Load(kBottomRight, c, at);
+        uniform &= Within(tl, br, kUniformLimit) & Within(tr, tl, kUniformLimit) &
+                   Within(tr, bl, kUniformLimit);
+        solid &= (tl == tr) & (tl == bl) & (tl == br);
+        near &= Within(tl, Load(kTopLeft, c, at - 1), limits[c]);
+        StoreU16x8(&mean_[c][j], (tl + tr + bl + br + LoadU16x8(&addend_[j])) >> 2);
+      }
+      memcpy(&uniform_[j], &uniform, sizeof uniform);
+      memcpy(&solid_[j], &solid, sizeof solid);
+      memcpy(&near_[j], &near, sizeof near);
+    }
+  }
+
+  [[gnu::always_inline]] Pixel<C> At(int corner, int block) const {
+    Pixel<C> p;
+    for (int c = 0; c < C; ++c) p.c[c] = value_[corner][c][kFirst + block];
+    p.attribute = attribute_[corner][kFirst + block];
+    p.type = PixelType(p.attribute);
+    return p;
+  }
+  [[gnu::always_inline]] uint32_t Attribute(int corner, int block) const {
+    return attribute_[corner][kFirst + block];
+  }
+  // True when the block is separated once from its means: channels near along TL-BR, TR-TL and
+  // TR-BL (the other pairs are not compared), and one pixel type.
+  bool Uniform(int block) const { return uniform_[block] != 0; }
+  // True when the four pixels are one, attribute bytes and all.
+  bool Solid(int block) const { return solid_[block] != 0; }
+  // True when the top-left pixel smooths with the block before's (the previous batch's last for
+  // block 0).
+  bool Near(int block) const { return near_[block] != 0; }
+  // The rounded channel means, with TL's type and attribute byte.
+  [[gnu::always_inline]] Pixel<C> Means(int block) const {
+    Pixel<C> m = At(kTopLeft, block);
+    for (int c = 0; c < C; ++c) m.c[c] = mean_[c][block];
+    return m;
+  }
+
+ private:
+  static_assert(kBlocks % kLanes == 0);
+  // Block j sits at kFirst + j, behind one vector's room for the carried top-left pixel.
+  static constexpr int kFirst = kLanes;
+
+  U16x8 Load(int corner, int c, int at) const { return LoadU16x8(&value_[corner][c][at]); }
+  // |a - b| <= limit, as one unsigned comparison; values are bytes, so no lane wraps twice.
+  static I16x8 Within(U16x8 a, U16x8 b, uint32_t limit) {
+    const uint16_t half = static_cast<uint16_t>(limit), span = static_cast<uint16_t>(2 * limit);
+    return static_cast<I16x8>(a - b + half <= span);
+  }
+  static I16x8 Equal(const uint16_t (&lanes)[4][kFirst + kBlocks], int at) {
+    const U16x8 tl = LoadU16x8(&lanes[kTopLeft][at]);
+    return static_cast<I16x8>((tl == LoadU16x8(&lanes[kTopRight][at])) &
+                              (tl == LoadU16x8(&lanes[kBottomLeft][at])) &
+                              (tl == LoadU16x8(&lanes[kBottomRight][at])));
+  }
+  static I16x8 Secondary(U16x8 attribute) {
+    constexpr uint16_t mask = kPixelTypeMask, secondary = kSecondaryType;
+    return static_cast<I16x8>((attribute & mask) == secondary);
+  }
+  I16x8 SameTypes(int at) const {
+    const I16x8 tl = Secondary(LoadU16x8(&attribute_[kTopLeft][at]));
+    return (tl == Secondary(LoadU16x8(&attribute_[kTopRight][at]))) &
+           (tl == Secondary(LoadU16x8(&attribute_[kBottomLeft][at]))) &
+           (tl == Secondary(LoadU16x8(&attribute_[kBottomRight][at])));
+  }
+
+  uint16_t value_[4][C][kFirst + kBlocks] = {};
+  uint16_t attribute_[4][kFirst + kBlocks] = {};
+  uint16_t addend_[kBlocks] = {};
+  uint16_t mean_[C][kBlocks] = {};
+  int16_t uniform_[kBlocks] = {};  // lane masks: 0 or -1
+  int16_t solid_[kBlocks] = {};
+  int16_t near_[kBlocks] = {};
+};
+
+}  // namespace zav
