@@ -25,7 +25,10 @@ bool MakeKernelSpan(const HalftoneStage& stage, const PlaneSpan& span, KernelSpa
   if (!span.counts || !span.matrix || !span.offset || !span.tables[0] || !span.tables[1]) {
     return false;
   }
-  if (!IsReadableMatrix(span.matrix) || !table->amounts || table->levels == 0) return false;
+  if (!IsReadableMatrix(span.matrix) || !table->amounts || table->levels == 0 ||
+      table->sizes == 0) {
+    return false;
+  }
   // 2 bits a dot read three cumulative amounts a level.
   if (stage.bitsPerDot == 2 && table->sizes < static_cast<uint32_t>(kThreeAmountsPerLevel)) {
     return false;
