@@ -234,7 +234,8 @@ const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
 
   if (request.colourStageKind == static_cast<int32_t>(kStageKindGreyLevel)) {
     const LevelTable* levels = request.levelTable;
-    if (!levels || !levels->entries || levels->inkCount == 0 || !set->expanded || order < 0 ||
+    if (!levels || !levels->entries || levels->levelCount == 0 || !set->expanded || order < 0 ||
+        static_cast<uint32_t>(order) >= levels->inkCount ||
         orders < 1 || working.levels > kLevels256) {
       return nullptr;
     }
