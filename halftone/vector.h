@@ -1,4 +1,4 @@
-// The few vector helpers of the halftone kernels: GCC and Clang vector extensions, no target
+// The vector types and operations of the halftone kernels: GCC and Clang vector extensions, no target
 // flags, so the compiler picks the widest lanes the build allows and the bytes stay the same.
 #pragma once
 
