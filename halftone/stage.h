@@ -119,13 +119,14 @@ HalftoneStage* CreateHalftoneStage(uint32_t halftoneMode, uint32_t inkSet, uint3
 uint32_t AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
                             uint32_t inkSet, const InkSetRecord* inks);
 
-// Binds mode row 0's screen sets and the dot sets of both mode rows and both passes. 0 or 1.
+// Binds mode row 0's screen sets and the dot sets of both mode rows and both passes, and makes the
+// level screens of the screened planes of 8-bit lines. 0, or 1 (also without memory).
 uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const InkSetRecord* inks,
                      MemoryPool* pool);
 
 enum class DiffusionSetupError : uint32_t {
   MissingArgument = 1,  // null input format, output format or ink-set record
-  Failed = 8200,        // no stage of kind 1, no sample size, or no plane could be made
+  Failed = 8200,        // no stage of kind 1, no sample size, no plane could be made, no memory
   NoPipeline = 8201,    // for the caller, which holds the pipeline
 };
 
