@@ -2,6 +2,7 @@
 // the grid levels, the gain pair and the byte table, each node with its inks in ink-list order;
 // and the axis curve of row 0. For document type 7 only a level index per row.
 #include "blobs/parameter_blob_sections.h"
+#include "engine/core/bytes.h"
 
 #include <string.h>
 
@@ -105,7 +106,7 @@ bool RowsAgree(const SeparationTableSet& a, const SeparationTableSet& b) {
   WriteLowHalves(ga, a.gain);
   WriteLowHalves(gb, b.gain);
   if (!WriteGridLevels(la, a) || !WriteGridLevels(lb, b)) return false;
-  return memcmp(gainA, gainB, sizeof(gainA)) == 0 && memcmp(levelsA, levelsB, sizeof(levelsA)) == 0;
+  return SameBytes(gainA, gainB, sizeof(gainA)) && SameBytes(levelsA, levelsB, sizeof(levelsA));
 }
 
 uint64_t WriteLevelIndexSections(const ParameterBlobContext& c) {

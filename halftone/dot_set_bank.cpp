@@ -1,4 +1,5 @@
 #include "halftone/dot_set_bank.h"
+#include "engine/core/bytes.h"
 
 #include <string.h>
 
@@ -278,7 +279,7 @@ const DotSeparationTable* BendAndPrepare(DotSetBank* bank, const WorkingRequest&
   const uint32_t* table = PairTable(*bank, request.inkId, switchValue);
   if (table && key && key->valid && key->pass == request.pass &&
       key->density == request.density &&
-      memcmp(key->table, table, sizeof key->table) == 0) {
+      SameBytes(key->table, table, sizeof key->table)) {
     return key->result;
   }
   if (ApplyDvmTableForPair(bank, request.inkId, switchValue, q, request.pass) != 0) return nullptr;

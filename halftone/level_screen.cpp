@@ -1,4 +1,5 @@
 #include "halftone/level_screen.h"
+#include "engine/core/bytes.h"
 
 #include <string.h>
 
@@ -70,7 +71,7 @@ bool Ready(LevelScreen& screen, const KernelSpan& span) {
   if (span.levels == 0 || span.levels > kLevelScreenLevels) return false;
   const uint64_t words = uint64_t{span.levels} * (screen.sizes == 3 ? 3 : 1);
   const bool same = screen.levels == span.levels &&
-                    memcmp(screen.table, span.amounts, words * sizeof(uint32_t)) == 0;
+                    SameBytes(screen.table, span.amounts, words * sizeof(uint32_t));
   if (!same) {
     memcpy(screen.table, span.amounts, words * sizeof(uint32_t));
     screen.levels = span.levels;

@@ -1,4 +1,5 @@
 #include "halftone/switching.h"
+#include "engine/core/bytes.h"
 
 #include <string.h>
 
@@ -23,7 +24,7 @@ TableVerdict ClassifySwitchTable(const SwitchTable* table) {
   }
   const bool builtIn = table->entriesPerLine == 0 && table->lastLine == kBuiltInLastLine &&
                        table->entrySize == 0 &&
-                       memcmp(table->data, kBuiltInEntry, kSwitchEntryBytes) == 0;
+                       SameBytes(table->data, kBuiltInEntry, kSwitchEntryBytes);
   return builtIn ? TableVerdict::BuiltIn : TableVerdict::Other;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 namespace zav {
 
@@ -60,6 +61,22 @@ constexpr void PutU32(uint8_t* at, uint32_t value) {
 }
 constexpr void PutU64(uint8_t* at, uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Equal bytes. The engine fills and copies memory with the C library but compares it itself.
+inline bool SameBytes(const void* a, const void* b, uint64_t size) {
+  const auto* p = static_cast<const uint8_t*>(a);
+  const auto* q = static_cast<const uint8_t*>(b);
+  uint64_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x, y;
+    memcpy(&x, p + i, 8);
+    memcpy(&y, q + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < size; ++i)
+    if (p[i] != q[i]) return false;
+  return true;
 }
 
 }  // namespace zav
