@@ -385,6 +385,37 @@ TEST_F(DiffusionTest, FlatTintPrintsItsShareAndPaperAndSolidAreClean) {
   }
 }
 
+TEST_F(DiffusionTest, TwoBitTintTakesItsLargerSizesFromTheMatrixAndDiffusesTheRest) {
+  // A 16 x 16 tile of evenly spread values: the matrix's share of each size is exact per tile.
+  std::vector<uint16_t> values(256);
+  for (uint32_t i = 0; i < 256; ++i) values[(i * 97) % 256] = static_cast<uint16_t>(i * 4080 / 256);
+  const TestMatrix m(16, 16, 0, 0, values);
+  const auto share = [&](uint32_t amount) {
+    uint64_t n = 0;
+    for (uint16_t value : values) n += amount > value ? 1 : 0;
+    return n;
+  };
+  const uint32_t tint[3] = {3000, 1500, 500};  // cumulative: any size, sizes 1 and 2, size 2
+  const DotSeparationTable table = testing::MakeTable(
+      256, 3, [&](uint32_t l, uint32_t k) { return l == 1 ? tint[k] : 0u; }, pool_);
+  constexpr int32_t kLine = 256;
+  constexpr int kLines = 64;
+  std::vector<int32_t> cells(kLine + 2 * kErrorMargin, 0);
+  const std::vector<uint8_t> source(kLine, 1);
+  uint32_t counts[kSpanCounts] = {};
+  for (int32_t v = 0; v < kLines; ++v) {
+    std::vector<uint8_t> row(kLine / 4);
+    DiffuseLineB2H1V1S0K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 0, kLine, v,
+                           static_cast<uint32_t>(row.size())},
+                          source.data(), cells.data() + kErrorMargin, curves_);
+  }
+  const uint64_t tiles = (kLine / 16) * (kLines / 16);
+  EXPECT_EQ(counts[3], tiles * share(tint[2]));
+  EXPECT_EQ(counts[2], tiles * (share(tint[1]) - share(tint[2])));
+  const double printed = double(counts[1] + counts[2] + counts[3]) / (kLine * kLines);
+  EXPECT_NEAR(printed, 3000.0 / 4080, 0.01);
+}
+
 TEST(DiffusionCurves, PassThroughTheirKnots) {
   DiffusionThresholdCurves c{};
   BuildDiffusionThresholdCurves(c);
