@@ -31,5 +31,14 @@ bench: configure
 	@cmake --build $(BUILD) --parallel $(JOBS) --target zav_bench
 	@$(BUILD)/bench/zav_bench
 
+# Fuzzing: both fuzzers under AddressSanitizer and UndefinedBehaviorSanitizer, FUZZ_SECONDS each on
+# FUZZ_JOBS processes; findings are kept in $(FUZZ_BUILD)/findings and fail the run.
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+fuzz:
+	@./tools/install-packages cmake ninja-build clang libclang-rt-14-dev
+	@./tools/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
 	rm -rf build

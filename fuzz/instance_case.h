@@ -229,6 +229,15 @@ inline std::vector<uint8_t> WholeBlock(int which, std::vector<uint8_t> block) {
   return block;
 }
 
+// Words that carry addresses of host memory, and the sizes that go with them: a host that sets
+// them vouches for the memory, so arbitrary values stand for no host at all.
+constexpr bool HostAddressWord(uint32_t word) {
+  const uint32_t fillAddresses = static_cast<uint32_t>(OptionWord::FillOtherFactors);
+  const uint32_t byteTables = static_cast<uint32_t>(OptionWord::ByteTableSize);
+  return (word >= fillAddresses && word < fillAddresses + 4) ||
+         (word >= byteTables && word < byteTables + kModeRows * kByteTableRowWords);
+}
+
 // Channel pointers a line of the input format needs.
 inline uint32_t InputChannels(const InputFormat& input) {
   if (input.inputCode == ZAV_INPUT_THREE_CHANNEL) return 3;
@@ -359,7 +368,7 @@ class CaseRunner {
       return ZAV_CREATE_REFUSED;
     }
     for (const auto& [word, value] : edits) {
-      if (word < kOptionWordCount) (*out)->options.words[word] = value;
+      if (word < kOptionWordCount && !HostAddressWord(word)) (*out)->options.words[word] = value;
     }
     if (BuildInstanceObjects(*out) != 0) return ZAV_CREATE_BUILD_FAILED;
     (*out)->flags |= kCreated;
