@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "separation/kernel.h"
+#include "separation/vector.h"
 
 namespace zav {
 
@@ -83,7 +84,28 @@ class InputPixels {
     return p;
   }
 
+  // A count n of pixels, below most, such that pixels [pixel, pixel + n) on both lines have the
+  // samples and attribute bytes of pixel on their line; it may fall short of the run. The walks
+  // read pixels up to most - 1 further.
+  int64_t Repeats(int64_t pixel, int64_t most) const {
+    int64_t count = most;
+    for (int l = 0; l < 2 && count > 0; ++l) {
+      const uint64_t at = static_cast<uint64_t>(pixel) * step_ + high_;
+      for (int c = 0; c < C && count > 0; ++c) {
+        // A channel whose samples follow channel 0's within one period was compared with it.
+        const uint64_t apart = reinterpret_cast<uintptr_t>(channel_[l][c]) -
+                               reinterpret_cast<uintptr_t>(channel_[l][0]);
+        if (c > 0 && apart < step_) continue;
+        count = Shorter(count, RepeatedBytes(channel_[l][c] + at, step_, most));
+      }
+      const uint8_t* attribute = attribute_[l] + static_cast<uint64_t>(pixel) * attributeStep_;
+      count = Shorter(count, RepeatedBytes(attribute, attributeStep_, most));
+    }
+    return count;
+  }
+
  private:
+  static constexpr int64_t Shorter(int64_t a, int64_t b) { return a < b ? a : b; }
   const uint8_t* channel_[2][C];
   const uint8_t* attribute_[2];
   uint64_t step_;

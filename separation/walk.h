@@ -362,11 +362,22 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
       if (flat.Open() && flat.Continues(look, input.At(0, pixel))) {
         const Pixel<C> p = flat.pixel();
         const int64_t from = x;
+        // Columns below `repeated` hold the flat colour on both lines; the next look for a
+        // repeat of a column's bytes is at `retry`.
+        int64_t repeated = pixel;
+        int64_t retry = pixel;
         for (; x < xe; x += 2) {
           const int64_t right = rightColumn(x);
-          if (!SamePixel(input.At(0, pixel), p) || !SamePixel(input.At(1, pixel), p) ||
-              !SamePixel(input.At(0, right), p) || !SamePixel(input.At(1, right), p))
-            break;
+          if (right >= repeated) {
+            if (!SamePixel(input.At(0, pixel), p) || !SamePixel(input.At(1, pixel), p) ||
+                !SamePixel(input.At(0, right), p) || !SamePixel(input.At(1, right), p))
+              break;
+            if (pixel >= retry) {
+              const int64_t count = input.Repeats(pixel, a.endPixel - pixel);
+              repeated = pixel + count;
+              retry = pixel + (count > 0 ? count : kVectorBytes);
+            }
+          }
           dither.Base(x, kPairedBit);
           dither.Advance();
           nextBlock();

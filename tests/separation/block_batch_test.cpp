@@ -1,8 +1,11 @@
-// The batch tests of the Block walk give, block for block, what the one-block tests give: the
-// uniform test and means that Halve uses, four equal pixels, and the smoothing comparison of Row.
+// The Block walk's batch tests give, block for block, what the one-block tests give: the uniform
+// test and means that Halve uses, four equal pixels, and the smoothing comparison of Row. Its
+// scan for repeated pixels never counts past a run, nor reads past the pixels it may read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "separation/four/four_channels.h"
 #include "separation/three/three_channels.h"
@@ -83,6 +86,94 @@ TEST(BlockBatch, ThreeChannelBlocksMatchTheSingleBlockTests) {
 
 TEST(BlockBatch, FourChannelBlocksMatchTheSingleBlockTests) {
   for (uint32_t seed = 1; seed <= 4; ++seed) ExpectBatchMatchesSingleBlocks<FourChannels<2>>(seed);
+}
+
+// Bytes of a repeated unit of `period` bytes, with the byte at `change` altered.
+std::vector<uint8_t> RepeatedUnits(uint64_t period, int64_t units, int64_t change) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(period * static_cast<uint64_t>(units)));
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(7 + i % period * 31);
+  if (change >= 0) bytes[static_cast<size_t>(change)] ^= 0x40;
+  return bytes;
+}
+
+TEST(RepeatedBytes, CountsWholeGroupsBeforeTheFirstChangeAndBelowTheEnd) {
+  for (const uint64_t period : {1u, 2u, 3u, 4u, 6u, 8u, 16u}) {
+    for (const int64_t units : {1, 16, 17, 40, 64, 65, 200}) {
+      for (const int64_t changedUnit : {int64_t{-1}, int64_t{0}, int64_t{5}, int64_t{16},
+                                        int64_t{33}, units - 1}) {
+        if (changedUnit >= units) continue;
+        const int64_t change = changedUnit < 0 ? -1 : changedUnit * static_cast<int64_t>(period);
+        // Sized to the bytes that may be read, so that a read past them shows under the sanitizer.
+        const uint64_t readable = (static_cast<uint64_t>(units) - 1) * period + 1;
+        std::vector<uint8_t> bytes = RepeatedUnits(period, units, change);
+        bytes.resize(readable);
+        bytes.shrink_to_fit();
+        const int64_t count = RepeatedBytes(bytes.data(), period, units);
+        SCOPED_TRACE(testing::Message() << "period " << period << ", units " << units
+                                        << ", changed unit " << changedUnit);
+        const int64_t run = changedUnit < 0 ? units : changedUnit;
+        EXPECT_EQ(count % kVectorBytes, 0);
+        EXPECT_LT(count, std::max<int64_t>(units, 1));
+        EXPECT_LE(count, run);
+        // Only the last partial group of the run, or of the bytes, goes uncounted.
+        EXPECT_GT(count + kVectorBytes, std::min(run, units - 1));
+      }
+    }
+  }
+  const uint8_t byte = 9;
+  EXPECT_EQ(RepeatedBytes(&byte, 0, 300), 300) << "one byte serves every unit";
+  std::vector<uint8_t> wide(17 * 64, 1);
+  EXPECT_EQ(RepeatedBytes(wide.data(), 17, 64), 0) << "periods above 16 are not compared";
+}
+
+// Three-channel lines of one colour but for one byte of one pixel on one line: a sample, or the
+// attribute byte. The scan stops in the group before that pixel, and runs on past it.
+TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
+  struct Layout {
+    const char* why;
+    uint32_t stride;  // in samples
+    uint32_t bytesPerSample;
+  };
+  const Layout layouts[] = {{"interleaved bytes", 3, 1}, {"padded bytes", 4, 1},
+                            {"interleaved 16-bit", 3, 2}};
+  constexpr int64_t kPixels = 300;
+  for (const Layout& layout : layouts) {
+    for (const int line : {0, 1}) {
+      for (const uint32_t changed : {0u, 1u, 2u, 3u}) {  // channel, or 3 for the attribute
+        const uint64_t step = uint64_t{layout.stride} * layout.bytesPerSample;
+        std::vector<uint8_t> samples[2], attributes[2];
+        for (int l = 0; l < 2; ++l) {
+          samples[l].assign(static_cast<size_t>(step * kPixels), 200);
+          attributes[l].assign(kPixels, 1);
+        }
+        constexpr int64_t kOdd = 150;
+        if (changed == 3) {
+          attributes[line][kOdd] = 2;
+        } else {
+          samples[line][static_cast<size_t>(kOdd * step + changed * layout.bytesPerSample +
+                                            layout.bytesPerSample - 1)] = 100;
+        }
+        const uint8_t* frame[6];
+        for (int l = 0; l < 2; ++l)
+          for (int c = 0; c < 3; ++c)
+            frame[l * 3 + c] = samples[l].data() + c * layout.bytesPerSample;
+        const uint8_t* attributeFrame[2] = {attributes[0].data(), attributes[1].data()};
+        KernelArgs args{};
+        args.pixelStride = layout.stride;
+        args.bytesPerSample = layout.bytesPerSample;
+        args.inputFrame = frame;
+        args.attributeFrame = attributeFrame;
+        args.attributeStride = 1;
+        const InputPixels<3> input(args, 2);
+        SCOPED_TRACE(testing::Message() << layout.why << ", line " << line << ", channel "
+                                        << changed);
+        const int64_t count = input.Repeats(10, kPixels - 10);
+        EXPECT_LE(10 + count, kOdd);
+        EXPECT_GT(10 + count + kVectorBytes, kOdd);
+        EXPECT_GE(input.Repeats(kOdd + 1, kPixels - kOdd - 1), 128);
+      }
+    }
+  }
 }
 
 }  // namespace
