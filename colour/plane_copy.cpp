@@ -1,5 +1,7 @@
 #include "colour/plane_copy.h"
 
+#include <string.h>
+
 #include "colour/colour_stage.h"
 #include "engine/core/ink_sets.h"
 
@@ -50,6 +52,30 @@ Sample InputSample(const uint8_t* line, int64_t x, uint32_t stride) {
   }
 }
 
+// One line of samples from input pixels [first, end), each repeated S times (s when S is 0).
+// The common scales get a loop of their own, so that a pixel costs no call and no inner loop.
+template <uint32_t S, class Sample, class Read>
+void RepeatRun(Sample* out, int64_t first, int64_t end, uint32_t s, Read read) {
+  if constexpr (S == 0) {
+    for (int64_t x = first; x < end; ++x) Repeat(out, x * s, s, read(x));
+  } else {
+    for (int64_t x = first; x < end; ++x) {
+      const Sample value = read(x);
+      for (uint32_t k = 0; k < S; ++k) out[x * S + k] = value;
+    }
+  }
+}
+
+template <class Sample, class Read>
+void RepeatLine(Sample* out, int64_t first, int64_t end, uint32_t s, Read read) {
+  switch (s) {
+    case 1: return RepeatRun<1, Sample>(out, first, end, s, read);
+    case 2: return RepeatRun<2, Sample>(out, first, end, s, read);
+    case 4: return RepeatRun<4, Sample>(out, first, end, s, read);
+    default: return RepeatRun<0, Sample>(out, first, end, s, read);
+  }
+}
+
 template <class Sample>
 void ReplicateSamples(const PlaneWriterArgs& a) {
   PlaneLineSet* set = a.lineSet;
@@ -61,21 +87,30 @@ void ReplicateSamples(const PlaneWriterArgs& a) {
   }
   uint8_t* attributes[2] = {GetAttributeLine(set, 0), GetAttributeLine(set, 1)};
   StoreWrittenRange(*set, ScaledOutputRange(s, a.firstPixel, a.endPixel));
+  const int64_t first = a.firstPixel;
+  const int64_t end = a.endPixel;
+  const uint32_t stride = a.pixelStride;
   const int lineCount = a.singleLine == 1 ? 1 : 2;
   for (int l = 0; l < lineCount; ++l) {
     for (int32_t p = 0; p < a.planes; ++p) {
       Sample* out = lines[p][l];
       const uint8_t* in = a.frame[l * a.planes + p];
-      if (!out || !in) continue;
-      const bool zero = set->zeroPlane[p] == 1;
-      for (int64_t x = a.firstPixel; x < a.endPixel; ++x) {
-        Repeat(out, x * s, s, zero ? Sample{0} : InputSample<Sample>(in, x, a.pixelStride));
+      if (!out || !in || first >= end) continue;
+      if (set->zeroPlane[p] == 1) {
+        memset(out + first * s, 0, static_cast<size_t>(end - first) * s * sizeof(Sample));
+      } else if (sizeof(Sample) == 1 && s == 1 && stride == 1) {
+        memcpy(out + first, in + first, static_cast<size_t>(end - first));
+      } else {
+        RepeatLine(out, first, end, s, [in, stride](int64_t x) {
+          return InputSample<Sample>(in, x, stride);
+        });
       }
     }
-    if (!attributes[l] || !a.attributeFrame[l]) continue;
-    for (int64_t x = a.firstPixel; x < a.endPixel; ++x) {
-      Repeat(attributes[l], x * s, s, a.attributeFrame[l][x * a.attributeStride]);
-    }
+    const uint8_t* in = a.attributeFrame[l];
+    if (!attributes[l] || !in) continue;
+    const uint32_t attributeStride = a.attributeStride;
+    RepeatLine(attributes[l], first, end, s,
+               [in, attributeStride](int64_t x) { return in[x * attributeStride]; });
   }
 }
 
