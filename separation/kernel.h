@@ -88,6 +88,8 @@ struct FillInkParams {
  private:
   static const uint32_t* AddressOf(const uint32_t (&halves)[2]) {
     const uint64_t value = uint64_t{halves[0]} | uint64_t{halves[1]} << 32;
+    // The host stored this address in the words.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(value));
   }
 };

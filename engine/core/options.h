@@ -55,6 +55,8 @@ struct SeparationOptions {
   // A 64-bit address carried in two words, low half first.
   const void* Address(OptionWord first) const {
     const uint64_t value = uint64_t{At(first, 0)} | uint64_t{At(first, 1)} << 32;
+    // The host stored this address in the words.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(value));
   }
 
