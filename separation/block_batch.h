@@ -29,6 +29,20 @@ class BlockBatch {
     for (int c = 0; c < C; ++c) value_[kTopLeft][c][kFirst - 1] = value_[kTopLeft][c][last];
     attribute_[kTopLeft][kFirst - 1] = attribute_[kTopLeft][last];
   }
+  // Block's pixels: columns left and right of both input lines.
+  [[gnu::always_inline]] void Read(const InputPixels<C>& input, int block, int64_t left,
+                                   int64_t right) {
+    const int at = kFirst + block;
+    const uint64_t l = input.Offset(left), r = input.Offset(right);
+    for (int line = 0; line < 2; ++line) {
+      for (int c = 0; c < C; ++c) {
+        value_[2 * line][c][at] = static_cast<uint16_t>(input.Sample(line, c, l));
+        value_[2 * line + 1][c][at] = static_cast<uint16_t>(input.Sample(line, c, r));
+      }
+      attribute_[2 * line][at] = static_cast<uint16_t>(input.AttributeAt(line, left));
+      attribute_[2 * line + 1][at] = static_cast<uint16_t>(input.AttributeAt(line, right));
+    }
+  }
   [[gnu::always_inline]] void Set(int corner, int block, const Pixel<C>& p) {
     for (int c = 0; c < C; ++c) value_[corner][c][kFirst + block] = static_cast<uint16_t>(p.c[c]);
     attribute_[corner][kFirst + block] = static_cast<uint16_t>(p.attribute);

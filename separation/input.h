@@ -76,12 +76,23 @@ class InputPixels {
   }
 
   [[gnu::always_inline]] Pixel<C> At(int line, int64_t pixel) const {
-    const uint64_t at = static_cast<uint64_t>(pixel) * step_ + high_;
+    const uint64_t at = Offset(pixel);
     Pixel<C> p{};
-    for (int c = 0; c < C; ++c) p.c[c] = channel_[line][c][at];
-    p.attribute = attribute_[line][static_cast<uint64_t>(pixel) * attributeStep_];
+    for (int c = 0; c < C; ++c) p.c[c] = Sample(line, c, at);
+    p.attribute = AttributeAt(line, pixel);
     p.type = PixelType(p.attribute);
     return p;
+  }
+
+  // Where a pixel's samples lie, for Sample and AttributeAt.
+  [[gnu::always_inline]] uint64_t Offset(int64_t pixel) const {
+    return static_cast<uint64_t>(pixel) * step_ + high_;
+  }
+  [[gnu::always_inline]] uint32_t Sample(int line, int c, uint64_t offset) const {
+    return channel_[line][c][offset];
+  }
+  [[gnu::always_inline]] uint32_t AttributeAt(int line, int64_t pixel) const {
+    return attribute_[line][static_cast<uint64_t>(pixel) * attributeStep_];
   }
 
   // A count n of pixels, below most, such that pixels [pixel, pixel + n) on both lines have the

@@ -5,8 +5,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <array>
-
 #include "colour/tables/plane_line_set.h"
 #include "separation/node.h"
 #include "separation/vector.h"
@@ -15,7 +13,7 @@ namespace zav {
 
 inline constexpr int kChunkPixels = 64;
 
-// A chunk of nodes kept word by word: words[k][GroupSlot(i)] is word k of the chunk's node i.
+// A chunk of nodes kept word by word: words[k][i] is word k of the chunk's node i.
 template <int W>
 struct NodeChunk {
   uint32_t words[W][kChunkPixels];
@@ -30,25 +28,17 @@ void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, in
 // One output line of every plane, written left to right from x0.
 template <int W>
 class PlaneOutput {
-  static constexpr std::array<int, kChunkPixels / 2> kPairSlots = [] {
-    std::array<int, kChunkPixels / 2> slots{};
-    for (int j = 0; j < kChunkPixels / 2; ++j) slots[j] = GroupSlot(2 * j);
-    return slots;
-  }();
-
  public:
   PlaneOutput(PlaneLineSet& set, int planes, uint32_t line, int64_t x0)
       : planes_(planes), next_(x0), limit_(set.lineLength) {
     for (int p = 0; p < planes; ++p) lines_[p] = GetPlaneLine8(&set, p, line);
   }
 
-  // Two pixels at an even count, so that both lie in one group and the chunk never overflows
-  // between them.
+  // Two pixels at an even count, so that the chunk never overflows between them.
   [[gnu::always_inline]] void PutPair(const Node<W>& left, const Node<W>& right) {
-    const int slot = GroupSlot(count_);
     for (int k = 0; k < W; ++k) {
-      chunk_.words[k][slot] = left.w[k];
-      chunk_.words[k][slot + 4] = right.w[k];
+      chunk_.words[k][count_] = left.w[k];
+      chunk_.words[k][count_ + 1] = right.w[k];
     }
     count_ += 2;
     if (count_ == kChunkPixels) Flush();
@@ -56,10 +46,9 @@ class PlaneOutput {
   [[gnu::always_inline]] void PutTwice(const Node<W>& node) { PutPair(node, node); }
   // Pair j (pixels 2j and 2j + 1) of a chunk filled by position, which Emit then writes.
   [[gnu::always_inline]] void SetPair(int pair, const Node<W>& left, const Node<W>& right) {
-    const int slot = kPairSlots[pair];
     for (int k = 0; k < W; ++k) {
-      chunk_.words[k][slot] = left.w[k];
-      chunk_.words[k][slot + 4] = right.w[k];
+      chunk_.words[k][2 * pair] = left.w[k];
+      chunk_.words[k][2 * pair + 1] = right.w[k];
     }
   }
   // Writes the first count pixels of a chunk filled by SetPair.
@@ -68,8 +57,7 @@ class PlaneOutput {
     Flush();
   }
   [[gnu::always_inline]] void Put(const Node<W>& node) {
-    const int slot = GroupSlot(count_);
-    for (int k = 0; k < W; ++k) chunk_.words[k][slot] = node.w[k];
+    for (int k = 0; k < W; ++k) chunk_.words[k][count_] = node.w[k];
     if (++count_ == kChunkPixels) Flush();
   }
   void Flush() {

@@ -9,17 +9,21 @@ void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, in
                  int64_t x0, int64_t limit) {
   const int64_t from = x0 < 0 ? -x0 : 0;
   const int64_t to = x0 + count > limit ? limit - x0 : count;
+  int64_t i = from;
+  for (; i + kVectorPixels <= to; i += kVectorPixels) {
+    for (int k = 0; k < W; ++k) {
+      U8x16 bytes[4];
+      TransposeGroup(chunk.words[k] + i, bytes);
+      for (int p = 4 * k; p < 4 * k + 4 && p < planes; ++p)
+        if (lines[p])
+          memcpy(lines[p] + x0 + i, &bytes[PlaneShift(static_cast<uint32_t>(p)) / 8], kVectorPixels);
+    }
+  }
   for (int p = 0; p < planes; ++p) {
-    uint8_t* line = lines[p];
-    if (!line) continue;
+    if (!lines[p]) continue;
     const uint32_t* words = chunk.words[p / 4];
     const uint32_t shift = PlaneShift(static_cast<uint32_t>(p));
-    int64_t i = from;
-    if (i == 0)
-      for (; i + kVectorPixels <= to; i += kVectorPixels)
-        StoreGroupBytes(line + x0 + i, words + i, shift);
-    for (; i < to; ++i)
-      line[x0 + i] = static_cast<uint8_t>(words[GroupSlot(static_cast<int>(i))] >> shift);
+    for (int64_t j = i; j < to; ++j) lines[p][x0 + j] = static_cast<uint8_t>(words[j] >> shift);
   }
 }
 

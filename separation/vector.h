@@ -53,21 +53,38 @@ inline int64_t RepeatedBytes(const uint8_t* first, uint64_t period, int64_t most
   return count;
 }
 
-// Pixels are gathered sixteen at a time, each group kept in the order that lets four word
-// vectors become sixteen bytes with shifts and ORs alone: pixel i of a group sits at slot
-// (i mod 4) x 4 + i / 4, so vector q holds pixels q, q + 4, q + 8, q + 12.
+// Nodes are spread sixteen pixels at a time.
 inline constexpr int kVectorPixels = 16;
-constexpr int GroupSlot(int i) { return (i & ~15) | (i & 3) << 2 | (i >> 2 & 3); }
 
-// Byte shift / 8 of the sixteen words of one group, stored as sixteen bytes in pixel order.
-inline void StoreGroupBytes(uint8_t* to, const uint32_t* group, uint32_t shift) {
-  U32x4 out = {0, 0, 0, 0};
-  for (int q = 0; q < 4; ++q) {
-    U32x4 v;
-    memcpy(&v, group + 4 * q, sizeof v);
-    out |= ((v >> shift) & 0xFF) << (8 * q);
+// Bytes of two vectors taken in turn: from the low halves, or from the high halves.
+inline U8x16 InterleaveLow(U8x16 a, U8x16 b) {
+  return __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+inline U8x16 InterleaveHigh(U8x16 a, U8x16 b) {
+  return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15,
+                                 31);
+}
+
+// bytes[b] = byte b (bits 8b to 8b + 7) of each of the sixteen words, in word order. Three
+// rounds of interleaving put the bytes of words 0-7 and of words 8-15 in order of byte, then
+// word; the last round joins the halves.
+inline void TransposeGroup(const uint32_t* words, U8x16 (&bytes)[4]) {
+  U8x16 v[4];
+  memcpy(v, words, sizeof v);
+  for (int round = 0; round < 3; ++round) {
+    const U8x16 a = InterleaveLow(v[0], v[1]), b = InterleaveHigh(v[0], v[1]);
+    const U8x16 c = InterleaveLow(v[2], v[3]), d = InterleaveHigh(v[2], v[3]);
+    v[0] = a, v[1] = b, v[2] = c, v[3] = d;
   }
-  memcpy(to, &out, sizeof out);
+  // v[0]: bytes 0 then 1 of words 0-7, v[1]: bytes 2 and 3; v[2], v[3]: the same of words 8-15.
+  bytes[0] = __builtin_shufflevector(v[0], v[2], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21,
+                                     22, 23);
+  bytes[1] = __builtin_shufflevector(v[0], v[2], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27,
+                                     28, 29, 30, 31);
+  bytes[2] = __builtin_shufflevector(v[1], v[3], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21,
+                                     22, 23);
+  bytes[3] = __builtin_shufflevector(v[1], v[3], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27,
+                                     28, 29, 30, 31);
 }
 
 }  // namespace zav

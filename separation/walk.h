@@ -400,11 +400,7 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
       state[j] = dither.state();
       batch.SetMeanAddend(j, dither.MeanAddend());
       dither.Advance();
-      const int64_t right = rightColumn(at);
-      batch.Set(Batch::kTopLeft, j, input.At(0, pixel));
-      batch.Set(Batch::kTopRight, j, input.At(0, right));
-      batch.Set(Batch::kBottomLeft, j, input.At(1, pixel));
-      batch.Set(Batch::kBottomRight, j, input.At(1, right));
+      batch.Read(input, j, pixel, rightColumn(at));
       nextBlock();
     }
     batch.Classify(Look::kSmoothLimits);

@@ -1,6 +1,7 @@
 // The Block walk's batch tests give, block for block, what the one-block tests give: the uniform
 // test and means that Halve uses, four equal pixels, and the smoothing comparison of Row. Its
-// scan for repeated pixels never counts past a run, nor reads past the pixels it may read.
+// scan for repeated pixels never counts past a run, nor reads past the pixels it may read; and a
+// chunk of nodes spreads over the plane lines byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +175,45 @@ TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
       }
     }
   }
+}
+
+// Every plane byte of every node lands at its pixel, and nothing outside [0, limit) nor on a plane
+// without a line is written, wherever the chunk starts.
+template <int W>
+void ExpectChunkSpreadsByteForByte() {
+  std::mt19937 random(W);
+  NodeChunk<W> chunk{};
+  for (auto& words : chunk.words)
+    for (uint32_t& word : words) word = static_cast<uint32_t>(random());
+  constexpr int64_t kLimit = 100;
+  constexpr uint8_t kSentinel = 0xA5;
+  const int planes = 4 * W;
+  for (const int count : {1, 15, 16, 17, 33, kChunkPixels}) {
+    for (const int64_t x0 : {int64_t{0}, int64_t{3}, int64_t{-5}, int64_t{-16}, int64_t{60}}) {
+      std::vector<std::vector<uint8_t>> lines(static_cast<size_t>(planes),
+                                              std::vector<uint8_t>(kLimit, kSentinel));
+      uint8_t* pointers[kMaxPlanes] = {};
+      for (int p = 0; p < planes; ++p) pointers[p] = p == 1 ? nullptr : lines[size_t(p)].data();
+      SpreadNodes<W>(chunk, count, pointers, planes, x0, kLimit);
+      for (int p = 0; p < planes; ++p) {
+        for (int64_t x = 0; x < kLimit; ++x) {
+          const int64_t i = x - x0;
+          const bool written = p != 1 && i >= 0 && i < count;
+          uint32_t node[W];
+          for (int k = 0; k < W; ++k) node[k] = written ? chunk.words[k][i] : 0;
+          const uint32_t expected = written ? PlaneByte(node, static_cast<uint32_t>(p)) : kSentinel;
+          ASSERT_EQ(lines[size_t(p)][size_t(x)], expected)
+              << "count " << count << ", start " << x0 << ", plane " << p << ", x " << x;
+        }
+      }
+    }
+  }
+}
+
+TEST(NodeChunk, SpreadsEveryPlaneByteToItsPixelAndNoFurther) {
+  ExpectChunkSpreadsByteForByte<1>();
+  ExpectChunkSpreadsByteForByte<2>();
+  ExpectChunkSpreadsByteForByte<3>();
 }
 
 }  // namespace
