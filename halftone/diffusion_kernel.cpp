@@ -387,19 +387,21 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
         const Settled now = {{n3, n2, n1, n0, c0, c1}, ahead, x};
         if (settled.x == x - 1 && now.Same(settled)) {
           int64_t y = x + 1;
-          while (y % kSettledRun == 0 && end - y >= kSettledRun && taken - used >= kSettledRun &&
-                 SettledRun<Bits>(source + y, cells + y + 2, thresholds + used, ahead, amount)) {
-            for (int64_t i = 0; i < kSettledRun; ++i) cells[y - 3 + i] = n3;
-            memset(row + (static_cast<uint64_t>(y) >> kShift), 0, kSettledRun / kDots);
-            used += kSettledRun;
-            y += kSettledRun;
-          }
-          for (; y < end && source[y] == 0 && cells[y + 2] == ahead; ++y) {
+          while (y < end && source[y] == 0 && cells[y + 2] == ahead) {
             if (used == taken) {
               const int64_t left = end - y;
               taken = left < kThresholdChunk ? static_cast<uint32_t>(left) : kThresholdChunk;
               cursor.Take(thresholds, taken);
               used = 0;
+            }
+            // A whole run of settled bytes at once; the byte before it is already written.
+            if (y % kSettledRun == 0 && end - y >= kSettledRun && taken - used >= kSettledRun &&
+                SettledRun<Bits>(source + y, cells + y + 2, thresholds + used, ahead, amount)) {
+              for (int64_t i = 0; i < kSettledRun; ++i) cells[y - 3 + i] = n3;
+              memset(row + (static_cast<uint64_t>(y) >> kShift), 0, kSettledRun / kDots);
+              used += kSettledRun;
+              y += kSettledRun;
+              continue;
             }
             if (Bits == 1 && MatrixDot(thresholds[used], amount) != 0) break;
             ++used;
@@ -408,6 +410,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
               row[static_cast<uint64_t>(y) >> kShift] = static_cast<uint8_t>(byte);
               byte = 0;
             }
+            ++y;
           }
           x = y - 1;
         }
