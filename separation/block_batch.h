@@ -22,6 +22,8 @@ class BlockBatch {
   static constexpr int kBlocks = kChunkPixels / 2;  // a block writes a pair on each line
   enum Corner : int { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 
+  BlockBatch() = default;
+
   // Keeps the top-left pixel of the last block of the batch as the one before the next batch's
   // first block; blocks is the count of the batch just looked up.
   void Carry(int blocks) {
@@ -29,6 +31,16 @@ class BlockBatch {
     for (int c = 0; c < C; ++c) value_[kTopLeft][c][kFirst - 1] = value_[kTopLeft][c][last];
     attribute_[kTopLeft][kFirst - 1] = attribute_[kTopLeft][last];
   }
+  // Reads the attribute bytes once for the whole walk when the input has one for every pixel
+  // of a line; Read then reads samples only.
+  explicit BlockBatch(const InputPixels<C>& input) : fixedAttributes_(input.FixedAttributes()) {
+    if (!fixedAttributes_) return;
+    for (int line = 0; line < 2; ++line)
+      for (uint16_t& a : attribute_[2 * line]) a = static_cast<uint16_t>(input.AttributeAt(line, 0));
+    memcpy(attribute_[kTopRight], attribute_[kTopLeft], sizeof attribute_[kTopLeft]);
+    memcpy(attribute_[kBottomRight], attribute_[kBottomLeft], sizeof attribute_[kBottomLeft]);
+  }
+
   // Block's pixels: columns left and right of both input lines.
   [[gnu::always_inline]] void Read(const InputPixels<C>& input, int block, int64_t left,
                                    int64_t right) {
@@ -39,6 +51,7 @@ class BlockBatch {
         value_[2 * line][c][at] = static_cast<uint16_t>(input.Sample(line, c, l));
         value_[2 * line + 1][c][at] = static_cast<uint16_t>(input.Sample(line, c, r));
       }
+      if (fixedAttributes_) continue;
       attribute_[2 * line][at] = static_cast<uint16_t>(input.AttributeAt(line, left));
       attribute_[2 * line + 1][at] = static_cast<uint16_t>(input.AttributeAt(line, right));
     }
@@ -136,6 +149,7 @@ class BlockBatch {
   int16_t uniform_[kBlocks] = {};  // lane masks: 0 or -1
   int16_t solid_[kBlocks] = {};
   int16_t near_[kBlocks] = {};
+  bool fixedAttributes_ = false;
 };
 
 }  // namespace zav

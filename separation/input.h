@@ -95,6 +95,9 @@ class InputPixels {
     return attribute_[line][static_cast<uint64_t>(pixel) * attributeStep_];
   }
 
+  // True when every pixel of a line has one attribute byte (input without an attribute plane).
+  bool FixedAttributes() const { return attributeStep_ == 0; }
+
   // A count n of pixels, below most, such that pixels [pixel, pixel + n) on both lines have the
   // samples and attribute bytes of pixel on their line; it may fall short of the run. The walks
   // read pixels up to most - 1 further.

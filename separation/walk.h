@@ -353,7 +353,7 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
       countdown += columnStep * scale;
     }
   };
-  Batch batch;
+  Batch batch(input);
   uint32_t base[Batch::kBlocks];
   uint32_t state[Batch::kBlocks];
   int64_t x = xs;
