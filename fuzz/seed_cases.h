@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fuzz/instance_case.h"
+#include "host/matrix_writer.h"
+#include "host/packer.h"
 #include "host/resource_store.h"
 #include "host/sample_driver.h"
 
@@ -63,7 +65,7 @@ inline std::vector<uint8_t> CurveRecord(const std::vector<uint8_t>& inks, double
 inline void Adjust(InstanceCase& c, const std::vector<uint8_t>& inks, uint32_t variant) {
   c.flags |= kFlagRecord;
   ZAV_GetDefaultValue(&c.record);
-  c.record.colourGamma = 180 + 20 * static_cast<int32_t>(variant);
+  c.record.colourGamma = 160 + 20 * static_cast<int32_t>(variant % 6);  // within 50..300
   for (int i = 0; i < 6; ++i)
     c.record.colourAdjust[i] = (i * 17 + 5 * static_cast<int32_t>(variant)) % 41 - 20;
   c.record.levelAdjust[0] = 10;
@@ -104,6 +106,59 @@ struct NamedCase {
   InstanceCase c;
 };
 
+// The resource (id, kind) of a case, or null.
+inline ResourceEntry* Find(InstanceCase& c, uint32_t id, uint8_t kind) {
+  for (ResourceEntry& r : c.resources) {
+    if (r.id == id && r.kind == kind) return &r;
+  }
+  return nullptr;
+}
+
+// Seeds for the paths the sample configurations leave alone: one plane per ink, the edge step,
+// the halftone-parameter blob, a colour table packed plane by plane.
+inline void AddReachingSeeds(std::vector<NamedCase>& seeds) {
+  constexpr uint32_t kWidth = 48;
+  constexpr uint32_t kColourTableId = 100, kOffsetsId = 302;
+  constexpr uint8_t kColourTableKind = 1, kOffsetsKind = 7;
+  host::SampleConfiguration config;
+  config.inkSet = host::kSampleSixInks;
+  config.maxWidth = kWidth;
+  host::ResourceStore store;
+  const host::SampleFormats formats = host::AddSampleDriver(config, store);
+  InstanceCase base;
+  base.flags = ZAV_MODE_HALFTONE;
+  base.input = formats.input;
+  base.output = formats.output;
+  base.resources = ResourcesOf(store);
+  base.script = PageScript(kWidth, true);
+
+  InstanceCase planes = base;  // six planes of one byte a pixel
+  planes.input.inputCode = ZAV_INPUT_PLANES_FIRST + 2;
+  planes.input.pixelStride = 6;
+  seeds.push_back({"planes6", planes});
+
+  InstanceCase edges = base;  // the black-and-white edge step, and blank clearing of CMYK input
+  edges.edits = {{static_cast<uint8_t>(OptionWord::BlackWhiteEdges), 1}};
+  seeds.push_back({"edge-step", edges});
+
+  InstanceCase blob = base;  // screens that start on row 0, as the parameter blob takes them
+  blob.flags |= ZAV_MODE_PARAMETER_BLOB | ZAV_MODE_SLUT;
+  host::OffsetRecordSpec offsets;
+  for (uint8_t p = 0; p < kMaxPlanes; ++p) {
+    offsets.entries.push_back({static_cast<uint8_t>(5 * p % 13), 13, 0, 0, 1, 0});
+  }
+  if (ResourceEntry* r = Find(blob, kOffsetsId, kOffsetsKind))
+    r->bytes = host::WriteOffsetRecord(offsets);
+  seeds.push_back({"parameter-blob", blob});
+
+  InstanceCase reordered = base;  // the colour table packed plane by plane
+  if (ResourceEntry* r = Find(reordered, kColourTableId, kColourTableKind)) {
+    r->bytes = host::PackBlock(host::ColourTableToPlaneMajor(r->bytes),
+                               host::PackVariant::PlaneMajorColourTable);
+  }
+  seeds.push_back({"plane-major-table", reordered});
+}
+
 inline std::vector<NamedCase> SeedCases() {
   constexpr uint32_t kWidth = 48;
   std::vector<NamedCase> seeds;
@@ -124,7 +179,6 @@ inline std::vector<NamedCase> SeedCases() {
               const host::SampleFormats formats = host::AddSampleDriver(config, store);
               InstanceCase c;
               c.flags = ZAV_MODE_HALFTONE | ZAV_MODE_SLUT | (packed ? kFlagExactSize : 0);
-              if (inks == host::kSampleSixInks && !packed) c.flags |= ZAV_MODE_PARAMETER_BLOB;
               c.input = formats.input;
               c.output = formats.output;
               c.resources = ResourcesOf(store);
@@ -135,6 +189,7 @@ inline std::vector<NamedCase> SeedCases() {
                                    (packed ? "-packed" : "") + (adjusted ? "-adjusted" : ""),
                                std::move(c)});
             }
+  AddReachingSeeds(seeds);
   return seeds;
 }
 

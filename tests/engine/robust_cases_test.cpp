@@ -179,3 +179,19 @@ TEST(HostileHost, EveryRowKeepsTheRules) {
 
 }  // namespace
 }  // namespace zav::fuzz
+
+namespace zav::fuzz {
+namespace {
+
+// The fuzzer starts from these: each must get as far as pixels.
+TEST(FuzzSeeds, EverySeedCreatesAndPrints) {
+  for (const NamedCase& seed : SeedCases()) {
+    const CaseOutcome outcome = RunCase(WriteCase(seed.c));
+    EXPECT_EQ(outcome.createCode, 0u) << seed.name;
+    EXPECT_GT(outcome.bandsPrinted, 0u) << seed.name;
+    EXPECT_TRUE(outcome.KeptTheRules()) << seed.name;
+  }
+}
+
+}  // namespace
+}  // namespace zav::fuzz
