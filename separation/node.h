@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "colour/tables/node_layout.h"
 
@@ -21,34 +22,55 @@ template <int W>
   return node;
 }
 
+// The lane arithmetic below runs on 64 bits at a time: words k and k + 1 of a node side by side.
+// Every byte is worked out on its own, so the bytes are those of a word-by-word reckoning.
+template <int W>
+[[gnu::always_inline]] inline uint64_t WordPair(const Node<W>& node, int k) {
+  if (k + 1 >= W) return node.w[k];
+  uint64_t pair;
+  memcpy(&pair, &node.w[k], sizeof pair);  // little-endian: word k is the low half
+  return pair;
+}
+template <int W>
+[[gnu::always_inline]] inline void SetWordPair(Node<W>& node, int k, uint64_t pair) {
+  if (k + 1 >= W) {
+    node.w[k] = static_cast<uint32_t>(pair);
+    return;
+  }
+  memcpy(&node.w[k], &pair, sizeof pair);
+}
+
 // (a + b + addend) >> 1 for every plane byte, addend 0 or 1: the floor of the mean is the common
 // bits plus half the differing ones, the ceiling all bits less half the differing ones, and
 // neither leaves its byte.
 template <int W>
-[[gnu::always_inline]] constexpr Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b,
+[[gnu::always_inline]] inline Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b,
                                                    uint32_t addend) {
-  constexpr uint32_t kLowSevenBits = 0x7F7F7F7F;
+  constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
   Node<W> out{};
-  for (int k = 0; k < W; ++k) {
-    const uint32_t half = ((a.w[k] ^ b.w[k]) >> 1) & kLowSevenBits;
-    out.w[k] = addend ? (a.w[k] | b.w[k]) - half : (a.w[k] & b.w[k]) + half;
+  for (int k = 0; k < W; k += 2) {
+    const uint64_t x = WordPair(a, k), y = WordPair(b, k);
+    const uint64_t half = ((x ^ y) >> 1) & kLowSevenBits;
+    SetWordPair(out, k, addend ? (x | y) - half : (x & y) + half);
   }
   return out;
 }
 
-// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3.
+// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: two planes to a 16-bit lane,
+// which holds at most 4 x 255 + 3.
 template <int W>
-constexpr Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b, const Node<W>& c, const Node<W>& d,
-                             uint32_t addend) {
-  const uint32_t add = addend * 0x10001u;
+[[gnu::always_inline]] inline Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b,
+                                                    const Node<W>& c, const Node<W>& d,
+                                                    uint32_t addend) {
+  constexpr uint64_t kLanes = 0x00FF00FF00FF00FF;
+  const uint64_t add = addend * 0x0001000100010001u;
   Node<W> out{};
-  for (int k = 0; k < W; ++k) {
-    const auto lane = [&](uint32_t shift) {
-      const uint32_t sum = ((a.w[k] >> shift) & kLaneMask) + ((b.w[k] >> shift) & kLaneMask) +
-                           ((c.w[k] >> shift) & kLaneMask) + ((d.w[k] >> shift) & kLaneMask);
-      return ((sum + add) >> 2) & kLaneMask;
-    };
-    out.w[k] = lane(0) | lane(8) << 8;
+  for (int k = 0; k < W; k += 2) {
+    const uint64_t p = WordPair(a, k), q = WordPair(b, k), r = WordPair(c, k), s = WordPair(d, k);
+    const uint64_t even = (p & kLanes) + (q & kLanes) + (r & kLanes) + (s & kLanes) + add;
+    const uint64_t odd =
+        ((p >> 8) & kLanes) + ((q >> 8) & kLanes) + ((r >> 8) & kLanes) + ((s >> 8) & kLanes) + add;
+    SetWordPair(out, k, ((even >> 2) & kLanes) | ((odd >> 2) & kLanes) << 8);
   }
   return out;
 }

@@ -9,14 +9,17 @@ void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, in
                  int64_t x0, int64_t limit) {
   const int64_t from = x0 < 0 ? -x0 : 0;
   const int64_t to = x0 + count > limit ? limit - x0 : count;
+  // The line of byte b of word k (plane 4k + 0, 2, 1 or 3), or null.
+  uint8_t* byteLines[W][4] = {};
+  for (int p = 0; p < planes; ++p)
+    byteLines[p / 4][PlaneShift(static_cast<uint32_t>(p)) / 8] = lines[p] ? lines[p] + x0 : nullptr;
   int64_t i = from;
   for (; i + kVectorPixels <= to; i += kVectorPixels) {
     for (int k = 0; k < W; ++k) {
       U8x16 bytes[4];
       TransposeGroup(chunk.words[k] + i, bytes);
-      for (int p = 4 * k; p < 4 * k + 4 && p < planes; ++p)
-        if (lines[p])
-          memcpy(lines[p] + x0 + i, &bytes[PlaneShift(static_cast<uint32_t>(p)) / 8], kVectorPixels);
+      for (int b = 0; b < 4; ++b)
+        if (byteLines[k][b]) memcpy(byteLines[k][b] + i, &bytes[b], kVectorPixels);
     }
   }
   for (int p = 0; p < planes; ++p) {
