@@ -40,18 +40,19 @@ template <int W>
   memcpy(&node.w[k], &pair, sizeof pair);
 }
 
-// (a + b + addend) >> 1 for every plane byte, addend 0 or 1: the floor of the mean is the common
-// bits plus half the differing ones, the ceiling all bits less half the differing ones, and
-// neither leaves its byte.
+// (a + b + addend) >> 1 for every plane byte, addend 0 or 1: the common bits plus half the
+// differing ones is the floor of the mean, and the lowest differing bit is what rounding up adds.
+// No byte leaves its place, and no branch follows the addend.
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b,
-                                                   uint32_t addend) {
+                                                uint32_t addend) {
   constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
+  const uint64_t roundUp = addend * 0x0101010101010101u;
   Node<W> out{};
   for (int k = 0; k < W; k += 2) {
     const uint64_t x = WordPair(a, k), y = WordPair(b, k);
-    const uint64_t half = ((x ^ y) >> 1) & kLowSevenBits;
-    SetWordPair(out, k, addend ? (x | y) - half : (x & y) + half);
+    const uint64_t differ = x ^ y;
+    SetWordPair(out, k, (x & y) + ((differ >> 1) & kLowSevenBits) + (differ & roundUp));
   }
   return out;
 }

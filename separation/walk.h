@@ -110,8 +110,11 @@ class Smoother {
     empty_ = false;
   }
   // The same, where the walk has compared the pixels already.
+  // Photographs leave nearness to chance, so the choice is made without a branch.
   [[gnu::always_inline]] void Apply(NodeT& node, bool near, uint32_t addend) {
-    if (!empty_ && near) node = MeanOfTwo(previous_, node, addend);
+    const NodeT mean = MeanOfTwo(previous_, node, addend);
+    const uint32_t take = 0u - static_cast<uint32_t>(!empty_ && near);
+    for (int k = 0; k < Look::kWords; ++k) node.w[k] = (mean.w[k] & take) | (node.w[k] & ~take);
     previous_ = node;
     empty_ = false;
   }
