@@ -273,11 +273,13 @@ struct Settled {
   uint32_t ahead;
   int64_t x;
 
+  // One test of all seven values: paper whose errors still move would mislead a test for each.
   bool Same(const Settled& o) const {
-    return values.nextM2 == o.values.nextM2 && values.nextM1 == o.values.nextM1 &&
-           values.next0 == o.values.next0 && values.nextP1 == o.values.nextP1 &&
-           values.current1 == o.values.current1 && values.current2 == o.values.current2 &&
-           ahead == o.ahead;
+    const uint32_t differs = (values.nextM2 ^ o.values.nextM2) | (values.nextM1 ^ o.values.nextM1) |
+                             (values.next0 ^ o.values.next0) | (values.nextP1 ^ o.values.nextP1) |
+                             (values.current1 ^ o.values.current1) |
+                             (values.current2 ^ o.values.current2) | (ahead ^ o.ahead);
+    return differs == 0;
   }
 };
 
@@ -383,9 +385,10 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     // same cell ahead, that leaves the running values as the pixel before it left them. Every
     // such pixel after it does the same, so it only finishes its cell and its byte.
     if constexpr (kFamilies[F]->sets[0].WithinWindow()) {
-      if (sample == 0 && lv == 0 && code == 0 && (Bits == 2 || MatrixDot(t, amount) == 0)) {
+      const uint32_t matrixDot = Bits == 1 ? MatrixDot(t, amount) : 0;
+      if ((sample | lv | code | matrixDot) == 0) {
         const Settled now = {{n3, n2, n1, n0, c0, c1}, ahead, x};
-        if (settled.x == x - 1 && now.Same(settled)) {
+        if (now.Same(settled) & (settled.x == x - 1)) {
           int64_t y = x + 1;
           while (y < end && source[y] == 0 && cells[y + 2] == ahead) {
             if (used == taken) {
