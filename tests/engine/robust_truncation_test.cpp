@@ -26,15 +26,18 @@ constexpr Resource kResources[] = {
     {"matrix-id table", 300, 5}, {"threshold matrix", 301, 6}, {"matrix offsets", 302, 7},
 };
 
-// Every length below kEveryLengthBelow, every length within kEveryLengthBelow of the end, and
-// kSpreadLengths lengths spread over the rest.
+// A small resource is cut at every length. A larger one at every length below
+// kEveryLengthBelow, every length within kEveryLengthBelow of its end, and kSpreadLengths lengths
+// spread over the rest.
+constexpr uint64_t kSmallResource = 700;
 constexpr uint64_t kEveryLengthBelow = 160;
 constexpr uint64_t kSpreadLengths = 48;
 
 std::vector<uint64_t> CutLengths(uint64_t size) {
   std::vector<uint64_t> lengths;
   for (uint64_t n = 0; n < size; ++n) {
-    const bool nearAnEnd = n < kEveryLengthBelow || size - n <= kEveryLengthBelow;
+    const bool nearAnEnd =
+        size <= kSmallResource || n < kEveryLengthBelow || size - n <= kEveryLengthBelow;
     const uint64_t step = size / kSpreadLengths + 1;
     if (nearAnEnd || n % step == 0) lengths.push_back(n);
   }
