@@ -51,7 +51,11 @@ class PlaneOutput {
       chunk_.words[k][2 * pair + 1] = right.w[k];
     }
   }
-  // Writes the first count pixels of a chunk filled by SetPair.
+  // Pixel i of a chunk filled by position.
+  [[gnu::always_inline]] void SetPixel(int i, const Node<W>& node) {
+    for (int k = 0; k < W; ++k) chunk_.words[k][i] = node.w[k];
+  }
+  // Writes the first count pixels of a chunk filled by SetPair or SetPixel.
   void Emit(int count) {
     count_ = count;
     Flush();

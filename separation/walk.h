@@ -230,28 +230,6 @@ class FlatRun {
   NodeT written_{};
 };
 
-// True when the block is separated once from its means: channels near along TL-BR, TR-TL and
-// TR-BL (the other pairs are not compared), and one pixel type.
-template <int C>
-[[gnu::always_inline]] constexpr bool IsUniform(const Pixel<C> (&q)[4]) {
-  const Pixel<C>&tl = q[0], &tr = q[1], &bl = q[2], &br = q[3];
-  for (int c = 0; c < C; ++c) {
-    if (!Within(tl.c[c], br.c[c], kUniformLimit) || !Within(tr.c[c], tl.c[c], kUniformLimit) ||
-        !Within(tr.c[c], bl.c[c], kUniformLimit))
-      return false;
-  }
-  return tl.type == tr.type && tl.type == bl.type && tl.type == br.type;
-}
-
-// The rounded channel means of a block, carrying TL's type and attribute byte.
-template <int C>
-[[gnu::always_inline]] constexpr Pixel<C> BlockMeans(const Pixel<C> (&q)[4], uint32_t addend) {
-  Pixel<C> m = q[0];
-  for (int c = 0; c < C; ++c)
-    m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
-  return m;
-}
-
 // The table sets, plane line set and frames a walk needs; false when any is missing, and then the
 // kernel writes nothing.
 inline bool CanWalk(const KernelArgs& a) {
@@ -409,10 +387,11 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     batch.Classify(Look::kSmoothLimits);
 
     for (int j = 0; j < blocks; ++j) {
-      const Pixel<C> tl = batch.At(Batch::kTopLeft, j);
+      // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
+      const auto topLeft = [&] { return batch.At(Batch::kTopLeft, j); };
       if constexpr (FlatRun<Look, Step>::kApplies) {
         // A block of the flat colour writes what the run wrote.
-        if (flat.Open() && batch.Solid(j) && flat.Continues(look, tl)) {
+        if (flat.Open() && batch.Solid(j) && flat.Continues(look, topLeft())) {
           out0.SetPair(j, flat.written(), flat.written());
           out1.SetPair(j, flat.written(), flat.written());
           continue;
@@ -430,14 +409,14 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
         smoother.Apply(node, batch.Near(j), Dither::SmoothAddend(s));
         if constexpr (FlatRun<Look, Step>::kApplies) {
           const auto recorded = node;
-          step.Blended(node, means, tl);
+          step.Blended(node, means, topLeft());
           if (batch.Solid(j)) {
-            flat.Record(tl, recorded, node);
+            flat.Record(topLeft(), recorded, node);
           } else {
             flat.End();
           }
         } else {
-          step.Blended(node, means, tl);
+          step.Blended(node, means, topLeft());
         }
         out0.SetPair(j, node, node);
         out1.SetPair(j, node, node);
@@ -510,27 +489,48 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
   const InputPixels<C> input(a, 2);
   Dither dither(a.seed);
   const bool throughCurves = set.mergeThroughCurves != 0;
-  for (int64_t x = start; x < end; ++x) {
-    const uint32_t base = dither.Base(x, kHalvePairedBit);
-    const int64_t pixel = a.firstPixel + 2 * (x - start);
-    const Pixel<C> q[4] = {input.At(0, pixel), input.At(0, pixel + 1), input.At(1, pixel),
-                           input.At(1, pixel + 1)};
-    if (IsUniform(q)) {
-      const Pixel<C> means = BlockMeans(q, dither.MeanAddend());
-      auto node = look.Blend(means, base, dither.state());
-      step.Blended(node, means, q[0]);
-      out0.Put(node);
-      out1.Put(node);
-    } else {
-      Node<Look::kWords> n[4];
-      for (int j = 0; j < 4; ++j) n[j] = look.Corner(q[j], base, dither.state());
-      step.Cornered(n, q);
-      out0.Put(MergePair(look, throughCurves, planes, n[0], n[1], q[0].type, q[1].type));
-      out1.Put(MergePair(look, throughCurves, planes, n[2], n[3], q[2].type, q[3].type));
+  const bool hasAttributes = attributes0.Present() || attributes1.Present();
+  using Batch = BlockBatch<C>;
+  Batch batch(input);
+  uint32_t base[Batch::kBlocks];
+  uint32_t state[Batch::kBlocks];
+  for (int64_t x0 = start; x0 < end; x0 += Batch::kBlocks) {
+    const int blocks = static_cast<int>(end - x0 < Batch::kBlocks ? end - x0 : Batch::kBlocks);
+    for (int j = 0; j < blocks; ++j) {
+      const int64_t x = x0 + j;
+      base[j] = dither.Base(x, kHalvePairedBit);
+      state[j] = dither.state();
+      batch.SetMeanAddend(j, dither.MeanAddend());
+      dither.Advance();
+      const int64_t pixel = a.firstPixel + 2 * (x - start);
+      batch.Read(input, j, pixel, pixel + 1);
     }
-    attributes0.Put(x, q[0].attribute);
-    attributes1.Put(x, q[2].attribute);
-    dither.Advance();
+    batch.Classify(Look::kSmoothLimits);
+    for (int j = 0; j < blocks; ++j) {
+      if (batch.Uniform(j)) {
+        const Pixel<C> means = batch.Means(j);
+        auto node = look.Blend(means, base[j], state[j]);
+        step.Blended(node, means, batch.At(Batch::kTopLeft, j));
+        out0.SetPixel(j, node);
+        out1.SetPixel(j, node);
+      } else {
+        Pixel<C> q[4];
+        for (int k = 0; k < 4; ++k) q[k] = batch.At(k, j);
+        Node<Look::kWords> n[4];
+        for (int k = 0; k < 4; ++k) n[k] = look.Corner(q[k], base[j], state[j]);
+        step.Cornered(n, q);
+        out0.SetPixel(j, MergePair(look, throughCurves, planes, n[0], n[1], q[0].type, q[1].type));
+        out1.SetPixel(j, MergePair(look, throughCurves, planes, n[2], n[3], q[2].type, q[3].type));
+      }
+    }
+    out0.Emit(blocks);
+    out1.Emit(blocks);
+    if (hasAttributes) {
+      for (int j = 0; j < blocks; ++j) {
+        attributes0.Put(x0 + j, batch.Attribute(Batch::kTopLeft, j));
+        attributes1.Put(x0 + j, batch.Attribute(Batch::kBottomLeft, j));
+      }
+    }
   }
   out0.Flush();
   out1.Flush();

@@ -1,5 +1,5 @@
-// The Block walk's batch tests give, block for block, what the one-block tests give: the uniform
-// test and means that Halve uses, four equal pixels, and the smoothing comparison of Row. Its
+// The batch tests of the Block and Halve walks give, block for block, what the tests of one block
+// give: the uniform test and the means, four equal pixels, and the smoothing comparison of Row. Its
 // scan for repeated pixels never counts past a run, nor reads past the pixels it may read; and a
 // chunk of nodes spreads over the plane lines byte for byte.
 #include <gtest/gtest.h>
@@ -14,6 +14,24 @@
 
 namespace zav {
 namespace {
+
+// The tests of one block, as the kernels describe them: channels near along TL-BR, TR-TL and
+// TR-BL, one type; and the rounded means with TL's attribute byte.
+template <int C>
+bool IsUniform(const Pixel<C> (&q)[4]) {
+  for (int c = 0; c < C; ++c) {
+    if (!Within(q[0].c[c], q[3].c[c], kUniformLimit) || !Within(q[1].c[c], q[0].c[c], kUniformLimit) ||
+        !Within(q[1].c[c], q[2].c[c], kUniformLimit))
+      return false;
+  }
+  return q[0].type == q[1].type && q[0].type == q[2].type && q[0].type == q[3].type;
+}
+template <int C>
+Pixel<C> BlockMeans(const Pixel<C> (&q)[4], uint32_t addend) {
+  Pixel<C> m = q[0];
+  for (int c = 0; c < C; ++c) m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
+  return m;
+}
 
 // Pixels near one another, so that every test comes out both ways: channels within 40 of a
 // shared level, often equal, and attribute bytes of both types.

@@ -60,6 +60,14 @@ TEST(Dither, PairsUnitsInOppositeHalves) {
 
 using P3 = Pixel<3>;
 
+// The uniform test of the Block and Halve walks, on one block.
+bool IsUniform(const P3 (&q)[4]) {
+  BlockBatch<3> batch;
+  for (int k = 0; k < 4; ++k) batch.Set(k, 0, q[k]);
+  batch.Classify(ThreeChannels<1>::kSmoothLimits);
+  return batch.Uniform(0);
+}
+
 TEST(UniformBlock, ComparesThreePairsAndTheType) {
   struct Case {
     const char* why;
