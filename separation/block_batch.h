@@ -36,7 +36,8 @@ class BlockBatch {
   explicit BlockBatch(const InputPixels<C>& input) : fixedAttributes_(input.FixedAttributes()) {
     if (!fixedAttributes_) return;
     for (int line = 0; line < 2; ++line)
-      for (uint16_t& a : attribute_[2 * line]) a = static_cast<uint16_t>(input.AttributeAt(line, 0));
+      for (uint16_t& a : attribute_[2 * line])
+        a = static_cast<uint16_t>(input.AttributeAt(line, 0));
     memcpy(attribute_[kTopRight], attribute_[kTopLeft], sizeof attribute_[kTopLeft]);
     memcpy(attribute_[kBottomRight], attribute_[kBottomLeft], sizeof attribute_[kBottomLeft]);
   }

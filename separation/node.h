@@ -61,8 +61,8 @@ template <int W>
 // which holds at most 4 x 255 + 3.
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b,
-                                                    const Node<W>& c, const Node<W>& d,
-                                                    uint32_t addend) {
+                                                 const Node<W>& c, const Node<W>& d,
+                                                 uint32_t addend) {
   constexpr uint64_t kLanes = 0x00FF00FF00FF00FF;
   const uint64_t add = addend * 0x0001000100010001u;
   Node<W> out{};

@@ -77,14 +77,14 @@ inline void TransposeGroup(const uint32_t* words, U8x16 (&bytes)[4]) {
     v[0] = a, v[1] = b, v[2] = c, v[3] = d;
   }
   // v[0]: bytes 0 then 1 of words 0-7, v[1]: bytes 2 and 3; v[2], v[3]: the same of words 8-15.
-  bytes[0] = __builtin_shufflevector(v[0], v[2], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21,
-                                     22, 23);
-  bytes[1] = __builtin_shufflevector(v[0], v[2], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27,
-                                     28, 29, 30, 31);
-  bytes[2] = __builtin_shufflevector(v[1], v[3], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21,
-                                     22, 23);
-  bytes[3] = __builtin_shufflevector(v[1], v[3], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27,
-                                     28, 29, 30, 31);
+  bytes[0] =
+      __builtin_shufflevector(v[0], v[2], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  bytes[1] = __builtin_shufflevector(v[0], v[2], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28,
+                                     29, 30, 31);
+  bytes[2] =
+      __builtin_shufflevector(v[1], v[3], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  bytes[3] = __builtin_shufflevector(v[1], v[3], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28,
+                                     29, 30, 31);
 }
 
 }  // namespace zav

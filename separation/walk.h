@@ -373,8 +373,8 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
       }
     }
 
-    const int blocks = static_cast<int>(xe - x < 2 * Batch::kBlocks ? (xe - x + 1) / 2
-                                                                    : Batch::kBlocks);
+    const int blocks =
+        static_cast<int>(xe - x < 2 * Batch::kBlocks ? (xe - x + 1) / 2 : Batch::kBlocks);
     for (int j = 0; j < blocks; ++j) {
       const int64_t at = x + 2 * j;
       base[j] = dither.Base(at, kPairedBit);

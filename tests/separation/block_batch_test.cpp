@@ -20,7 +20,8 @@ namespace {
 template <int C>
 bool IsUniform(const Pixel<C> (&q)[4]) {
   for (int c = 0; c < C; ++c) {
-    if (!Within(q[0].c[c], q[3].c[c], kUniformLimit) || !Within(q[1].c[c], q[0].c[c], kUniformLimit) ||
+    if (!Within(q[0].c[c], q[3].c[c], kUniformLimit) ||
+        !Within(q[1].c[c], q[0].c[c], kUniformLimit) ||
         !Within(q[1].c[c], q[2].c[c], kUniformLimit))
       return false;
   }
@@ -29,7 +30,8 @@ bool IsUniform(const Pixel<C> (&q)[4]) {
 template <int C>
 Pixel<C> BlockMeans(const Pixel<C> (&q)[4], uint32_t addend) {
   Pixel<C> m = q[0];
-  for (int c = 0; c < C; ++c) m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
+  for (int c = 0; c < C; ++c)
+    m.c[c] = (q[0].c[c] + q[1].c[c] + q[2].c[c] + q[3].c[c] + addend) >> 2;
   return m;
 }
 
@@ -59,8 +61,8 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
   Pixel<C> previousTopLeft{};
   for (int round = 0; round < 200; ++round) {
     // Short last batches leave stale blocks behind, which must not change the blocks in front.
-    const int blocks = round % 3 == 2 ? 1 + static_cast<int>(random() % Batch::kBlocks)
-                                      : Batch::kBlocks;
+    const int blocks =
+        round % 3 == 2 ? 1 + static_cast<int>(random() % Batch::kBlocks) : Batch::kBlocks;
     Pixel<C> q[Batch::kBlocks][4];
     uint32_t addend[Batch::kBlocks];
     for (int j = 0; j < blocks; ++j) {
@@ -81,9 +83,8 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
       for (int c = 0; c < C; ++c) EXPECT_EQ(means.c[c], expected.c[c]);
       EXPECT_EQ(means.attribute, expected.attribute);
       EXPECT_EQ(means.type, expected.type);
-      EXPECT_EQ(batch.Solid(j),
-                SamePixel(q[j][0], q[j][1]) && SamePixel(q[j][0], q[j][2]) &&
-                    SamePixel(q[j][0], q[j][3]));
+      EXPECT_EQ(batch.Solid(j), SamePixel(q[j][0], q[j][1]) && SamePixel(q[j][0], q[j][2]) &&
+                                    SamePixel(q[j][0], q[j][3]));
       // Row's smoothing run, after a unit of the block before's top-left pixel.
       const Pixel<C>& before = j == 0 ? previousTopLeft : q[j - 1][0];
       if (round == 0 && j == 0) continue;
@@ -118,8 +119,8 @@ std::vector<uint8_t> RepeatedUnits(uint64_t period, int64_t units, int64_t chang
 TEST(RepeatedBytes, CountsWholeGroupsBeforeTheFirstChangeAndBelowTheEnd) {
   for (const uint64_t period : {1u, 2u, 3u, 4u, 6u, 8u, 16u}) {
     for (const int64_t units : {1, 16, 17, 40, 64, 65, 200}) {
-      for (const int64_t changedUnit : {int64_t{-1}, int64_t{0}, int64_t{5}, int64_t{16},
-                                        int64_t{33}, units - 1}) {
+      for (const int64_t changedUnit :
+           {int64_t{-1}, int64_t{0}, int64_t{5}, int64_t{16}, int64_t{33}, units - 1}) {
         if (changedUnit >= units) continue;
         const int64_t change = changedUnit < 0 ? -1 : changedUnit * static_cast<int64_t>(period);
         // Sized to the bytes that may be read, so that a read past them shows under the sanitizer.
@@ -153,8 +154,8 @@ TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
     uint32_t stride;  // in samples
     uint32_t bytesPerSample;
   };
-  const Layout layouts[] = {{"interleaved bytes", 3, 1}, {"padded bytes", 4, 1},
-                            {"interleaved 16-bit", 3, 2}};
+  const Layout layouts[] = {
+      {"interleaved bytes", 3, 1}, {"padded bytes", 4, 1}, {"interleaved 16-bit", 3, 2}};
   constexpr int64_t kPixels = 300;
   for (const Layout& layout : layouts) {
     for (const int line : {0, 1}) {
@@ -175,7 +176,7 @@ TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
         const uint8_t* frame[6];
         for (int l = 0; l < 2; ++l)
           for (int c = 0; c < 3; ++c)
-            frame[l * 3 + c] = samples[l].data() + c * layout.bytesPerSample;
+            frame[l * 3 + c] = samples[l].data() + static_cast<size_t>(c) * layout.bytesPerSample;
         const uint8_t* attributeFrame[2] = {attributes[0].data(), attributes[1].data()};
         KernelArgs args{};
         args.pixelStride = layout.stride;
@@ -184,8 +185,8 @@ TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
         args.attributeFrame = attributeFrame;
         args.attributeStride = 1;
         const InputPixels<3> input(args, 2);
-        SCOPED_TRACE(testing::Message() << layout.why << ", line " << line << ", channel "
-                                        << changed);
+        SCOPED_TRACE(testing::Message()
+                     << layout.why << ", line " << line << ", channel " << changed);
         const int64_t count = input.Repeats(10, kPixels - 10);
         EXPECT_LE(10 + count, kOdd);
         EXPECT_GT(10 + count + kVectorBytes, kOdd);
