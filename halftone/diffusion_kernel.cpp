@@ -249,18 +249,24 @@ template <int F>
 
 constexpr uint32_t kThresholdChunk = 64;
 
-// Settled paper is passed over a run of eight dots, whole bytes, at a time.
+// Settled paper is passed over a long run of dots where it can, else a short one; runs start on a
+// multiple of the short run, so they cover whole bytes.
 constexpr int64_t kSettledRun = 8;
+constexpr int64_t kLongSettledRun = 32;
 
-// Eight more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot)
+// Run more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot)
 // a matrix that leaves the paper's amount alone.
-template <uint32_t Bits>
+template <uint32_t Bits, int64_t Run>
 bool SettledRun(const uint8_t* samples, const uint32_t* ahead, const uint16_t* thresholds,
                 uint32_t value, uint32_t amount) {
-  uint64_t blank;
-  memcpy(&blank, samples, sizeof blank);
+  uint64_t blank = 0;
+  for (int64_t i = 0; i < Run; i += 8) {
+    uint64_t eight;
+    memcpy(&eight, samples + i, sizeof eight);
+    blank |= eight;
+  }
   uint32_t differs = 0;
-  for (int i = 0; i < kSettledRun; ++i) {
+  for (int64_t i = 0; i < Run; ++i) {
     differs |= ahead[i] ^ value;
     if constexpr (Bits == 1) differs |= MatrixDot(thresholds[i], amount);
   }
@@ -398,12 +404,20 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
               used = 0;
             }
             // A whole run of settled bytes at once; the byte before it is already written.
-            if (y % kSettledRun == 0 && end - y >= kSettledRun && taken - used >= kSettledRun &&
-                SettledRun<Bits>(source + y, cells + y + 2, thresholds + used, ahead, amount)) {
-              for (int64_t i = 0; i < kSettledRun; ++i) cells[y - 3 + i] = n3;
-              memset(row + (static_cast<uint64_t>(y) >> kShift), 0, kSettledRun / kDots);
-              used += kSettledRun;
-              y += kSettledRun;
+            const auto passes = [&]<int64_t Run>() {
+              if (end - y < Run || taken - used < Run ||
+                  !SettledRun<Bits, Run>(source + y, cells + y + 2, thresholds + used, ahead,
+                                         amount)) {
+                return false;
+              }
+              for (int64_t j = 0; j < Run; ++j) cells[y - 3 + j] = n3;
+              memset(row + (static_cast<uint64_t>(y) >> kShift), 0, Run / kDots);
+              used += Run;
+              y += Run;
+              return true;
+            };
+            if (y % kSettledRun == 0 && (passes.template operator()<kLongSettledRun>() ||
+                                         passes.template operator()<kSettledRun>())) {
               continue;
             }
             if (Bits == 1 && MatrixDot(thresholds[used], amount) != 0) break;
