@@ -104,13 +104,11 @@ class Smoother {
 
  public:
   [[gnu::always_inline]] void Apply(NodeT& node, const Pixel<C>& compared, uint32_t addend) {
-    if (!empty_ && Near(compared)) node = MeanOfTwo(previous_, node, addend);
-    previous_ = node;
+    Apply(node, Near(compared), addend);
     values_ = compared;
-    empty_ = false;
   }
-  // The same, where the walk has compared the pixels already.
-  // Photographs leave nearness to chance, so the choice is made without a branch.
+  // The same, where the walk has compared the pixels already. Photographs leave nearness to
+  // chance, so neither the comparison nor the choice branches.
   [[gnu::always_inline]] void Apply(NodeT& node, bool near, uint32_t addend) {
     const NodeT mean = MeanOfTwo(previous_, node, addend);
     const uint32_t take = 0u - static_cast<uint32_t>(!empty_ && near);
@@ -122,9 +120,9 @@ class Smoother {
 
  private:
   [[gnu::always_inline]] bool Near(const Pixel<C>& p) const {
-    for (int c = 0; c < C; ++c)
-      if (!Within(p.c[c], values_.c[c], Look::kSmoothLimits[c])) return false;
-    return p.type == values_.type;
+    bool near = p.type == values_.type;
+    for (int c = 0; c < C; ++c) near &= Within(p.c[c], values_.c[c], Look::kSmoothLimits[c]);
+    return near;
   }
   bool empty_ = true;
   Pixel<C> values_{};
@@ -259,7 +257,9 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
     const Pixel<C> p = input.At(0, i);
     if constexpr (FlatRun<Look, Step>::kApplies) {
       if (flat.Continues(look, p)) {
-        int64_t run = 1;
+        // Pixels whose bytes repeat p's are p; the rest of the run is compared pixel by pixel.
+        int64_t run = input.Repeats(i, a.endPixel - i);
+        if (run < 1) run = 1;
         while (i + run < a.endPixel && SamePixel(input.At(0, i + run), p)) ++run;
         for (int64_t x = scale * i; x < scale * (i + run); x += 2) {
           dither.Base(x, kPairedBit);
