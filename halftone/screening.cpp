@@ -325,6 +325,13 @@ void MatrixCursor::Take(uint16_t* out, uint32_t count) {
 
 void MatrixCursor::Skip(uint64_t count) {
   col_ += count;
+  if (col_ < width_) return;
+  if (col_ - width_ < width_) {  // one tile edge, as a chunk meets at most
+    col_ -= width_;
+    row_ += shiftY_;
+    if (row_ >= height_) row_ -= height_;
+    return;
+  }
   const uint64_t wraps = col_ / width_;
   col_ %= width_;
   row_ = (row_ + (wraps % height_) * shiftY_) % height_;

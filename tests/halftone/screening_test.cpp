@@ -318,15 +318,18 @@ TEST(MatrixCursor, WalksTheContinuedRowsExactlyForAnyLineAndX) {
          {std::array<int64_t, 4>{0, 0, 0, 0}, {5, 13, 2, 1}, {0x7FFFFFFF, 4000000, 0xFFFFFFF0, 99},
           {123456789, 0x7FFFFFF8, 7, 0xFFFFFFFF}}) {
       const MatrixOffset offset{static_cast<uint32_t>(ox), static_cast<uint32_t>(oy)};
-      MatrixCursor cursor(m.matrix, offset, static_cast<int32_t>(v), static_cast<int32_t>(x));
-      std::vector<uint16_t> taken(300);
-      cursor.Take(taken.data(), 100);
-      cursor.Skip(37);
-      cursor.Take(taken.data() + 137, 163);
-      for (int64_t d = 0; d < 300; ++d) {
-        if (d >= 100 && d < 137) continue;
-        ASSERT_EQ(taken[static_cast<size_t>(d)] - kThresholdBias, ReferenceMatrixValue(m, offset, v, x, x + d))
-            << width << " " << v << " " << d;
+      // Skips within a tile row, onto its edge, over one edge and over several.
+      for (const uint32_t skip : {0u, 1u, 37u, width - 1, width, 2 * width + 1}) {
+        MatrixCursor cursor(m.matrix, offset, static_cast<int32_t>(v), static_cast<int32_t>(x));
+        std::vector<uint16_t> taken(263 + skip);
+        cursor.Take(taken.data(), 100);
+        cursor.Skip(skip);
+        cursor.Take(taken.data() + 100 + skip, 163);
+        for (int64_t d = 0; d < 263 + int64_t{skip}; ++d) {
+          if (d >= 100 && d < 100 + int64_t{skip}) continue;
+          ASSERT_EQ(taken[static_cast<size_t>(d)] - kThresholdBias, ReferenceMatrixValue(m, offset, v, x, x + d))
+              << width << " " << v << " " << d << " after skipping " << skip;
+        }
       }
     }
   }
