@@ -299,6 +299,37 @@ uint32_t LevelOf(uint8_t sample, uint32_t levels) {
   return sample < levels ? sample : levels - 1;
 }
 
+// What a sample value brings to a pixel, whatever the matrix and the errors: worked out once a
+// call for all 256 values, so that a pixel reads one entry.
+struct SampleFacts {
+  uint32_t amounts[3];  // the level's cumulative amounts (1 bit a dot: amounts[0] alone)
+  uint32_t lv;          // the diffused amount as a level, 0 below 8
+  int32_t curve[2];     // curves A and B at the level
+  int32_t folded;       // the level folded about half ink
+  uint32_t upper;       // 1 from half ink on, where a hole is the minority
+  uint32_t blank;       // 0 for a blank sample (2 bits a dot: no matrix code), else all ones
+};
+
+template <uint32_t Bits, uint32_t Class>
+void LearnSamples(SampleFacts (&facts)[256], const KernelSpan& span,
+                  const DiffusionThresholdCurves& curves) {
+  for (uint32_t sample = 0; sample < 256; ++sample) {
+    SampleFacts& f = facts[sample];
+    const uint32_t at = LevelOf(static_cast<uint8_t>(sample), span.levels);
+    const uint32_t* level = span.amounts + uint64_t{at} * (Bits == 2 ? 3 : 1);
+    for (uint32_t j = 0; j < 3; ++j) f.amounts[j] = Bits == 2 || j == 0 ? level[j] : 0;
+    const uint32_t amount = f.amounts[Bits == 2 ? Class : 0];
+    f.lv = amount * 4 & (0u - static_cast<uint32_t>(amount >= 8));  // below 8: none
+    const uint32_t index = (f.lv + 32) >> 6;
+    const uint32_t k = index < kCurveLevels ? index : kCurveLevels - 1;
+    f.curve[0] = curves.curve[0][k];
+    f.curve[1] = curves.curve[1][k];
+    f.upper = f.lv >= static_cast<uint32_t>(kHalfInk) ? 1 : 0;
+    f.folded = f.upper != 0 ? kFullInk - static_cast<int32_t>(f.lv) : static_cast<int32_t>(f.lv);
+    f.blank = sample == 0 ? 0 : ~0u;
+  }
+}
+
 // Bits: 1 or 2 bits a dot. Class: the dot size that is diffused (2-bit only; its code is
 // Class + 1, larger codes come straight from the matrix).
 template <uint32_t Bits, uint32_t Class, int F>
@@ -317,9 +348,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
   // Held apart from the error cells they could alias, so the loop keeps them in registers.
-  const uint32_t* const amounts = span.amounts;
-  const uint32_t levels = span.levels;
   uint8_t* const row = span.row;
+  SampleFacts facts[256];
+  LearnSamples<Bits, Class>(facts, span, curves);
   uint32_t dots[4] = {};
   uint16_t thresholds[kThresholdChunk];
   uint32_t taken = 0;
@@ -344,24 +375,21 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     Window w{n2, n1, n0, 0, c1, ahead};
 
     const uint32_t sample = source[x];
-    const uint32_t* level = amounts + uint64_t{LevelOf(source[x], levels)} * (Bits == 2 ? 3 : 1);
-    const uint32_t amount = level[Bits == 2 ? Class : 0];
-    const uint32_t lv = amount * 4 & (0u - static_cast<uint32_t>(amount >= 8));  // below 8: none
+    const SampleFacts& f = facts[sample];
+    const uint32_t amount = f.amounts[Bits == 2 ? Class : 0];
+    const uint32_t lv = f.lv;
     int32_t e = static_cast<int32_t>(lv + c0);
-    const uint32_t index = (lv + 32) >> 6;
-    const uint32_t k = index < kCurveLevels ? index : kCurveLevels - 1;
 
     // The matrix's own code of the pixel: 1-bit, whether it prints; 2-bit, how many sizes it
     // prints, none for a blank sample. Decisions are selects, so the loop does not branch on them.
     uint32_t code;
     if constexpr (Bits == 1) {
-      code = Below(curves.curve[MatrixDot(t, amount)][k], e);
+      code = Below(f.curve[MatrixDot(t, amount)], e);
     } else {
-      const uint32_t blank = sample == 0 ? 0 : ~0u;
-      const uint32_t matrixCode =
-          (MatrixDot(t, level[0]) + MatrixDot(t, level[1]) + MatrixDot(t, level[2])) & blank;
-      const uint32_t diffused =
-          Below(curves.curve[matrixCode == kDiffused ? 1 : 0][k], e) * kDiffused;
+      const uint32_t matrixCode = (MatrixDot(t, f.amounts[0]) + MatrixDot(t, f.amounts[1]) +
+                                   MatrixDot(t, f.amounts[2])) &
+                                  f.blank;
+      const uint32_t diffused = Below(f.curve[matrixCode == kDiffused ? 1 : 0], e) * kDiffused;
       code = matrixCode > kDiffused ? matrixCode : diffused;
     }
     const uint32_t bit = static_cast<uint32_t>(x) % kDots;
@@ -371,10 +399,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     byte |= code << (Bits * (kDots - 1 - bit));
 
     // Fold about half ink: above it a hole is the minority.
-    const bool upper = lv >= static_cast<uint32_t>(kHalfInk);
-    const int32_t folded = upper ? kFullInk - static_cast<int32_t>(lv) : static_cast<int32_t>(lv);
-    const bool minority = (printed != 0) != upper;
-    SpreadError<F>(w, cells, x, e, ChooseSet<F>(folded, minority));
+    const bool minority = printed != f.upper;
+    SpreadError<F>(w, cells, x, e, ChooseSet<F>(f.folded, minority));
     n3 = w.nextM2;
     n2 = w.nextM1;
     n1 = w.next0;
