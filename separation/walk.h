@@ -88,6 +88,29 @@ class Dither {
   // The smoothing addend of a state drawn earlier.
   static constexpr uint32_t SmoothAddend(uint32_t state) { return (state >> 20) & 1; }
   void Advance() { s_ = NextLineRandom(s_); }
+  // What Base and Advance leave after `units` units at x, x + 2, ...: the paired bit alternates
+  // from unit to unit, so only the last unit that draws a base matters.
+  void Skip(int64_t x, int64_t units, uint32_t pairedBit) {
+    if (units <= 0) return;
+    const uint64_t last = static_cast<uint64_t>(x + 2 * (units - 1));
+    const int64_t drawing = (last & pairedBit) == 0 ? units - 1 : units - 2;
+    if (drawing >= 0) held_ = NewBase(Jump(s_, static_cast<uint64_t>(drawing)));
+    s_ = Jump(s_, static_cast<uint64_t>(units));
+  }
+  // The state n steps on: n steps of s -> m s + c are one step of s -> M s + C, built by squaring.
+  static constexpr uint32_t Jump(uint32_t s, uint64_t n) {
+    uint32_t totalMultiplier = 1, totalIncrement = 0;
+    uint32_t multiplier = kLineRandomMultiplier, increment = kLineRandomIncrement;
+    for (; n != 0; n >>= 1) {
+      if (n & 1) {
+        totalMultiplier *= multiplier;
+        totalIncrement = totalIncrement * multiplier + increment;
+      }
+      increment *= multiplier + 1;
+      multiplier *= multiplier;
+    }
+    return s * totalMultiplier + totalIncrement;
+  }
 
  private:
   static constexpr uint32_t NewBase(uint32_t s) { return (s >> 24) & 0xFE; }
@@ -261,10 +284,7 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
         int64_t run = input.Repeats(i, a.endPixel - i);
         if (run < 1) run = 1;
         while (i + run < a.endPixel && SamePixel(input.At(0, i + run), p)) ++run;
-        for (int64_t x = scale * i; x < scale * (i + run); x += 2) {
-          dither.Base(x, kPairedBit);
-          dither.Advance();
-        }
+        dither.Skip(scale * i, (scale * run + 1) / 2, kPairedBit);
         out.Repeat(flat.written(), scale * run);
         attributes.Repeat(scale * i, scale * run, p.attribute);
         i += run - 1;
@@ -359,10 +379,9 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
               retry = pixel + (count > 0 ? count : kVectorBytes);
             }
           }
-          dither.Base(x, kPairedBit);
-          dither.Advance();
           nextBlock();
         }
+        dither.Skip(from, (x - from) / 2, kPairedBit);
         if (x > from) {
           out0.Repeat(flat.written(), x - from);
           out1.Repeat(flat.written(), x - from);

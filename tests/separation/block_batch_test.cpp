@@ -1,7 +1,8 @@
 // The batch tests of the Block and Halve walks give, block for block, what the tests of one block
 // give: the uniform test and the means, four equal pixels, and the smoothing comparison of Row. Its
 // scan for repeated pixels never counts past a run, nor reads past the pixels it may read; and a
-// chunk of nodes spreads over the plane lines byte for byte.
+// chunk of nodes spreads over the plane lines byte for byte; skipping the generator over a run is
+// stepping it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,6 +194,30 @@ TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
         EXPECT_GE(input.Repeats(kOdd + 1, kPixels - kOdd - 1), 128);
       }
     }
+  }
+}
+
+// Skipping a run leaves the generator and the held base as stepping unit by unit does: the next
+// unit, paired or not, gets the same base and state.
+TEST(Dither, SkippingUnitsEqualsSteppingThem) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 400; ++round) {
+    const uint32_t seed = static_cast<uint32_t>(random());
+    const int64_t x = static_cast<int64_t>(random() % 9);
+    const int64_t units = round < 40 ? round : static_cast<int64_t>(random() % 5000);
+    Dither stepped(seed), skipped(seed);
+    // Both start from a unit already drawn, as a run does.
+    stepped.Base(x - 2, kPairedBit);
+    skipped.Base(x - 2, kPairedBit);
+    for (int64_t k = 0; k < units; ++k) {
+      stepped.Base(x + 2 * k, kPairedBit);
+      stepped.Advance();
+    }
+    skipped.Skip(x, units, kPairedBit);
+    const int64_t next = x + 2 * units;
+    SCOPED_TRACE(testing::Message() << "x " << x << ", units " << units);
+    EXPECT_EQ(skipped.state(), stepped.state());
+    EXPECT_EQ(skipped.Base(next, kPairedBit), stepped.Base(next, kPairedBit));
   }
 }
 
