@@ -23,7 +23,7 @@ struct Job {
   ClientCallbacks callbacks{};
   EngineInstance* instance = nullptr;
   uint32_t channels = 3;
-  std::vector<uint8_t> picture;       // kLines lines of interleaved samples
+  std::vector<uint8_t> picture;  // kLines lines of interleaved samples
   std::vector<std::vector<uint8_t>> rows;
   std::vector<uint8_t*> rowPointers;
 
@@ -43,8 +43,8 @@ struct Job {
       for (int x = 0; x < kWidth; ++x) {
         for (uint32_t c = 0; c < channels; ++c) {
           // Smooth gradients with a little texture, as a photograph has.
-          const double v = 127.5 + 120 * std::sin(x * 0.0011 * (c + 1) + y * 0.05) +
-                           6 * std::sin(x * 0.9 + c);
+          const double v =
+              127.5 + 120 * std::sin(x * 0.0011 * (c + 1) + y * 0.05) + 6 * std::sin(x * 0.9 + c);
           picture[(size_t{uint32_t(y)} * kWidth + uint32_t(x)) * channels + c] =
               static_cast<uint8_t>(std::lround(std::fmin(255, std::fmax(0, v))));
         }
@@ -146,10 +146,10 @@ BENCHMARK_CAPTURE(Separate, CmykToSixInks, Inks(kSampleSixInks, ZAV_INPUT_FOUR_C
 BENCHMARK_CAPTURE(Separate, RgbToSixInksDoubled, Inks(kSampleSixInks), ZAV_SCALE_2);
 BENCHMARK_CAPTURE(Separate, RgbToSixInksHalved, Inks(kSampleSixInks), ZAV_SCALE_HALF);
 BENCHMARK_CAPTURE(Halftone, SixInksScreenedTwoBits, Inks(kSampleSixInks));
-BENCHMARK_CAPTURE(Halftone, SixInksScreenedOneBit, Inks(kSampleSixInks, ZAV_INPUT_THREE_CHANNEL,
-                                                         kSampleScreening, 1));
-BENCHMARK_CAPTURE(Halftone, SixInksDiffusedTwoBits, Inks(kSampleSixInks, ZAV_INPUT_THREE_CHANNEL,
-                                                         kSampleDiffusion, 2));
+BENCHMARK_CAPTURE(Halftone, SixInksScreenedOneBit,
+                  Inks(kSampleSixInks, ZAV_INPUT_THREE_CHANNEL, kSampleScreening, 1));
+BENCHMARK_CAPTURE(Halftone, SixInksDiffusedTwoBits,
+                  Inks(kSampleSixInks, ZAV_INPUT_THREE_CHANNEL, kSampleDiffusion, 2));
 BENCHMARK_CAPTURE(Halftone, CmykSixInksScreened, Inks(kSampleSixInks, ZAV_INPUT_FOUR_CHANNEL));
 BENCHMARK_CAPTURE(Create, RgbToSixInks, Inks(kSampleSixInks))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Create, CmykToSixInks, Inks(kSampleSixInks, ZAV_INPUT_FOUR_CHANNEL))

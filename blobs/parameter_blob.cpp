@@ -55,8 +55,8 @@ bool ReadCurveScaling(const SetupInputs& setup, int32_t rows, CurveScaling& scal
 
 ByteTable RowByteTable(const SeparationOptions& options, uint32_t row) {
   const uint32_t offset = kByteTableRowWords * row;
-  const void* bytes = options.Address(
-      static_cast<OptionWord>(CodeOf(OptionWord::ByteTableAddress) + offset));
+  const void* bytes =
+      options.Address(static_cast<OptionWord>(CodeOf(OptionWord::ByteTableAddress) + offset));
   return {options.At(OptionWord::ByteTableSize, offset),
           static_cast<uint8_t*>(const_cast<void*>(bytes))};
 }

@@ -14,8 +14,8 @@ constexpr bool IsPlaneCopyCode(uint32_t code) {
 }
 
 constexpr bool IsScaleCode(uint32_t code) {
-  return code == ZAV_SCALE_1 || code == ZAV_SCALE_2 || code == ZAV_SCALE_4 ||
-         code == ZAV_SCALE_8 || code == kHalfScaleCode;
+  return code == ZAV_SCALE_1 || code == ZAV_SCALE_2 || code == ZAV_SCALE_4 || code == ZAV_SCALE_8 ||
+         code == kHalfScaleCode;
 }
 
 ColorStageKind KindFor(uint32_t inputCode, uint32_t docType) {
@@ -60,7 +60,8 @@ ColorStageKind KindOf(const ColorStage* stage) { return static_cast<ColorStageKi
 
 // The separating kinds and the converter tag each binds.
 ConverterTag SeparationTagOf(ColorStageKind kind) {
-  return kind == ColorStageKind::ThreeChannel ? ConverterTag::ThreeInputs : ConverterTag::FourInputs;
+  return kind == ColorStageKind::ThreeChannel ? ConverterTag::ThreeInputs
+                                              : ConverterTag::FourInputs;
 }
 
 uint32_t AttachTableSets(SeparationContext* context, ConverterTag tag, const ConverterHandle* first,
@@ -71,7 +72,8 @@ uint32_t AttachTableSets(SeparationContext* context, ConverterTag tag, const Con
   const auto* primary = static_cast<const SeparationTableSet*>(first->object);
   const bool secondFits = second && second->tag == needed && second->object;
   context->tableSets[0] = primary;
-  context->tableSets[1] = secondFits ? static_cast<const SeparationTableSet*>(second->object) : primary;
+  context->tableSets[1] =
+      secondFits ? static_cast<const SeparationTableSet*>(second->object) : primary;
   context->directTable = directTable;
   return 0;
 }
@@ -103,7 +105,8 @@ ColorStage* CreateColorStage(const InputFormat* input, const OutputFormat* outpu
   ColorStage* stage = New<ColorStage>(pool);
   if (!stage) return nullptr;
   stage->kind = static_cast<uint32_t>(kind);
-  stage->implementation = BuildImplementation(kind, *input, output->scaleCode, options, inkSet, pool);
+  stage->implementation =
+      BuildImplementation(kind, *input, output->scaleCode, options, inkSet, pool);
   return stage->implementation ? stage : nullptr;
 }
 

@@ -38,10 +38,10 @@ struct ColorStage {
 };
 
 enum class ColorStageError : uint32_t {
-  InputFormat = 9001,     // a negative stride, attribute stride or width, or bytes not 1 or 2
-  InputForDocType = 9002, // an input code the document type does not take
-  PlaneCopyPlanes = 9003, // plane-copy input of code - 100 channels against another plane count
-  ScaleCode = 9011,       // not 1, 2, 4, 8 or 0x20001
+  InputFormat = 9001,      // a negative stride, attribute stride or width, or bytes not 1 or 2
+  InputForDocType = 9002,  // an input code the document type does not take
+  PlaneCopyPlanes = 9003,  // plane-copy input of code - 100 channels against another plane count
+  ScaleCode = 9011,        // not 1, 2, 4, 8 or 0x20001
 };
 
 // Null for missing records (no code), a refused format (recorded), or a failing implementation.

@@ -33,7 +33,8 @@ uint32_t ForceEdgeDots(uint32_t option, const SeparationContext& context, const 
   const uint32_t stride = context.pixelStride;
   const int64_t end = int64_t{band.firstPixel} + band.width;
   for (int32_t l = 0; l < band.lines; ++l) {
-    if (!band.inputRows[l * 3] || !band.inputRows[l * 3 + 1] || !band.inputRows[l * 3 + 2]) continue;
+    if (!band.inputRows[l * 3] || !band.inputRows[l * 3 + 1] || !band.inputRows[l * 3 + 2])
+      continue;
     int64_t d = band.firstPixel / 2;
     for (int64_t x = band.firstPixel; x + 1 < end; x += 2, ++d) {
       const bool edge = (IsPixel(in, l, x, stride, 0) && IsPixel(in, l, x + 1, stride, 255)) ||

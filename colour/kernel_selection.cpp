@@ -22,7 +22,8 @@ KernelTables ThreeChannelTables(bool lowInk) {
 
 KernelTables FourChannelTables(bool blankClearing, bool lowInk) {
   if (blankClearing) {
-    return lowInk ? KernelTables{kSeparateFourLowInkBlankClearFirst, kSeparateFourLowInkBlankClearSecond}
+    return lowInk ? KernelTables{kSeparateFourLowInkBlankClearFirst,
+                                 kSeparateFourLowInkBlankClearSecond}
                   : KernelTables{kSeparateFourBlankClearFirst, kSeparateFourBlankClearSecond};
   }
   return lowInk ? KernelTables{kSeparateFourLowInkFirst, kSeparateFourLowInkSecond}

@@ -69,10 +69,14 @@ void RepeatRun(Sample* out, int64_t first, int64_t end, uint32_t s, Read read) {
 template <class Sample, class Read>
 void RepeatLine(Sample* out, int64_t first, int64_t end, uint32_t s, Read read) {
   switch (s) {
-    case 1: return RepeatRun<1, Sample>(out, first, end, s, read);
-    case 2: return RepeatRun<2, Sample>(out, first, end, s, read);
-    case 4: return RepeatRun<4, Sample>(out, first, end, s, read);
-    default: return RepeatRun<0, Sample>(out, first, end, s, read);
+    case 1:
+      return RepeatRun<1, Sample>(out, first, end, s, read);
+    case 2:
+      return RepeatRun<2, Sample>(out, first, end, s, read);
+    case 4:
+      return RepeatRun<4, Sample>(out, first, end, s, read);
+    default:
+      return RepeatRun<0, Sample>(out, first, end, s, read);
   }
 }
 
@@ -101,9 +105,8 @@ void ReplicateSamples(const PlaneWriterArgs& a) {
       } else if (sizeof(Sample) == 1 && s == 1 && stride == 1) {
         memcpy(out + first, in + first, static_cast<size_t>(end - first));
       } else {
-        RepeatLine(out, first, end, s, [in, stride](int64_t x) {
-          return InputSample<Sample>(in, x, stride);
-        });
+        RepeatLine(out, first, end, s,
+                   [in, stride](int64_t x) { return InputSample<Sample>(in, x, stride); });
       }
     }
     const uint8_t* in = a.attributeFrame[l];
@@ -141,8 +144,12 @@ PlaneCopyContext* SelectPlaneKernel(uint32_t table, const InputFormat* input, ui
   if (!row) return nullptr;
   const PlaneCopyFn kernel = scaleCode <= kLargestWholeScale ? row->upToWhole : row->aboveWhole;
   if (!kernel) return nullptr;
-  *context = {kernel,          static_cast<uint32_t>(planes), input->pixelStride,
-              input->bytesPerSample, input->attributeStride,   input->maxWidth,
+  *context = {kernel,
+              static_cast<uint32_t>(planes),
+              input->pixelStride,
+              input->bytesPerSample,
+              input->attributeStride,
+              input->maxWidth,
               scaleCode};
   return context;
 }

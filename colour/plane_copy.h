@@ -39,9 +39,9 @@ using PlaneCopyFn = void (*)(const PlaneWriterArgs& args);
 void ReplicatePlaneSamples(const PlaneWriterArgs& args);
 
 struct PlaneKernelRow {
-  int32_t planeCount;        // kEndOfPlaneTable ends a table
-  PlaneCopyFn upToWhole;     // scale codes up to 0x10000
-  PlaneCopyFn aboveWhole;    // larger scale codes
+  int32_t planeCount;      // kEndOfPlaneTable ends a table
+  PlaneCopyFn upToWhole;   // scale codes up to 0x10000
+  PlaneCopyFn aboveWhole;  // larger scale codes
 };
 inline constexpr int32_t kEndOfPlaneTable = -1;
 
@@ -76,7 +76,7 @@ void ConvertRgbToGreyTwoLines(const PlaneWriterArgs& args);
 struct GreyLevelContext {
   GreyWriterFn twoLines;
   GreyWriterFn oneLine;
-  const LevelTable* primary;    // bound by AttachColorTables
+  const LevelTable* primary;  // bound by AttachColorTables
   const LevelTable* secondary;
   uint32_t pixelStride;
   uint32_t bytesPerSample;

@@ -32,8 +32,8 @@ struct SeparationContext {
   uint32_t attributeStride;  // 0 = no attribute plane
   uint32_t maxWidth;
   uint32_t scaleCode;
-  uint32_t edgeOption;       // option word 105: the black-and-white edge step, 0 off
-  FillInkParams fill;        // option words 24..69
+  uint32_t edgeOption;  // option word 105: the black-and-white edge step, 0 off
+  FillInkParams fill;   // option words 24..69
 };
 
 // The pair of the row of planeCount for the scale code: {Halve, Halve} above 0x10000, {Block,

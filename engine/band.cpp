@@ -89,12 +89,14 @@ uint32_t HalftoneBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* an
   if (!pipeline) return CodeOf(HalftoneBandError::NoPipeline);
   if (!SpanIsValid(width, x, firstLine)) return CodeOf(HalftoneBandError::BadSpan);
   const BandInput input{inputRows, attributeRows, width, x, static_cast<int32_t>(lines), firstLine};
-  if (RunColorStage(pipeline->colorStage, pipeline->planeLines, pipeline->randomState, input) != 0) {
+  if (RunColorStage(pipeline->colorStage, pipeline->planeLines, pipeline->randomState, input) !=
+      0) {
     return CodeOf(HalftoneBandError::NotSeparated);
   }
   const LevelTable* table = PrimaryLevelTable(pipeline->colorStage);
   HalftoneStageHolder* holder = pipeline->halftoneHolder;
-  if (!holder || holder->kind != kHalftoneHolderKind) return CodeOf(HalftoneBandError::NotHalftoned);
+  if (!holder || holder->kind != kHalftoneHolderKind)
+    return CodeOf(HalftoneBandError::NotHalftoned);
   if (HalftoneLines(holder->stage, pipeline->planeLines, pipeline->randomState, outputRows, anyDot,
                     static_cast<int32_t>(lines), firstLine, table) != 0) {
     return CodeOf(HalftoneBandError::NotHalftoned);

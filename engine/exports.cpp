@@ -160,7 +160,8 @@ ZAV_API uint32_t ZAV_GetOutputBufferSize(EngineInstance* instance, uint32_t out[
   if (!HasOutputColours(instance->inkSet)) return ZAV_BUFFER_NO_INKS;
   const int32_t colours = instance->inkSet->outputCount;
   if (colours < 0) return ZAV_OK;
-  const uint32_t rowBytes = instance->pipeline ? OutputRowBytes(instance->pipeline->halftoneHolder) : 0;
+  const uint32_t rowBytes =
+      instance->pipeline ? OutputRowBytes(instance->pipeline->halftoneHolder) : 0;
   for (int32_t i = 0; i < colours && i < kMaxPlanes; ++i) {
     out[i] = rowBytes;
     if (rowBytes == 0) return ZAV_BUFFER_NO_ROWS;

@@ -17,8 +17,8 @@ constexpr uint8_t kDensityShortForm = 0x20;  // u8 length follows
 constexpr uint8_t kDensityLongForm = 0x30;   // u16 length follows
 
 bool HasRequiredCallbacks(const ClientCallbacks& callbacks) {
-  for (int slot = static_cast<int>(CallbackSlot::Copy); slot <= static_cast<int>(CallbackSlot::ToInteger);
-       ++slot) {
+  for (int slot = static_cast<int>(CallbackSlot::Copy);
+       slot <= static_cast<int>(CallbackSlot::ToInteger); ++slot) {
     if (!CallbackAt(callbacks, static_cast<CallbackSlot>(slot))) return false;
   }
   return true;
@@ -46,13 +46,14 @@ void SetCreationOptions(SeparationOptions& options, const ParameterRecord& recor
   options[OptionWord::FillMode] = kNone;
   options[OptionWord::FillFlags] = 0;
   // Fill plane, weights, caps, limit and floor.
-  for (uint32_t word = CodeOf(OptionWord::FillPlane); word <= CodeOf(OptionWord::FillFloor); ++word) {
+  for (uint32_t word = CodeOf(OptionWord::FillPlane); word <= CodeOf(OptionWord::FillFloor);
+       ++word) {
     options.words[word] = kNone;
   }
   options[OptionWord::FillUpperClamp] = 0;
   options[OptionWord::FillLowerClamp] = 0;
-  for (uint32_t word = CodeOf(OptionWord::FillParameters); word < CodeOf(OptionWord::FillParameterLast);
-       ++word) {
+  for (uint32_t word = CodeOf(OptionWord::FillParameters);
+       word < CodeOf(OptionWord::FillParameterLast); ++word) {
     options.words[word] = kNone;
   }
   for (uint32_t i = 0; i < 4; ++i) options.At(OptionWord::FillOtherFactors, i) = 0;
@@ -121,9 +122,9 @@ uint32_t CopyParameterRecord(ParameterRecord& destination, const ParameterRecord
   return 0;
 }
 
-uint32_t AllocateInstance(EngineInstance** out, const InputFormat* input, const OutputFormat* output,
-                          const ParameterRecord* record, const ClientCallbacks* callbacks,
-                          uint32_t modeBits) {
+uint32_t AllocateInstance(EngineInstance** out, const InputFormat* input,
+                          const OutputFormat* output, const ParameterRecord* record,
+                          const ClientCallbacks* callbacks, uint32_t modeBits) {
   if (!out || !input || !output || !callbacks) return Refuse(CreateError::NullArgument);
   *out = nullptr;
   if (!HasRequiredCallbacks(*callbacks)) {

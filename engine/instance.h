@@ -15,9 +15,9 @@ struct HalftoneParameterBlob;
 struct HalftoneSetup;
 
 enum InstanceFlag : uint32_t {
-  kCreated = 1,     // ZAV_CreateInstance returned 0
+  kCreated = 1,  // ZAV_CreateInstance returned 0
   kStepOneDone = 2,
-  kReady = 8,       // creation step 2 done
+  kReady = 8,  // creation step 2 done
 };
 
 // The two channel values of the dot-separation source, per plane.
@@ -73,9 +73,9 @@ namespace zav {
 
 // Creation step 1: the pool, the instance as its first block, the copied arguments and the option
 // words. 0 or a CreateError; on failure nothing is left allocated.
-uint32_t AllocateInstance(EngineInstance** out, const InputFormat* input, const OutputFormat* output,
-                          const ParameterRecord* record, const ClientCallbacks* callbacks,
-                          uint32_t modeBits);
+uint32_t AllocateInstance(EngineInstance** out, const InputFormat* input,
+                          const OutputFormat* output, const ParameterRecord* record,
+                          const ClientCallbacks* callbacks, uint32_t modeBits);
 
 // Deep copy of the adjustment record: its three variable blocks go into the pool.
 uint32_t CopyParameterRecord(ParameterRecord& destination, const ParameterRecord& source,

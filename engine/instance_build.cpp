@@ -27,9 +27,10 @@ constexpr uint32_t kFourChannelTag = 4;
 // A mode row without a document-type pass value must carry the record's own per-plane values.
 bool OptionBlocksAgree(const EngineInstance& instance) {
   for (uint32_t row = 0; row < kModeRows; ++row) {
-    const uint32_t* block = &instance.options.words[CodeOf(OptionWord::PlaneValuesRow0) + kMaxPlanes * row];
-    const int32_t pass = instance.options.Signed(row == 0 ? OptionWord::DocTypePass0
-                                                          : OptionWord::DocTypePass1);
+    const uint32_t* block =
+        &instance.options.words[CodeOf(OptionWord::PlaneValuesRow0) + kMaxPlanes * row];
+    const int32_t pass =
+        instance.options.Signed(row == 0 ? OptionWord::DocTypePass0 : OptionWord::DocTypePass1);
     if (instance.callbacks.compareMemory(block, instance.parameters.planeValues,
                                          kPlaneValueBytes) != 0 &&
         pass == kNoPassValue) {
@@ -44,14 +45,17 @@ bool ApplyFillRule(SeparationOptions& options) {
   const int32_t mode = options.Signed(OptionWord::FillMode);
   uint32_t& flags = options[OptionWord::FillFlags];
   switch (flags) {
-    case 0: return mode == -1 || mode == 1;
+    case 0:
+      return mode == -1 || mode == 1;
     case 1:
     case 3:
       if (mode < 0 || mode > 2) return false;
       if (mode == 1) flags = flags == 1 ? 0 : 2;
       return true;
-    case 2: return mode == 1;
-    default: return false;
+    case 2:
+      return mode == 1;
+    default:
+      return false;
   }
 }
 
@@ -92,12 +96,12 @@ uint32_t BindHalftoning(const EngineInstance& instance, const InkSetRecord* inkS
     return CodeOf(BuildError::NotBound);
   }
   const uint32_t method = instance.outputFormat.halftone;
-  if (method == CodeOf(HalftoneMode::DiffuseMode5) || method == CodeOf(HalftoneMode::DiffuseMode6)) {
-    if (CreateErrorDiffusionForPipeline(holder, pipeline->colorStage->kind,
-                                        StageSampleBytes(pipeline->colorStage),
-                                        pipeline->planeLines, pipeline->randomState,
-                                        &instance.inputFormat, &instance.outputFormat,
-                                        inkSet, instance.pool) != 0) {
+  if (method == CodeOf(HalftoneMode::DiffuseMode5) ||
+      method == CodeOf(HalftoneMode::DiffuseMode6)) {
+    if (CreateErrorDiffusionForPipeline(
+            holder, pipeline->colorStage->kind, StageSampleBytes(pipeline->colorStage),
+            pipeline->planeLines, pipeline->randomState, &instance.inputFormat,
+            &instance.outputFormat, inkSet, instance.pool) != 0) {
       return CodeOf(BuildError::NoDiffusion);
     }
   }
@@ -108,8 +112,9 @@ uint32_t BindHalftoning(const EngineInstance& instance, const InkSetRecord* inkS
 void StoreGainPair(EngineInstance& instance, const ParameterSet& params) {
   instance.dbg0 = instance.dbg255 = kUnknownGain;
   if (params.rowCount < 1 || !params.colorTable[0]) return;
-  const GainPair pair = instance.outputFormat.inkSet != kMonoInkSet ? params.colorTable[0]->colourGain
-                                                                    : params.colorTable[0]->monoGain;
+  const GainPair pair = instance.outputFormat.inkSet != kMonoInkSet
+                            ? params.colorTable[0]->colourGain
+                            : params.colorTable[0]->monoGain;
   const SelectedMode* row = params.selected[0];
   const int32_t want0 = row ? row->dbg0 : 0;
   const int32_t want255 = row ? row->dbg255 : 0;
@@ -150,13 +155,13 @@ uint32_t BuildInstanceObjects(EngineInstance* instance) {
   const bool halftoning = (I.modeBits & ZAV_MODE_HALFTONE) != 0;
   LinePipeline* pipeline = nullptr;
   if (I.modeBits & (ZAV_MODE_HALFTONE | ZAV_MODE_SLUT)) {
-    pipeline = BuildLinePipeline(&I.inputFormat, &I.outputFormat, &I.parameters, &I.options, inkSet,
-                                 pool);
+    pipeline =
+        BuildLinePipeline(&I.inputFormat, &I.outputFormat, &I.parameters, &I.options, inkSet, pool);
     if (!pipeline) return CodeOf(BuildError::NoPipeline);
   }
   const SetupPipeline pipelineView = DescribePipeline(pipeline);
-  const SetupInputs inputs{&I.outputFormat, &I.parameters, &I.options, &I.callbacks, inkSet,
-                           kDutyFactorKey};
+  const SetupInputs inputs{&I.outputFormat, &I.parameters, &I.options,
+                           &I.callbacks,    inkSet,        kDutyFactorKey};
   HalftoneSetup* setup = nullptr;
   if (halftoning) {
     setup = BuildHalftoneSetup(params, pipelineView, inputs, pool);
@@ -186,9 +191,11 @@ uint32_t BuildInstanceObjects(EngineInstance* instance) {
   StoreGainPair(I, *params);
   FillPlaneChannelValues(I.planeChannelValues, params, inkSet);
   if (FreeParameterSet(params) != 0) return CodeOf(BuildError::ParameterSetNotFreed);
-  if (FreeBlock(pool, I.parameters.densityBlock) != 0) return CodeOf(BuildError::DensityBlockNotFreed);
+  if (FreeBlock(pool, I.parameters.densityBlock) != 0)
+    return CodeOf(BuildError::DensityBlockNotFreed);
   I.parameters.densityBlock = nullptr;
-  if (FreeBlock(pool, I.parameters.inkCurveBlock) != 0) return CodeOf(BuildError::InkCurveBlockNotFreed);
+  if (FreeBlock(pool, I.parameters.inkCurveBlock) != 0)
+    return CodeOf(BuildError::InkCurveBlockNotFreed);
   I.parameters.inkCurveBlock = nullptr;
   if (FreeBlock(pool, I.parameters.directInkBlock) != 0) {
     return CodeOf(BuildError::DirectInkBlockNotFreed);

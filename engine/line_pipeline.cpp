@@ -14,10 +14,13 @@ uint32_t SetPlaneFlagsByMode(uint32_t variant, uint32_t zeroPlane[kMaxPlanes], u
                              const InkSetRecord* inkSet) {
   const int32_t k = FindOrderIndexOfInk(inkSet, kBlankInkId);
   const int32_t count = inkSet ? inkSet->OrderCount() : 0;
-  const bool separating = inputCode == ZAV_INPUT_THREE_CHANNEL || inputCode == ZAV_INPUT_FOUR_CHANNEL;
+  const bool separating =
+      inputCode == ZAV_INPUT_THREE_CHANNEL || inputCode == ZAV_INPUT_FOUR_CHANNEL;
   uint32_t result = 1;
   switch (variant) {
-    case 1: case 3: case 5:
+    case 1:
+    case 3:
+    case 5:
       result = separating ? 1 : 0;
       break;
     default:
@@ -55,8 +58,8 @@ LinePipeline* BuildLinePipeline(const InputFormat* input, const OutputFormat* ou
   // An output width beyond the i32 range cannot be laid out; the plane line set refuses it.
   const uint64_t wide = OutputWidth(input->maxWidth, output->scaleCode);
   const int32_t width = wide > uint64_t(INT32_MAX) ? -1 : static_cast<int32_t>(wide);
-  HalftoneStageHolder* holder = CreateHalftoneStageHolder(output, record, stage->kind, width,
-                                                          sampleBytes, inkSet, pool);
+  HalftoneStageHolder* holder =
+      CreateHalftoneStageHolder(output, record, stage->kind, width, sampleBytes, inkSet, pool);
   if (!holder) return nullptr;
 
   const int32_t planes = inkSet->PlaneCount();

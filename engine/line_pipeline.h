@@ -32,8 +32,8 @@ LinePipeline* BuildLinePipeline(const InputFormat* input, const OutputFormat* ou
 // Colour-table variants (ParameterRecord word 34) that mark planes for the plane copies to zero.
 enum class TableVariant : uint32_t {
   AllInks = 0,
-  WithoutInk10 = 2,   // the ink-10 plane reads 0
-  OnlyInk10 = 4,      // every other plane reads 0
+  WithoutInk10 = 2,  // the ink-10 plane reads 0
+  OnlyInk10 = 4,     // every other plane reads 0
 };
 
 // Fills zeroPlane by the variant: 1 for success, 0 for a variant (1, 3, 5) that only three- and

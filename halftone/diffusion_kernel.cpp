@@ -72,26 +72,77 @@ constexpr WeightSet W{};
 // F > 128 and below.
 constexpr WeightFamily kSquareMode5 = {
     {W.Next(-2, 4).Next(-1, 6).Next(0, 8).Current(1, 8).Current(2, 3),
-     W.Next(-3, 1).Next(-2, 2).Next(-1, 4).Next(0, 8).Next(1, 4).Current(1, 8).Current(2, 4)
+     W.Next(-3, 1)
+         .Next(-2, 2)
+         .Next(-1, 4)
+         .Next(0, 8)
+         .Next(1, 4)
+         .Current(1, 8)
+         .Current(2, 4)
          .Current(3, 1),
      W.Next(-2, 3).Next(-1, 4).Next(0, 8).Current(1, 8).Current(2, 4).Current(3, 4).Current(4, 1),
-     W.Next(-4, 1).Next(-3, 1).Next(-2, 2).Next(-1, 4).Next(0, 6).Next(1, 4).Current(1, 6)
-         .Current(2, 5).Current(3, 2).Current(4, 1),
-     W.Next(-6, -4, 1).Next(-3, 2).Next(-2, 2).Next(-1, 3).Next(0, 6).Next(1, 2).Current(1, 6)
-         .Current(2, 4, 2).Current(5, 1).Current(6, 1),
-     W.Next(-9, -5, 1).Next(-4, -1, 2).Next(0, 3).Next(1, 2).Current(1, 3).Current(2, 2)
-         .Current(3, 2).Current(4, 9, 1)},
+     W.Next(-4, 1)
+         .Next(-3, 1)
+         .Next(-2, 2)
+         .Next(-1, 4)
+         .Next(0, 6)
+         .Next(1, 4)
+         .Current(1, 6)
+         .Current(2, 5)
+         .Current(3, 2)
+         .Current(4, 1),
+     W.Next(-6, -4, 1)
+         .Next(-3, 2)
+         .Next(-2, 2)
+         .Next(-1, 3)
+         .Next(0, 6)
+         .Next(1, 2)
+         .Current(1, 6)
+         .Current(2, 4, 2)
+         .Current(5, 1)
+         .Current(6, 1),
+     W.Next(-9, -5, 1)
+         .Next(-4, -1, 2)
+         .Next(0, 3)
+         .Next(1, 2)
+         .Current(1, 3)
+         .Current(2, 2)
+         .Current(3, 2)
+         .Current(4, 9, 1)},
     SetChoice::Mode5};
 
 constexpr WeightFamily kSquareMode6 = {
     {kSquareMode5.sets[0],
-     W.Next(-3, 1).Next(-2, 2).Next(-1, 3).Next(0, 6).Next(1, 2).Current(1, 8).Current(2, 4)
-         .Current(3, 3).Current(4, 3),
+     W.Next(-3, 1)
+         .Next(-2, 2)
+         .Next(-1, 3)
+         .Next(0, 6)
+         .Next(1, 2)
+         .Current(1, 8)
+         .Current(2, 4)
+         .Current(3, 3)
+         .Current(4, 3),
      W,  // never chosen
-     W.Next(-6, -3, 1).Next(-2, 2).Next(-1, 1, 4).Current(1, 4).Current(2, 4).Current(3, 2)
-         .Current(4, 2).Current(5, 1).Current(6, 1),
-     W.Next(-7, -5, 1).Next(-4, -1, 2).Next(0, 4).Next(1, 1).Current(1, 4).Current(2, 3)
-         .Current(3, 3).Current(4, 2).Current(5, 2).Current(6, 1).Current(7, 1),
+     W.Next(-6, -3, 1)
+         .Next(-2, 2)
+         .Next(-1, 1, 4)
+         .Current(1, 4)
+         .Current(2, 4)
+         .Current(3, 2)
+         .Current(4, 2)
+         .Current(5, 1)
+         .Current(6, 1),
+     W.Next(-7, -5, 1)
+         .Next(-4, -1, 2)
+         .Next(0, 4)
+         .Next(1, 1)
+         .Current(1, 4)
+         .Current(2, 3)
+         .Current(3, 3)
+         .Current(4, 2)
+         .Current(5, 2)
+         .Current(6, 1)
+         .Current(7, 1),
      W.Next(-10, -2, 1).Next(-1, 2).Next(0, 2).Current(1, 8, 2).Current(9, 1).Current(10, 1)},
     SetChoice::Mode6};
 
@@ -99,23 +150,46 @@ constexpr WeightFamily kSquareMode6 = {
 constexpr WeightSet kFlatSpread = W.Next(-15, 0, 1).Current(1, 15, 1);
 
 constexpr WeightFamily kWide2 = {
-    {W.Next(-4, 2).Next(-3, 2).Next(-2, 3).Next(-1, 4).Next(0, 4).Next(1, 3).Current(1, 4)
-         .Current(2, 3).Current(3, 2).Current(4, 2),
+    {W.Next(-4, 2)
+         .Next(-3, 2)
+         .Next(-2, 3)
+         .Next(-1, 4)
+         .Next(0, 4)
+         .Next(1, 3)
+         .Current(1, 4)
+         .Current(2, 3)
+         .Current(3, 2)
+         .Current(4, 2),
      W.Next(-4, -1, 3).Next(0, 4).Next(1, 3).Current(1, 4).Current(2, 4, 3),
      W.Next(-4, 2).Next(-3, 2).Next(-2, 0, 4).Next(1, 2).Current(1, 3, 4).Current(4, 2),
      W.Next(-10, -5, 1).Next(-4, 1, 2).Current(1, 4, 2).Current(5, 10, 1),
-     W.Next(-12, -3, 1).Next(-2, 1, 2).Current(1, 2).Current(2, 2).Current(3, 12, 1),
-     kFlatSpread},
+     W.Next(-12, -3, 1).Next(-2, 1, 2).Current(1, 2).Current(2, 2).Current(3, 12, 1), kFlatSpread},
     SetChoice::Mode5};
 
 constexpr WeightFamily kWide4 = {
     {W.Next(-2, 1).Next(-1, 2).Next(0, 4).Next(1, 2).Current(1, 8).Current(2, 4, 4),
-     W.Next(-4, -2, 1).Next(-1, 4).Next(0, 7).Next(1, 2).Current(1, 6).Current(2, 4).Current(3, 4)
+     W.Next(-4, -2, 1)
+         .Next(-1, 4)
+         .Next(0, 7)
+         .Next(1, 2)
+         .Current(1, 6)
+         .Current(2, 4)
+         .Current(3, 4)
          .Current(4, 2),
      W.Next(-2, 2).Next(-1, 2).Next(0, 6).Next(1, 2).Current(1, 8).Current(2, 4, 4),
-     W.Next(-10, -2, 1).Next(-1, 2).Next(0, 4).Next(1, 3).Current(1, 4).Current(2, 2)
+     W.Next(-10, -2, 1)
+         .Next(-1, 2)
+         .Next(0, 4)
+         .Next(1, 3)
+         .Current(1, 4)
+         .Current(2, 2)
          .Current(3, 10, 1),
-     W.Next(-11, -2, 1).Next(-1, 2).Next(0, 3).Next(1, 2).Current(1, 3).Current(2, 2)
+     W.Next(-11, -2, 1)
+         .Next(-1, 2)
+         .Next(0, 3)
+         .Next(1, 2)
+         .Current(1, 3)
+         .Current(2, 2)
          .Current(3, 12, 1),
      kFlatSpread},
     SetChoice::Mode5};
@@ -124,12 +198,34 @@ constexpr WeightFamily kTall2 = {
     {W.Next(-2, 4).Next(-1, 4).Next(0, 8).Next(1, 4).Current(1, 5).Current(2, 4),
      kSquareMode5.sets[1],
      W.Next(-2, 1).Next(-1, 8).Next(0, 8).Next(1, 2).Current(1, 8).Current(2, 4).Current(3, 1),
-     W.Next(-3, 2).Next(-2, 2).Next(-1, 4).Next(0, 8).Next(1, 4).Current(1, 8).Current(2, 2)
-         .Current(3, 1).Current(4, 1),
-     W.Next(-4, 1).Next(-3, 1).Next(-2, 2).Next(-1, 2).Next(0, 8).Next(1, 2).Current(1, 8)
-         .Current(2, 4).Current(3, 2).Current(4, 1).Current(5, 1),
-     W.Next(-8, -4, 1).Next(-3, 2).Next(-2, 2).Next(-1, 1, 3).Current(1, 3).Current(2, 3)
-         .Current(3, 2).Current(4, 8, 1)},
+     W.Next(-3, 2)
+         .Next(-2, 2)
+         .Next(-1, 4)
+         .Next(0, 8)
+         .Next(1, 4)
+         .Current(1, 8)
+         .Current(2, 2)
+         .Current(3, 1)
+         .Current(4, 1),
+     W.Next(-4, 1)
+         .Next(-3, 1)
+         .Next(-2, 2)
+         .Next(-1, 2)
+         .Next(0, 8)
+         .Next(1, 2)
+         .Current(1, 8)
+         .Current(2, 4)
+         .Current(3, 2)
+         .Current(4, 1)
+         .Current(5, 1),
+     W.Next(-8, -4, 1)
+         .Next(-3, 2)
+         .Next(-2, 2)
+         .Next(-1, 1, 3)
+         .Current(1, 3)
+         .Current(2, 3)
+         .Current(3, 2)
+         .Current(4, 8, 1)},
     SetChoice::Mode5};
 
 constexpr const WeightFamily* kFamilies[] = {&kSquareMode5, &kSquareMode6, &kWide2, &kWide4,
@@ -174,7 +270,8 @@ struct Window {
 };
 
 template <int F, int S, int D>
-[[gnu::always_inline]] inline void AddNext(Window& w, uint32_t* cells, int64_t x, const Terms& terms) {
+[[gnu::always_inline]] inline void AddNext(Window& w, uint32_t* cells, int64_t x,
+                                           const Terms& terms) {
   constexpr uint8_t kWeight = kFamilies[F]->sets[S].next[D - kNextFirst];
   if constexpr (kWeight != 0) {
     const uint32_t v = terms.Of<kWeight>();
@@ -193,7 +290,8 @@ template <int F, int S, int D>
 }
 
 template <int F, int S, int D>
-[[gnu::always_inline]] inline void AddCurrent(Window& w, uint32_t* cells, int64_t x, const Terms& terms) {
+[[gnu::always_inline]] inline void AddCurrent(Window& w, uint32_t* cells, int64_t x,
+                                              const Terms& terms) {
   constexpr uint8_t kWeight = kFamilies[F]->sets[S].current[D - 1];
   if constexpr (kWeight != 0) {
     const uint32_t v = terms.Of<kWeight>();
@@ -208,8 +306,9 @@ template <int F, int S, int D>
 }
 
 template <int F, int S, size_t... N, size_t... C>
-[[gnu::always_inline]] inline void SpreadSet(Window& w, uint32_t* cells, int64_t x, const Terms& terms,
-                      std::index_sequence<N...>, std::index_sequence<C...>) {
+[[gnu::always_inline]] inline void SpreadSet(Window& w, uint32_t* cells, int64_t x,
+                                             const Terms& terms, std::index_sequence<N...>,
+                                             std::index_sequence<C...>) {
   (AddNext<F, S, static_cast<int>(N) + kNextFirst>(w, cells, x, terms), ...);
   (AddCurrent<F, S, static_cast<int>(C) + 1>(w, cells, x, terms), ...);
 }
@@ -236,14 +335,27 @@ template <int F>
 }
 
 template <int F>
-[[gnu::always_inline]] inline void SpreadError(Window& w, uint32_t* cells, int64_t x, int32_t e, int set) {
+[[gnu::always_inline]] inline void SpreadError(Window& w, uint32_t* cells, int64_t x, int32_t e,
+                                               int set) {
   switch (set) {
-    case 0: Spread<F, 0>(w, cells, x, e); break;
-    case 1: Spread<F, 1>(w, cells, x, e); break;
-    case 2: Spread<F, 2>(w, cells, x, e); break;
-    case 3: Spread<F, 3>(w, cells, x, e); break;
-    case 4: Spread<F, 4>(w, cells, x, e); break;
-    default: Spread<F, 5>(w, cells, x, e); break;
+    case 0:
+      Spread<F, 0>(w, cells, x, e);
+      break;
+    case 1:
+      Spread<F, 1>(w, cells, x, e);
+      break;
+    case 2:
+      Spread<F, 2>(w, cells, x, e);
+      break;
+    case 3:
+      Spread<F, 3>(w, cells, x, e);
+      break;
+    case 4:
+      Spread<F, 4>(w, cells, x, e);
+      break;
+    default:
+      Spread<F, 5>(w, cells, x, e);
+      break;
   }
 }
 
@@ -295,9 +407,7 @@ constexpr uint32_t Below(int32_t a, int32_t b) {
   return static_cast<uint32_t>(static_cast<uint64_t>(int64_t{a} - int64_t{b}) >> 63);
 }
 
-uint32_t LevelOf(uint8_t sample, uint32_t levels) {
-  return sample < levels ? sample : levels - 1;
-}
+uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
 
 // What a sample value brings to a pixel, whatever the matrix and the errors: worked out once a
 // call for all 256 values, so that a pixel reads one entry.
@@ -386,9 +496,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     if constexpr (Bits == 1) {
       code = Below(f.curve[MatrixDot(t, amount)], e);
     } else {
-      const uint32_t matrixCode = (MatrixDot(t, f.amounts[0]) + MatrixDot(t, f.amounts[1]) +
-                                   MatrixDot(t, f.amounts[2])) &
-                                  f.blank;
+      const uint32_t matrixCode =
+          (MatrixDot(t, f.amounts[0]) + MatrixDot(t, f.amounts[1]) + MatrixDot(t, f.amounts[2])) &
+          f.blank;
       const uint32_t diffused = Below(f.curve[matrixCode == kDiffused ? 1 : 0], e) * kDiffused;
       code = matrixCode > kDiffused ? matrixCode : diffused;
     }

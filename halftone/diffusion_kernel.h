@@ -19,9 +19,9 @@
 
 namespace zav {
 
-inline constexpr int32_t kFullInk = 16320;   // 255 x 64
+inline constexpr int32_t kFullInk = 16320;  // 255 x 64
 inline constexpr int32_t kCurveLevels = 256;
-inline constexpr int32_t kHalfInk = 8192;   // levels from here on fold: a hole is the minority
+inline constexpr int32_t kHalfInk = 8192;  // levels from here on fold: a hole is the minority
 
 // curve[0] (curve A) is read where the matrix prints no dot, curve[1] (curve B) where it does.
 struct DiffusionThresholdCurves {
@@ -31,8 +31,8 @@ struct DiffusionThresholdCurves {
 // errors is the error cell of dot 0 of the layer's row: cells x0 - 15 to x0 + width + 15 are read
 // and written. On entry cell c holds the error carried to pixel c; on return the cells of the span
 // (from x0 - 3) hold the next line's errors and those around it have the spread added.
-using DiffusionKernelFn = void (*)(const KernelSpan& span, const uint8_t* samples,
-                                   int32_t* errors, const DiffusionThresholdCurves& curves);
+using DiffusionKernelFn = void (*)(const KernelSpan& span, const uint8_t* samples, int32_t* errors,
+                                   const DiffusionThresholdCurves& curves);
 
 extern const DiffusionKernelFn DiffuseLineB1H1V1K5;
 extern const DiffusionKernelFn DiffuseLineB1H1V1K6;

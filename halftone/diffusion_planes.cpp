@@ -3,9 +3,9 @@
 #include "colour/tables/line_random.h"
 #include "colour/tables/plane_line_set.h"
 #include "engine/core/ink_sets.h"
+#include "engine/core/last_error.h"
 #include "halftone/dot_set_bank.h"
 #include "halftone/screening.h"
-#include "engine/core/last_error.h"
 
 namespace zav {
 namespace {
@@ -18,12 +18,11 @@ struct Knot {
   int32_t level;
   int32_t value;
 };
-constexpr Knot kKnotsA[] = {{0, 255},   {1, 0},     {16, 16},   {126, 159},
-                            {127, 160}, {160, 203}, {192, 245}, {200, 255},
-                            {224, 199}, {245, 214}, {254, 239}, {255, 0}};
-constexpr Knot kKnotsB[] = {{0, -255},   {1, -255},   {16, -255}, {126, -255},
+constexpr Knot kKnotsA[] = {{0, 255},   {1, 0},     {16, 16},   {126, 159}, {127, 160}, {160, 203},
+                            {192, 245}, {200, 255}, {224, 199}, {245, 214}, {254, 239}, {255, 0}};
+constexpr Knot kKnotsB[] = {{0, -255},   {1, -255},   {16, -255},  {126, -255},
                             {127, -255}, {160, -255}, {192, -127}, {200, -95},
-                            {224, 0},    {245, 0},    {254, 0},   {255, 0}};
+                            {224, 0},    {245, 0},    {254, 0},    {255, 0}};
 
 // The piecewise linear curve at v, rounded half away from zero, in kernel units.
 template <size_t N>
@@ -122,7 +121,8 @@ void BuildDiffusionThresholdCurves(DiffusionThresholdCurves& curves) {
 
 void SeedErrorRow(ErrorRows& rows, LineRandomState* random, int32_t line) {
   int32_t* cells = rows.row[rows.current & 1];
-  uint32_t seed = SeedLineRandom(random, rows.salt * kNoiseSaltFactor + static_cast<uint32_t>(line));
+  uint32_t seed =
+      SeedLineRandom(random, rows.salt * kNoiseSaltFactor + static_cast<uint32_t>(line));
   uint32_t bits = seed;
   for (int32_t c = 0; c < rows.cells; ++c) {
     cells[c] = (bits & 1) ? kNoiseAmplitude : -kNoiseAmplitude;

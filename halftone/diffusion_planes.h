@@ -21,10 +21,10 @@ inline constexpr int32_t kNoiseAmplitude = 16;
 
 struct ErrorRows {
   int32_t* row[2];
-  int32_t cells;            // the plane line length + 2 x 30
-  uint32_t current;         // the row layer 0 uses
-  int32_t lastLayerCount;   // switch layers of the last line; 1 at creation
-  uint32_t salt;            // the plane's ink id, variant flag included
+  int32_t cells;           // the plane line length + 2 x 30
+  uint32_t current;        // the row layer 0 uses
+  int32_t lastLayerCount;  // switch layers of the last line; 1 at creation
+  uint32_t salt;           // the plane's ink id, variant flag included
 
   int32_t* Cell0(uint32_t index) const { return row[index] + kErrorMargin; }
 };
@@ -42,9 +42,9 @@ struct ErrorDiffusionPlane {
 enum class RatioKey : uint32_t {
   None = 0,
   Equal = 1,
-  Wide2 = 2,   // H-RES twice V-RES
-  Wide4 = 3,   // H-RES four times V-RES
-  Tall2 = 4,   // V-RES twice H-RES
+  Wide2 = 2,  // H-RES twice V-RES
+  Wide4 = 3,  // H-RES four times V-RES
+  Tall2 = 4,  // V-RES twice H-RES
 };
 RatioKey RatioKeyOf(int32_t horizontal, int32_t vertical);
 

@@ -43,13 +43,15 @@ bool MakeLevelScreens(HalftoneStage& stage, const ScreenSetList& screens, const 
     screen = nullptr;
   }
   if (!stage.thresholdMethod || stage.thresholdMethod->inputKind != 1 || !inks) return true;
-  const int32_t count = inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
+  const int32_t count =
+      inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
   for (int32_t p = 0; p < count; ++p) {
     const int32_t m = FindPlaneOfHalftonePlane(inks, p);
     if (stage.method[p] != HalftoneMethod::Threshold || m < 0 || m >= kMaxPlanes) continue;
     uint64_t cells = 0;
     for (uint32_t s = 0; s < screens.setCount && s < kMaxScreenSets; ++s) {
-      const ThresholdMatrix* matrix = screens.matrices[s] ? screens.matrices[s]->rowMatrix[m] : nullptr;
+      const ThresholdMatrix* matrix =
+          screens.matrices[s] ? screens.matrices[s]->rowMatrix[m] : nullptr;
       if (matrix && uint64_t{matrix->width} * matrix->height <= kMaxLevelTile &&
           LevelTileCells(matrix->width, matrix->height) > cells) {
         cells = LevelTileCells(matrix->width, matrix->height);
@@ -77,9 +79,8 @@ uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const Ink
                      MemoryPool* pool) {
   if (!stage || !setup || !setup->screenSets[0] || !stage->schedule) return 1;
   stage->schedule->screenSets = setup->screenSets[0];
-  const int32_t kind = stage->thresholdMethod
-                           ? static_cast<int32_t>(stage->thresholdMethod->colourMethod)
-                           : -1;
+  const int32_t kind =
+      stage->thresholdMethod ? static_cast<int32_t>(stage->thresholdMethod->colourMethod) : -1;
   DotSetBank* bank = stage->bank;
 
   // A missing pass-1 set falls back on the row's pass-0 set; mode row 1 falls back on row 0's
@@ -113,7 +114,8 @@ uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t 
   if (!bank || modeRow < 0 || modeRow >= kModeRows || pass < 0 || pass > 1) return 1;
   bank->slots[DotSetSlot(pass, modeRow)] = set;
   if (!inks || inks->halftonePlaneCount == 0) return 1;
-  const int32_t count = inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
+  const int32_t count =
+      inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
   for (int32_t h = 0; h < count; ++h) {
     if (!set) return 1;
     const int32_t plane = FindPlaneOfHalftonePlane(inks, h);
@@ -236,8 +238,8 @@ const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
   if (request.colourStageKind == static_cast<int32_t>(kStageKindGreyLevel)) {
     const LevelTable* levels = request.levelTable;
     if (!levels || !levels->entries || levels->levelCount == 0 || !set->expanded || order < 0 ||
-        static_cast<uint32_t>(order) >= levels->inkCount ||
-        orders < 1 || working.levels > kLevels256) {
+        static_cast<uint32_t>(order) >= levels->inkCount || orders < 1 ||
+        working.levels > kLevels256) {
       return nullptr;
     }
     // One ink's column of the grey-level table; a short table repeats its last row.
@@ -277,8 +279,7 @@ const DotSeparationTable* BendAndPrepare(DotSetBank* bank, const WorkingRequest&
     return PrepareWorkingSeparationTable(bank, request, inks);
   }
   const uint32_t* table = PairTable(*bank, request.inkId, switchValue);
-  if (table && key && key->valid && key->pass == request.pass &&
-      key->density == request.density &&
+  if (table && key && key->valid && key->pass == request.pass && key->density == request.density &&
       SameBytes(key->table, table, sizeof key->table)) {
     return key->result;
   }

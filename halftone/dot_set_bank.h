@@ -18,9 +18,9 @@ namespace zav {
 
 struct LevelTable;
 
-inline constexpr int kDvmPairs = 24;          // two layers for each of twelve inks
-inline constexpr int kDotSetSlots = 4;        // pass + 2 x mode row
-inline constexpr uint32_t kDvmScale = 16;     // a host table value times this is a curve position
+inline constexpr int kDvmPairs = 24;       // two layers for each of twelve inks
+inline constexpr int kDotSetSlots = 4;     // pass + 2 x mode row
+inline constexpr uint32_t kDvmScale = 16;  // a host table value times this is a curve position
 
 enum class DotSetBankError : uint32_t {
   HostToneTables = 10001,  // the callback failed, or answered more pairs than the request holds
@@ -80,12 +80,12 @@ uint32_t ApplyDvmTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchV
                               int32_t modeRow, int32_t pass);
 
 struct WorkingRequest {
-  uint32_t inkId;       // the halftone plane id, variant flag included
+  uint32_t inkId;  // the halftone plane id, variant flag included
   int32_t modeRow;
   int32_t pass;
   uint32_t density;
   int32_t colourStageKind;
-  uint32_t sampleBytes;         // of the plane lines
+  uint32_t sampleBytes;          // of the plane lines
   const LevelTable* levelTable;  // the grey-level stage's, else null
 };
 

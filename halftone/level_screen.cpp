@@ -100,9 +100,7 @@ void PackCodes(U8x16 codes, uint8_t* out) {
   memcpy(out, &bytes, sizeof bytes);
 }
 // Eight dots of 0 or 1, one a byte of word, into one byte: the first on top.
-uint8_t PackDots(uint64_t word) {
-  return static_cast<uint8_t>((word * 0x8040201008040201u) >> 56);
-}
+uint8_t PackDots(uint64_t word) { return static_cast<uint8_t>((word * 0x8040201008040201u) >> 56); }
 
 // Dots of each code, counted in lanes and handed to the counts before a lane can overflow.
 struct CodeTally {

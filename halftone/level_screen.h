@@ -22,13 +22,13 @@ inline constexpr uint32_t kMatrixValues = 4096;  // matrix values 0..4095 over t
 inline constexpr uint32_t kLevelChunk = 64;
 
 struct LevelScreen {
-  uint8_t* cells;      // sizes tiles of capacity bytes: size j's tile at cells + j x capacity
-  uint64_t capacity;   // cells one tile may hold: (width + kLevelChunk) x height
-  uint32_t sizes;      // 3 for 2 bits a dot, 1 for 1 bit
-  const ThresholdMatrix* matrix;    // the tile's matrix; null while no tile stands
-  const ThresholdMatrix* refused;   // a matrix that cannot take this road with this table
-  uint32_t levels;                  // of the table below, 0 before the first call
-  bool seenTwice;                   // the table below came on two calls running
+  uint8_t* cells;     // sizes tiles of capacity bytes: size j's tile at cells + j x capacity
+  uint64_t capacity;  // cells one tile may hold: (width + kLevelChunk) x height
+  uint32_t sizes;     // 3 for 2 bits a dot, 1 for 1 bit
+  const ThresholdMatrix* matrix;           // the tile's matrix; null while no tile stands
+  const ThresholdMatrix* refused;          // a matrix that cannot take this road with this table
+  uint32_t levels;                         // of the table below, 0 before the first call
+  bool seenTwice;                          // the table below came on two calls running
   uint32_t table[kLevelScreenLevels * 3];  // the amounts the tile was (or will be) built from
   uint8_t highest[3][kMatrixValues];       // per size and matrix value, the highest held-back level
 };

@@ -37,9 +37,9 @@ bool MakeKernelSpan(const HalftoneStage& stage, const PlaneSpan& span, KernelSpa
   const int64_t end = int64_t{span.x0} + span.width;
   if (span.width > 0 && end > stage.rowLength) return false;
   const uint32_t dotsPerByte = stage.bitsPerDot == 2 ? 4 : 8;
-  out = KernelSpan{span.row,       span.counts, table->amounts,   table->levels,
-                   span.matrix,    *span.offset, span.x0,         span.width,
-                   span.switchValue, stage.rowLength / dotsPerByte};
+  out = KernelSpan{
+      span.row,     span.counts, table->amounts, table->levels,    span.matrix,
+      *span.offset, span.x0,     span.width,     span.switchValue, stage.rowLength / dotsPerByte};
   return true;
 }
 
@@ -49,8 +49,8 @@ struct LineContext {
   LineRandomState* random;
   uint8_t* const* rows;
   int32_t lineCount;
-  int32_t planes;   // halftone planes
-  int32_t orders;   // the order list's count
+  int32_t planes;  // halftone planes
+  int32_t orders;  // the order list's count
   const LevelTable* levelTable;
   bool anyDot;
 };
@@ -61,9 +61,8 @@ uint32_t PrepareTables(LineContext& c, uint32_t planeId, int32_t layers, SwitchL
   DotSetBank* bank = c.stage.bank;
   if (!bank) return 1;
   const int32_t pass = layers - 1;
-  const int32_t kind = c.stage.thresholdMethod
-                           ? static_cast<int32_t>(c.stage.thresholdMethod->colourMethod)
-                           : -1;
+  const int32_t kind =
+      c.stage.thresholdMethod ? static_cast<int32_t>(c.stage.thresholdMethod->colourMethod) : -1;
   for (int32_t q = 0; q < kModeRows; ++q) {
     DotSet* set = bank->slots[DotSetSlot(pass, q)];
     if (!set || !set->curves || !set->curves->inks) return 1;
@@ -74,12 +73,8 @@ uint32_t PrepareTables(LineContext& c, uint32_t planeId, int32_t layers, SwitchL
       set->curves->current[p] = kCurveA;
       set->curves->next[p] = kCurveB;
     }
-    const WorkingRequest request = {planeId,
-                                    q,
-                                    pass,
-                                    layer.density,
-                                    kind,
-                                    static_cast<uint32_t>(c.set.sampleBytes),
+    const WorkingRequest request = {planeId,       q,    pass,
+                                    layer.density, kind, static_cast<uint32_t>(c.set.sampleBytes),
                                     c.levelTable};
     tables[q] = BendAndPrepare(bank, request, static_cast<uint32_t>(layer.value), c.stage.inks);
     if (!tables[q]) return 1;
@@ -112,17 +107,17 @@ uint32_t HalftonePlane(LineContext& c, int32_t i, int32_t line, int32_t p) {
   const InkSetRecord* inks = stage.inks;
   const auto planeId = static_cast<uint32_t>(inks->halftonePlanes[p]);
   const auto ink = static_cast<uint8_t>(planeId & kHalftoneInkMask);
-  const int32_t kind = stage.thresholdMethod
-                           ? static_cast<int32_t>(stage.thresholdMethod->colourMethod)
-                           : -1;
+  const int32_t kind =
+      stage.thresholdMethod ? static_cast<int32_t>(stage.thresholdMethod->colourMethod) : -1;
 
   // The grey-level stage writes one plane of grey levels that every ink reads.
   const int32_t sourcePlane =
       kind == static_cast<int32_t>(kStageKindGreyLevel) ? 0 : FindOrderIndexOfInk(inks, ink);
   const auto lineIndex = static_cast<uint32_t>(i);
-  const void* source = c.set.sampleBytes == 1
-                           ? static_cast<const void*>(GetPlaneLine8(&c.set, sourcePlane, lineIndex))
-                           : static_cast<const void*>(GetPlaneLine16(&c.set, sourcePlane, lineIndex));
+  const void* source =
+      c.set.sampleBytes == 1
+          ? static_cast<const void*>(GetPlaneLine8(&c.set, sourcePlane, lineIndex))
+          : static_cast<const void*>(GetPlaneLine16(&c.set, sourcePlane, lineIndex));
   const int32_t x0 = c.set.writtenStart;
   const int32_t width = c.set.writtenEnd - c.set.writtenStart;
 
@@ -150,13 +145,20 @@ uint32_t HalftonePlane(LineContext& c, int32_t i, int32_t line, int32_t p) {
     uint32_t counts[kSpanCounts] = {};
     const SwitchLayer layer = GetSwitchLayer(stage.switchTable, line, m, k);
     PlaneSpan span = {c.rows[((c.lineCount * k) + i) * c.planes + p],
-                      counts, x0, width, matrix, offset, {}, layer.value,
+                      counts,
+                      x0,
+                      width,
+                      matrix,
+                      offset,
+                      {},
+                      layer.value,
                       stage.levelScreens[p]};
     if (PrepareTables(c, planeId, layers, layer, span.tables) != 0) return 1;
 
     switch (stage.method[p]) {
       case HalftoneMethod::Threshold:
-        if (RunThresholdKernel(stage, span, source, static_cast<uint32_t>(c.set.sampleBytes)) != 0) {
+        if (RunThresholdKernel(stage, span, source, static_cast<uint32_t>(c.set.sampleBytes)) !=
+            0) {
           return 1;
         }
         break;
@@ -216,15 +218,16 @@ uint32_t RunErrorDiffusionKernel(const HalftoneStage& stage, const ErrorDiffusio
 }
 
 uint32_t HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomState* random,
-                       uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount,
-                       int32_t firstLine, const LevelTable* levelMap) {
+                       uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount, int32_t firstLine,
+                       const LevelTable* levelMap) {
   if (!stage || !lines || !random || !rows || (lineCount != 1 && lineCount != 2)) return 1;
   const InkSetRecord* inks = stage->inks;
   if (!inks || inks->halftonePlaneCount == 0 || inks->OrderCount() == 0) return 1;
   const int32_t planes =
       inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
-  LineContext c = {*stage, *lines, random, rows, lineCount, inks->halftonePlaneCount,
-                   inks->OrderCount(), levelMap, false};
+  LineContext c = {
+      *stage,   *lines, random, rows, lineCount, inks->halftonePlaneCount, inks->OrderCount(),
+      levelMap, false};
 
   for (int32_t i = 0; i < lineCount; ++i) {
     const int64_t line = int64_t{firstLine} + i;

@@ -16,7 +16,7 @@ namespace zav {
 // One plane, line and layer as the shims hand it to a kernel.
 struct PlaneSpan {
   uint8_t* row;
-  uint32_t* counts;                       // kSpanCounts entries
+  uint32_t* counts;  // kSpanCounts entries
   int32_t x0;
   int32_t width;
   const ThresholdMatrix* matrix;

@@ -274,8 +274,8 @@ ThresholdMethod* CreateThresholdMethod(uint32_t colourStageKind, uint32_t inputK
                                        uint32_t outputCode, MemoryPool* pool) {
   ThresholdMethod* method = New<ThresholdMethod>(pool);
   if (!method) return nullptr;
-  const bool dense = colourStageKind == kStageKindGreyLevel ||
-                     colourStageKind == kStageKindPlaneCopyDense;
+  const bool dense =
+      colourStageKind == kStageKindGreyLevel || colourStageKind == kStageKindPlaneCopyDense;
   for (const ThresholdKernelRow& row : dense ? kDenseThresholdKernels : kThresholdKernels) {
     if (static_cast<uint32_t>(row.code) != outputCode) continue;
     if (inputKind == 1) method->kernel8 = row.kernel8;
@@ -293,8 +293,7 @@ bool IsReadableMatrix(const ThresholdMatrix* matrix) {
          matrix->height != 0 && matrix->stride >= matrix->width;
 }
 
-MatrixCursor::MatrixCursor(const ThresholdMatrix& matrix, MatrixOffset offset, int32_t v,
-                           int32_t x)
+MatrixCursor::MatrixCursor(const ThresholdMatrix& matrix, MatrixOffset offset, int32_t v, int32_t x)
     : cells_(matrix.Cells16()),
       width_(matrix.width),
       height_(matrix.height),

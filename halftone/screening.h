@@ -17,17 +17,17 @@ inline constexpr int kSpanCounts = 7;
 
 // One kernel call: a span of a plane line and where its dots go.
 struct KernelSpan {
-  uint8_t* row;              // the host's output row, indexed by absolute dot position
-  uint32_t* counts;          // kSpanCounts entries
-  const uint32_t* amounts;   // the working table: 2 bits a dot 3 cumulative amounts a level
-                             // (level x 3 + j), 1 bit one (level); sixteenths of a level
-  uint32_t levels;           // levels of the working table; a sample above reads the last
+  uint8_t* row;                   // the host's output row, indexed by absolute dot position
+  uint32_t* counts;               // kSpanCounts entries
+  const uint32_t* amounts;        // the working table: 2 bits a dot 3 cumulative amounts a level
+                                  // (level x 3 + j), 1 bit one (level); sixteenths of a level
+  uint32_t levels;                // levels of the working table; a sample above reads the last
   const ThresholdMatrix* matrix;  // 16-bit cells holding threshold + kThresholdBias
   MatrixOffset offset;
-  int32_t x0;                // first dot
-  int32_t width;             // dots from x0; x0 + width lies within the row
-  int32_t switchValue;       // the matrix line
-  uint32_t rowBytes;         // bytes of the host's row
+  int32_t x0;           // first dot
+  int32_t width;        // dots from x0; x0 + width lies within the row
+  int32_t switchValue;  // the matrix line
+  uint32_t rowBytes;    // bytes of the host's row
 };
 
 // A threshold kernel; samples are uint8_t or uint16_t as the kernel's name says.

@@ -52,7 +52,7 @@ enum class HalftoneMode : uint32_t {
 };
 
 // The colour-stage kinds that change how the stage reads its lines.
-inline constexpr uint32_t kStageKindGreyLevel = 4;     // one plane of grey levels for every ink
+inline constexpr uint32_t kStageKindGreyLevel = 4;  // one plane of grey levels for every ink
 inline constexpr uint32_t kStageKindPlaneCopyDense = 6;
 
 inline constexpr uint32_t kHalftoneHolderKind = 1;
@@ -88,8 +88,8 @@ struct HalftoneStage {
   const InkSetRecord* inks;  // the instance's, not owned
   SwitchTable* switchTable;
   DotCounters* counters;
-  uint32_t bitsPerDot;  // of the output rows, as the holder's
-  uint32_t rowLength;   // dots a host row holds
+  uint32_t bitsPerDot;                    // of the output rows, as the holder's
+  uint32_t rowLength;                     // dots a host row holds
   LevelScreen* levelScreens[kMaxPlanes];  // the fast road of screened 8-bit planes, or null
 };
 
@@ -166,8 +166,8 @@ uint32_t ResetPlaneNoiseForPage(HalftoneStageHolder* holder, LineRandomState* ra
 // the grey-level stage's primary level table, or null. 0, or 1 on any failure (the rows and
 // counters written before it stay written).
 uint32_t HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomState* random,
-                       uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount,
-                       int32_t firstLine, const LevelTable* levelMap);
+                       uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount, int32_t firstLine,
+                       const LevelTable* levelMap);
 
 // Hands out three counts per output colour (out must hold 36) and clears the counters. Returns the
 // number of values written, or 0 on failure (nothing is cleared then).

@@ -17,10 +17,10 @@
 namespace zav {
 
 enum class SwitchingError : uint32_t {
-  TooManyPositions = 8301,  // more positions than screen sets - 1 (or a negative count)
-  BadOrder = 8302,          // a negative first position or a decrease
-  CountChanged = 8303,      // a reset whose count differs from the stored one
-  LineOutsideTable = 10105, // a line outside the switch table, or a table with a negative end
+  TooManyPositions = 8301,   // more positions than screen sets - 1 (or a negative count)
+  BadOrder = 8302,           // a negative first position or a decrease
+  CountChanged = 8303,       // a reset whose count differs from the stored one
+  LineOutsideTable = 10105,  // a line outside the switch table, or a table with a negative end
 };
 
 // A switch entry: 6 bytes {u16 value[2], u8 density[2]}; value 0xFFFF marks a missing layer.
@@ -33,8 +33,8 @@ struct SwitchTable {
   uint32_t column[kMaxPlanes];  // per ink-list index, the entry within a line's row
   int32_t entriesPerLine;
   int32_t lastLine;
-  int32_t entrySize;            // 0 marks the built-in table: the value is then the line itself
-  const uint8_t* data;          // line L's row at data + entrySize x entriesPerLine x L
+  int32_t entrySize;    // 0 marks the built-in table: the value is then the line itself
+  const uint8_t* data;  // line L's row at data + entrySize x entriesPerLine x L
   uint8_t ownEntry[kSwitchEntryBytes];
 };
 

@@ -1,5 +1,6 @@
-// The vector types and operations of the halftone kernels: GCC and Clang vector extensions, no target
-// flags, so the compiler picks the widest lanes the build allows and the bytes stay the same.
+// The vector types and operations of the halftone kernels: GCC and Clang vector extensions, no
+// target flags, so the compiler picks the widest lanes the build allows and the bytes stay the
+// same.
 #pragma once
 
 #include <stdint.h>

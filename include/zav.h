@@ -43,19 +43,19 @@ extern "C" {
 
 /* Input codes (InputFormat.inputCode). */
 enum {
-  ZAV_INPUT_THREE_CHANNEL = 3,   /* three channels a pixel, e.g. RGB */
-  ZAV_INPUT_FOUR_CHANNEL = 4,    /* four channels a pixel, e.g. CMYK */
-  ZAV_INPUT_ONE_PLANE = 101,     /* one plane a pixel; 104..112: code - 100 planes */
+  ZAV_INPUT_THREE_CHANNEL = 3, /* three channels a pixel, e.g. RGB */
+  ZAV_INPUT_FOUR_CHANNEL = 4,  /* four channels a pixel, e.g. CMYK */
+  ZAV_INPUT_ONE_PLANE = 101,   /* one plane a pixel; 104..112: code - 100 planes */
   ZAV_INPUT_PLANES_FIRST = 104,
   ZAV_INPUT_PLANES_LAST = 112
 };
 
 typedef struct InputFormat {
-  uint32_t inputCode;        /* ZAV_INPUT_... */
-  uint32_t bytesPerSample;   /* 1 or 2 */
-  uint32_t pixelStride;      /* distance between pixels of a channel line, in samples */
-  uint32_t attributeStride;  /* distance between attribute bytes; 0 = no attribute plane */
-  uint32_t maxWidth;         /* longest input line, in pixels */
+  uint32_t inputCode;       /* ZAV_INPUT_... */
+  uint32_t bytesPerSample;  /* 1 or 2 */
+  uint32_t pixelStride;     /* distance between pixels of a channel line, in samples */
+  uint32_t attributeStride; /* distance between attribute bytes; 0 = no attribute plane */
+  uint32_t maxWidth;        /* longest input line, in pixels */
 } InputFormat;
 
 /* Scale codes (OutputFormat.scaleCode): low 16 bits output pixels per input pixel, high 16 bits a
@@ -69,16 +69,16 @@ enum {
 };
 
 typedef struct OutputFormat {
-  uint32_t inkSet;       /* ink-set id; 0 selects the mono document type column */
-  uint32_t media;        /* media index of the print-mode table */
-  uint32_t docType;      /* document type index; 7 selects grey levels and dense planes */
-  uint32_t subType;      /* subtype number */
-  uint32_t halftone;     /* halftone mode index; 5 and 6 diffuse errors */
-  uint32_t hRes;         /* horizontal resolution */
-  uint32_t vRes;         /* vertical resolution */
-  uint32_t outBit;       /* output mode code: low 4 bits are the bits per dot */
+  uint32_t inkSet;   /* ink-set id; 0 selects the mono document type column */
+  uint32_t media;    /* media index of the print-mode table */
+  uint32_t docType;  /* document type index; 7 selects grey levels and dense planes */
+  uint32_t subType;  /* subtype number */
+  uint32_t halftone; /* halftone mode index; 5 and 6 diffuse errors */
+  uint32_t hRes;     /* horizontal resolution */
+  uint32_t vRes;     /* vertical resolution */
+  uint32_t outBit;   /* output mode code: low 4 bits are the bits per dot */
   uint32_t reserved8;
-  uint32_t scaleCode;    /* ZAV_SCALE_... */
+  uint32_t scaleCode; /* ZAV_SCALE_... */
   uint32_t reserved10;
 } OutputFormat;
 
@@ -95,9 +95,9 @@ typedef struct ParameterRecord {
   int32_t planeValues[12];      /* words 20-31: per plane 0..4096 (1024 neutral), or the duty-factor
                                    form: "DUTY_FACTOR_MODE", i32 factor 128..8192, seven -1 */
   const uint8_t* directInkBlock; /* block C: u8 planes p, u8, u16 entries n, p x n bytes */
-  int32_t tableVariant0;        /* word 34: colour-table variant of mode row 0, 0..5 */
-  int32_t secondDocType;        /* word 35: second document type, -1 none */
-  int32_t tableVariant1;        /* word 36: colour-table variant of mode row 1 */
+  int32_t tableVariant0;         /* word 34: colour-table variant of mode row 0, 0..5 */
+  int32_t secondDocType;         /* word 35: second document type, -1 none */
+  int32_t tableVariant1;         /* word 36: colour-table variant of mode row 1 */
 } ParameterRecord;
 #pragma pack(pop)
 
@@ -115,34 +115,34 @@ typedef int32_t (*ZAV_ToIntegerFn)(const char* text);
 /* The host's thirteen entries. Entries 5 to 12 must be present; 0 and 1 are needed for any
    memory; 4 is a value handed back to fetch and release. */
 typedef struct ClientCallbacks {
-  ZAV_AllocateFn allocate;        /* 0: zero-filled memory of that size, or null */
-  ZAV_FreeFn free;                /* 1 */
-  ZAV_FetchFn fetch;              /* 2: a resource by (id, kind) and its size, or null */
-  ZAV_ReleaseFn release;          /* 3: called once for every fetched resource */
-  void* context;                  /* 4 */
-  ZAV_CopyFn copy;                /* 5 */
-  void* reserved;                 /* 6: never called, must be non-null */
-  ZAV_CompareFn compareMemory;    /* 7: 0 exactly when equal */
-  ZAV_CopyStringFn copyString;    /* 8: copies the text with its terminator */
+  ZAV_AllocateFn allocate;             /* 0: zero-filled memory of that size, or null */
+  ZAV_FreeFn free;                     /* 1 */
+  ZAV_FetchFn fetch;                   /* 2: a resource by (id, kind) and its size, or null */
+  ZAV_ReleaseFn release;               /* 3: called once for every fetched resource */
+  void* context;                       /* 4 */
+  ZAV_CopyFn copy;                     /* 5 */
+  void* reserved;                      /* 6: never called, must be non-null */
+  ZAV_CompareFn compareMemory;         /* 7: 0 exactly when equal */
+  ZAV_CopyStringFn copyString;         /* 8: copies the text with its terminator */
   ZAV_CompareStringsFn compareStrings; /* 9 */
-  ZAV_CompareFn compareBytes;     /* 10 */
-  ZAV_StringLengthFn stringLength; /* 11: bytes before the terminator */
-  ZAV_ToIntegerFn toInteger;      /* 12: the value of a text of decimal digits */
+  ZAV_CompareFn compareBytes;          /* 10 */
+  ZAV_StringLengthFn stringLength;     /* 11: bytes before the terminator */
+  ZAV_ToIntegerFn toInteger;           /* 12: the value of a text of decimal digits */
 } ClientCallbacks;
 
 /* Creation mode bits. */
 enum {
-  ZAV_MODE_HALFTONE = 1,       /* build everything that ZAV_Halftone and ZAV_ConvertColor need */
-  ZAV_MODE_SLUT = 2,           /* build the table blob of ZAV_GetSlut */
-  ZAV_MODE_PARAMETER_BLOB = 4  /* build the halftone-parameter blob */
+  ZAV_MODE_HALFTONE = 1,      /* build everything that ZAV_Halftone and ZAV_ConvertColor need */
+  ZAV_MODE_SLUT = 2,          /* build the table blob of ZAV_GetSlut */
+  ZAV_MODE_PARAMETER_BLOB = 4 /* build the halftone-parameter blob */
 };
 
 /* The tone-table request handed to the host's callback once a halftoned line. */
 typedef struct DvmRequest {
-  uint32_t pairCount;       /* in: pairs asked for; out: pairs answered (at most 24) */
+  uint32_t pairCount; /* in: pairs asked for; out: pairs answered (at most 24) */
   uint32_t padding;
-  uint32_t* pairs;          /* pair j: {ink id, switch value} at pairs[2j], pairs[2j + 1] */
-  const uint32_t** tables;  /* out: entry j points to 256 values on a scale of 4096 */
+  uint32_t* pairs;         /* pair j: {ink id, switch value} at pairs[2j], pairs[2j + 1] */
+  const uint32_t** tables; /* out: entry j points to 256 values on a scale of 4096 */
 } DvmRequest;
 
 typedef uint32_t (*DvmFunc)(void* context, DvmRequest* request);
@@ -159,8 +159,8 @@ typedef struct EngineInstance EngineInstance;
 enum {
   ZAV_OK = 0,
   ZAV_DEFAULT_NO_RECORD = 101,
-  ZAV_CREATE_REFUSED = 201,          /* nothing was made; *out is null or untouched */
-  ZAV_CREATE_BUILD_FAILED = 202,     /* *out holds a half-built instance: delete it */
+  ZAV_CREATE_REFUSED = 201,      /* nothing was made; *out is null or untouched */
+  ZAV_CREATE_BUILD_FAILED = 202, /* *out holds a half-built instance: delete it */
   ZAV_DVM_NO_INSTANCE = 301,
   ZAV_DVM_NO_STAGE = 302,
   ZAV_DVM_NOT_READY = 303,
@@ -259,7 +259,8 @@ ZAV_API uint32_t ZAV_GetDotCount(EngineInstance* instance, uint32_t out[36], uin
 ZAV_API uint32_t ZAV_GetDotCount64(EngineInstance* instance, uint64_t out[36]);
 
 /* The address and size of the table blob built under ZAV_MODE_SLUT. The blob belongs to the
-   instance and lives until its deletion. 0, ZAV_SLUT_NO_INSTANCE, ZAV_SLUT_NOT_READY, ZAV_SLUT_NONE. */
+   instance and lives until its deletion. 0, ZAV_SLUT_NO_INSTANCE, ZAV_SLUT_NOT_READY,
+   ZAV_SLUT_NONE. */
 ZAV_API uint32_t ZAV_GetSlut(EngineInstance* instance, uint64_t* address, uint32_t* size);
 
 /* Replaces the stored switching positions with a list {n, lines...} of the same count; a refused

@@ -12,15 +12,14 @@ constexpr int32_t kTableGammaWord = -1;
 
 // round(5000 ln p) for the 97 primes from 2 to 509.
 constexpr uint16_t kPrimeLogs[] = {
-    3466,  5493,  8047,  9730,  11989, 12825, 14166, 14722, 15677, 16836, 17170, 18055,
-    18568, 18806, 19251, 19851, 20388, 20554, 21023, 21313, 21452, 21847, 22094, 22443,
-    22874, 23076, 23174, 23364, 23457, 23637, 24221, 24376, 24600, 24672, 25020, 25086,
-    25281, 25469, 25590, 25766, 25937, 25992, 26261, 26313, 26416, 26467, 26759, 27036,
-    27125, 27169, 27255, 27382, 27424, 27627, 27745, 27861, 27974, 28011, 28120, 28192,
-    28227, 28401, 28634, 28699, 28731, 28795, 29011, 29100, 29247, 29275, 29332, 29417,
-    29527, 29608, 29688, 29740, 29818, 29920, 29970, 30069, 30189, 30213, 30331, 30354,
-    30422, 30468, 30535, 30623, 30667, 30689, 30732, 30859, 30941, 30982, 31063, 31103,
-    31162,
+    3466,  5493,  8047,  9730,  11989, 12825, 14166, 14722, 15677, 16836, 17170, 18055, 18568,
+    18806, 19251, 19851, 20388, 20554, 21023, 21313, 21452, 21847, 22094, 22443, 22874, 23076,
+    23174, 23364, 23457, 23637, 24221, 24376, 24600, 24672, 25020, 25086, 25281, 25469, 25590,
+    25766, 25937, 25992, 26261, 26313, 26416, 26467, 26759, 27036, 27125, 27169, 27255, 27382,
+    27424, 27627, 27745, 27861, 27974, 28011, 28120, 28192, 28227, 28401, 28634, 28699, 28731,
+    28795, 29011, 29100, 29247, 29275, 29332, 29417, 29527, 29608, 29688, 29740, 29818, 29920,
+    29970, 30069, 30189, 30213, 30331, 30354, 30422, 30468, 30535, 30623, 30667, 30689, 30732,
+    30859, 30941, 30982, 31063, 31103, 31162,
 };
 static_assert(sizeof(kPrimeLogs) / sizeof(kPrimeLogs[0]) == 97);
 constexpr uint32_t kSmallPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
@@ -97,7 +96,8 @@ struct Coordinates {
 
 Coordinates Saturate(Coordinates c, int32_t s) {
   if (s == 0 || (c.x == c.y && c.y == c.z)) return c;
-  const auto x = static_cast<int32_t>(c.x), y = static_cast<int32_t>(c.y), z = static_cast<int32_t>(c.z);
+  const auto x = static_cast<int32_t>(c.x), y = static_cast<int32_t>(c.y),
+             z = static_cast<int32_t>(c.z);
   const auto away = [](int32_t v, int32_t m, int32_t f) {
     const int32_t moved = m + (v - m) * f / 100;
     return static_cast<uint32_t>(moved > 255 ? 255 : moved);
@@ -113,7 +113,8 @@ Coordinates Saturate(Coordinates c, int32_t s) {
 // The old grid at (X, Y, Z) in plain ink values, tetrahedral in the cell around the point.
 void InterpolateOldGrid(uint8_t* out, const uint8_t* old, Coordinates c, const uint32_t* nodes,
                         uint32_t g, uint32_t planes) {
-  const uint32_t sx = CellAbove(nodes, g, c.x), sy = CellAbove(nodes, g, c.y), sz = CellAbove(nodes, g, c.z);
+  const uint32_t sx = CellAbove(nodes, g, c.x), sy = CellAbove(nodes, g, c.y),
+                 sz = CellAbove(nodes, g, c.z);
   if (sx == 0 || sy == 0 || sz == 0) {  // only a grid without two distinct levels: read nothing
     for (uint32_t j = 0; j < planes; ++j) out[j] = 0;
     return;
@@ -136,7 +137,8 @@ void InterpolateOldGrid(uint8_t* out, const uint8_t* old, Coordinates c, const u
     }
   }
   const uint64_t origin = ((uint64_t{sx - 1} * g + (sy - 1)) * g + (sz - 1)) * planes;
-  const uint64_t corner[4] = {origin, origin + axes[0].stride, origin + axes[0].stride + axes[1].stride,
+  const uint64_t corner[4] = {origin, origin + axes[0].stride,
+                              origin + axes[0].stride + axes[1].stride,
                               origin + axes[0].stride + axes[1].stride + axes[2].stride};
   const uint32_t weight[4] = {D - axes[0].distance, axes[0].distance - axes[1].distance,
                               axes[1].distance - axes[2].distance, axes[2].distance};
@@ -154,10 +156,12 @@ void AdjustGridNodes(uint8_t* out, const uint8_t* old, int32_t saturation,
     for (uint32_t i1 = 0; i1 < g; ++i1) {
       for (uint32_t i2 = 0; i2 < g; ++i2) {
         Coordinates c{nodes[i0], nodes[i1], nodes[i2]};
-        const bool end = (i0 == 0 && i1 == 0 && i2 == 0) || (i0 == g - 1 && i1 == g - 1 && i2 == g - 1);
+        const bool end =
+            (i0 == 0 && i1 == 0 && i2 == 0) || (i0 == g - 1 && i1 == g - 1 && i2 == g - 1);
         if (!end) {
           c = Saturate(c, saturation);
-          c = {static_cast<uint32_t>(curves.channel[0][c.x]), static_cast<uint32_t>(curves.channel[1][c.y]),
+          c = {static_cast<uint32_t>(curves.channel[0][c.x]),
+               static_cast<uint32_t>(curves.channel[1][c.y]),
                static_cast<uint32_t>(curves.channel[2][c.z])};
         }
         InterpolateOldGrid(out, old, c, nodes, g, planes);
@@ -192,7 +196,8 @@ uint32_t AdjustGreyAxis(GreyAxisTable* grey, const int32_t words[kColourAdjustWo
   if (!rows) return 1;
   const uint32_t* nodes = grey->nodeLevels;
   for (uint32_t l = 0; l < a; ++l) {
-    const uint32_t t = l == 0 || l == a - 1 ? nodes[l] : static_cast<uint32_t>(curves.channel[0][nodes[l]]);
+    const uint32_t t =
+        l == 0 || l == a - 1 ? nodes[l] : static_cast<uint32_t>(curves.channel[0][nodes[l]]);
     const uint32_t s = CellAbove(nodes, a, t);
     int32_t* row = rows + uint64_t{l} * k;
     if (s == 0) {  // no cell with width around t: the row stands
@@ -268,7 +273,8 @@ void ShapeCurveByStrength(int32_t curve[256], int32_t s) {
 void ShapeCurveMidtone(int32_t curve[256], int32_t s) {
   if (s == 0) return;
   if (s < 0) {
-    for (int32_t i = 0; i < 256; ++i) curve[i] = Clamp255(((curve[i] - 128) * (s + 100) + 12800) / 100);
+    for (int32_t i = 0; i < 256; ++i)
+      curve[i] = Clamp255(((curve[i] - 128) * (s + 100) + 12800) / 100);
     return;
   }
   const int32_t a = 10000 / (100 - s);
@@ -371,7 +377,8 @@ uint32_t ApplyDutyFactor(SourceGrid* source, GreyAxisTable* grey, const DutyFact
   if (grey && grey->rows) {
     const uint64_t values = uint64_t{grey->levelCount} * grey->planes;
     for (uint64_t i = 0; i < values; ++i) {
-      grey->rows[i] = static_cast<int32_t>(ScaleByDutyFactor(static_cast<uint32_t>(grey->rows[i]), f));
+      grey->rows[i] =
+          static_cast<int32_t>(ScaleByDutyFactor(static_cast<uint32_t>(grey->rows[i]), f));
     }
   }
   return 0;

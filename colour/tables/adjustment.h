@@ -25,9 +25,9 @@ enum class ColourAdjustWord : int {
 };
 
 enum class ColourAdjustError : uint32_t {
-  Range = 9031,        // a word 1..6 outside -50..50
-  Gamma = 9032,        // gamma neither -1 nor 50..300
-  MonoAdjusted = 9033, // saturation or an offset for a one-input table
+  Range = 9031,         // a word 1..6 outside -50..50
+  Gamma = 9032,         // gamma neither -1 nor 50..300
+  MonoAdjusted = 9033,  // saturation or an offset for a one-input table
 };
 
 // 0 valid; 1 invalid, with the code recorded.

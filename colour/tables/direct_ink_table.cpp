@@ -22,7 +22,8 @@ enum class DirectVariant : uint32_t {
 bool ZeroesPlane(uint32_t variant, int32_t plane, int32_t ink10) {
   if (ink10 < 0) return false;
   if (variant == uint32_t(DirectVariant::WithoutInk10)) return plane == ink10;
-  if (variant == uint32_t(DirectVariant::OnlyInk10) || variant == uint32_t(DirectVariant::OnlyInk10White)) {
+  if (variant == uint32_t(DirectVariant::OnlyInk10) ||
+      variant == uint32_t(DirectVariant::OnlyInk10White)) {
     return plane != ink10;
   }
   return false;
@@ -41,9 +42,11 @@ DirectInkTable* BuildDirectInkTable(const uint8_t* block, uint32_t variant,
   // The block's planes are the order list's; an ink set whose ink list is longer gives its extra
   // planes 0 in every entry, and entries are as wide as the kernels read them.
   if (!inkSet || inkSet->OrderCount() < 1 || inkSet->OrderCount() > kMaxPlanes) return nullptr;
-  if (inkSet->PlaneCount() < inkSet->OrderCount() || inkSet->PlaneCount() > kMaxPlanes) return nullptr;
+  if (inkSet->PlaneCount() < inkSet->OrderCount() || inkSet->PlaneCount() > kMaxPlanes)
+    return nullptr;
   const int32_t ink10 = FindOrderIndexOfInk(inkSet, kBlankInkId);
-  if (planes != static_cast<uint32_t>(inkSet->OrderCount())) return Fail(DirectInkError::PlaneCount);
+  if (planes != static_cast<uint32_t>(inkSet->OrderCount()))
+    return Fail(DirectInkError::PlaneCount);
   DirectInkTable* table = New<DirectInkTable>(pool);
   if (!table) return nullptr;
   const uint32_t words = NodeWords(static_cast<uint32_t>(inkSet->PlaneCount()));

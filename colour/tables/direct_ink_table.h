@@ -15,8 +15,8 @@ struct InkSetRecord;
 inline constexpr uint32_t kDirectEntries = 256;
 
 struct DirectInkTable {
-  uint32_t* words;          // kDirectEntries x wordsPerEntry
-  uint32_t wordsPerEntry;   // NodeWords(plane count)
+  uint32_t* words;         // kDirectEntries x wordsPerEntry
+  uint32_t wordsPerEntry;  // NodeWords(plane count)
 };
 
 constexpr const uint32_t* DirectEntry(const DirectInkTable& table, uint32_t value) {

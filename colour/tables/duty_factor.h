@@ -21,8 +21,8 @@ static_assert(sizeof(DutyFactorRecord) == 48);
 
 enum class DutyFactorCheck : uint32_t {
   Valid = 0,
-  NotARecord = 1,   // the key differs or a reserved word is not -1
-  OutOfRange = 2,   // the key is right and the factor lies outside 128..8192
+  NotARecord = 1,  // the key differs or a reserved word is not -1
+  OutOfRange = 2,  // the key is right and the factor lies outside 128..8192
 };
 
 // Checks the twelve words against key (16 characters). A null record is valid. Records no code.

@@ -46,7 +46,9 @@ struct LevelTableSource {
   int32_t position[kInkSlots];  // order index of inks 1, 4, 2, 5, 3; -1 absent
 
   bool Has(int slot) const { return position[slot] >= 0; }
-  uint32_t& At(uint32_t level, int slot) { return entries[level * inks + static_cast<uint32_t>(position[slot])]; }
+  uint32_t& At(uint32_t level, int slot) {
+    return entries[level * inks + static_cast<uint32_t>(position[slot])];
+  }
   // Inks 4 and 5 come as a pair.
   bool PairedLightInks() const { return Has(kInk4) == Has(kInk5); }
 };
@@ -92,8 +94,8 @@ bool GetConverterParamSets(const ColorTableRecord& record, ParameterSets& sets) 
   return true;
 }
 
-bool ReadLevelTable(LevelTableSource& src, const ColorTableRecord* record, const InkSetRecord* inkSet,
-                    MemoryPool* pool) {
+bool ReadLevelTable(LevelTableSource& src, const ColorTableRecord* record,
+                    const InkSetRecord* inkSet, MemoryPool* pool) {
   if (!record || !inkSet) return false;
   const int32_t n = inkSet->OrderCount();
   if (n < 1 || n > kMaxPlanes || n != CountConverterInks(record)) return false;
@@ -184,16 +186,16 @@ bool AdjustMidtoneCurve(double* c, int32_t s) {
   return true;
 }
 
-constexpr double kShadowEnd = 0.23529411764705882;     // 60 / 255
-constexpr double kHighlightStart = 0.7529411764705882; // 192 / 255
-constexpr double kHighlightSpan = 0.24705882352941178; // 63 / 255
+constexpr double kShadowEnd = 0.23529411764705882;      // 60 / 255
+constexpr double kHighlightStart = 0.7529411764705882;  // 192 / 255
+constexpr double kHighlightSpan = 0.24705882352941178;  // 63 / 255
 
 bool AdjustShadowCurve(double* c, int32_t s) {
   if (s == 0) return false;
   for (int i = 0; i < 256 && c[i] < kShadowEnd; ++i) {
     const double u = c[i] / kShadowEnd;
-    const double t = s < 0 ? ((1.8544 - 0.9551 * u) * u + 0.1006) * u
-                           : ((0.9631 * u - 1.8606) * u + 1.8977) * u;
+    const double t =
+        s < 0 ? ((1.8544 - 0.9551 * u) * u + 0.1006) * u : ((0.9631 * u - 1.8606) * u + 1.8977) * u;
     c[i] = Clamp01(Blend(u, t, s, 25.0)) * kShadowEnd;
   }
   return true;
@@ -280,8 +282,9 @@ void InterpolateInkFactors(double f[3], LevelTableSource& src, const Work& work)
     const double b = work.balance[i];
     int j = 0;
     while (j < kSetValues - 2 && !(b <= bp[j + 1])) ++j;
-    f[i] = bp[j + 1] == bp[j] ? value[j]
-                              : (value[j + 1] - value[j]) * (b - bp[j]) / (bp[j + 1] - bp[j]) + value[j];
+    f[i] = bp[j + 1] == bp[j]
+               ? value[j]
+               : (value[j + 1] - value[j]) * (b - bp[j]) / (bp[j + 1] - bp[j]) + value[j];
   }
 }
 
@@ -378,7 +381,8 @@ bool LimitTotalInk(LevelTableSource& src, Work& work, int32_t limit) {
 bool WordsInRange(const UserWords& w) {
   const auto within = [](int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; };
   if (!within(w.balanceX, -75, 75) || !within(w.balanceY, -75, 75)) return false;
-  if (w.balanceX * w.balanceX + w.balanceY * w.balanceY > kBalanceLimit * kBalanceLimit) return false;
+  if (w.balanceX * w.balanceX + w.balanceY * w.balanceY > kBalanceLimit * kBalanceLimit)
+    return false;
   if (w.gamma < 0) return false;
   const int32_t shapes[] = {w.contrast, w.midtone, w.shadow, w.highlight};
   for (int32_t s : shapes) {
@@ -401,7 +405,8 @@ bool ApplyUserAdjustments(LevelTableSource& src, const UserWords& w, MemoryPool*
   if (w.lift < 0) {
     for (int i = 0; i < 256; ++i) {
       const double v = c[i];
-      c[i] = Clamp01(v + ((((0.3291 - 0.0824 * v) * v + 0.0303) * v + 0.7232) - v) * w.lift / -50.0);
+      c[i] =
+          Clamp01(v + ((((0.3291 - 0.0824 * v) * v + 0.0303) * v + 0.7232) - v) * w.lift / -50.0);
     }
     shaped = true;
   }
@@ -429,9 +434,10 @@ bool ApplyUserAdjustments(LevelTableSource& src, const UserWords& w, MemoryPool*
 
 }  // namespace
 
-LevelTable* BuildLevelTable(const ColorTableRecord* record, uint32_t format, uint32_t /*gridPoints*/,
-                            uint32_t /*docType*/, const int32_t* levelWords,
-                            const InkSetRecord* inkSet, MemoryPool* pool) {
+LevelTable* BuildLevelTable(const ColorTableRecord* record, uint32_t format,
+                            uint32_t /*gridPoints*/, uint32_t /*docType*/,
+                            const int32_t* levelWords, const InkSetRecord* inkSet,
+                            MemoryPool* pool) {
   LevelTableSource src{};
   if (!ReadLevelTable(src, record, inkSet, pool) || format != kLevelTableFormat) return nullptr;
   if (!levelWords) return nullptr;

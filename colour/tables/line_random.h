@@ -20,6 +20,8 @@ uint32_t SeedLineRandom(LineRandomState* state, uint32_t n);
 // The kernels' generator: one step of the 32-bit linear congruential sequence.
 inline constexpr uint32_t kLineRandomMultiplier = 69069;
 inline constexpr uint32_t kLineRandomIncrement = 62003;
-constexpr uint32_t NextLineRandom(uint32_t x) { return x * kLineRandomMultiplier + kLineRandomIncrement; }
+constexpr uint32_t NextLineRandom(uint32_t x) {
+  return x * kLineRandomMultiplier + kLineRandomIncrement;
+}
 
 }  // namespace zav

@@ -23,14 +23,15 @@ struct PlaneLineSet {
   uint32_t mergeThroughCurves;  // 1: Halve kernels merge two pixels through the gain curves
   int32_t writtenStart;         // output pixels written by the last stage call: [start, end)
   int32_t writtenEnd;
-  uint32_t singleLine;          // 1 when both lines of the step are one line: line 1 reads line 0
+  uint32_t singleLine;  // 1 when both lines of the step are one line: line 1 reads line 0
   uint32_t linePresent[kMaxPlanes][2];  // [plane][line], 0 at planeCount and above
   uint32_t zeroPlane[kMaxPlanes];       // plane copies write 0 into these planes
-  int32_t blankPlane;           // order index of ink id 10, -1 none: the plane blank clearing clears
+  int32_t blankPlane;  // order index of ink id 10, -1 none: the plane blank clearing clears
 };
 
 // The set for an output width of width pixels; null for planes outside 1..12, a width or sample
-// size below 1, sample bytes other than 1 and 2, an attribute flag other than 0 and 1, or no memory.
+// size below 1, sample bytes other than 1 and 2, an attribute flag other than 0 and 1, or no
+// memory.
 PlaneLineSet* CreatePlaneLineSet(int32_t planes, int32_t width, int32_t sampleBytes,
                                  int32_t attributeFlag, const uint32_t zeroPlanes[kMaxPlanes],
                                  int32_t blankPlane, MemoryPool* pool);

@@ -117,7 +117,8 @@ struct Strides {
 Strides StridesOf(uint32_t planes, uint32_t g, uint32_t inputs) {
   if (g <= 1) return {0, 0, 0, 0};  // a single point has no neighbour to step to
   const uint32_t k = planes;
-  return inputs == 3 ? Strides{k * g * g, k * g, k, 0} : Strides{k * g * g * g, k * g * g, k * g, k};
+  return inputs == 3 ? Strides{k * g * g, k * g, k, 0}
+                     : Strides{k * g * g * g, k * g * g, k * g, k};
 }
 
 // K is the source's plane count: a node's loops then unroll.
@@ -139,7 +140,8 @@ void ResampleGrid3(uint32_t* out, const ResampleInputs& in, const InverseTable& 
         const Cell a = axis[i0].cell, b = axis[i1].cell, c = axis[i2].cell;
         const uint64_t origin = (uint64_t{a.node} * g + b.node) * g * k + uint64_t{c.node} * k;
         const Tetrahedron t = SelectTetrahedron(a.fraction, b.fraction, c.fraction, s.a, s.b, s.c);
-        for (uint32_t j = 0; j < k; ++j) values[j] = ByteOfAmount(inverse, corners(origin, t, j) >> 7);
+        for (uint32_t j = 0; j < k; ++j)
+          values[j] = ByteOfAmount(inverse, corners(origin, t, j) >> 7);
         const bool white = i0 == n - 1 && i1 == n - 1 && i2 == n - 1;
         if (white && src.whiteFlag == 1 && src.ink10Index >= 0) values[src.ink10Index] = 0;
         PackGridNodeBytes(out, values, k);
@@ -180,7 +182,8 @@ void ResampleGrid4(uint32_t* out, const ResampleInputs& in, const InverseTable& 
           const Cell d = axis[i3].cell;
           const uint32_t next = d.node + 1 < g ? d.node + 1 : d.node;
           for (uint32_t j = 0; j < k; ++j) {
-            const Sum v = slices[next][j] * d.fraction + slices[d.node][j] * (kFractionOne - d.fraction);
+            const Sum v =
+                slices[next][j] * d.fraction + slices[d.node][j] * (kFractionOne - d.fraction);
             values[j] = ByteOfAmount(inverse, v >> 14);
           }
           const uint32_t o3 = axis[i3].overshoot;
@@ -222,8 +225,8 @@ uint32_t GreyValueAt(const GreyAxisTable& grey, const ResampleInputs& in, uint32
   const uint64_t dh = nodes[s] - t;
   const uint64_t sum = uint64_t{in.gain[high[j]]} * dl + uint64_t{in.gain[low[j]]} * dh;
   const uint64_t amount = ((sum << 7) / (dl + dh)) >> 7;
-  return LookUpInverseGain(in.inverseGain,
-                           static_cast<uint32_t>(amount > kMaxGainAmount ? kMaxGainAmount : amount));
+  return LookUpInverseGain(
+      in.inverseGain, static_cast<uint32_t>(amount > kMaxGainAmount ? kMaxGainAmount : amount));
 }
 
 bool ResampleGreyAxis(uint32_t* grid, uint8_t* greyOut, const ResampleInputs& in) {
@@ -304,24 +307,27 @@ uint32_t* ResampleColorTable(const ResampleInputs& in, MemoryPool* pool, uint8_t
   if (!inverse) return nullptr;
   TabulateInverse(*inverse, in.inverseGain);
   const auto resample = [&](const auto& corners) {
-    ForPlaneCount(src->planes, std::make_integer_sequence<uint32_t, kMaxPlanes>{}, [&](auto planes) {
-      if (src->inputs == 3) {
-        ResampleGrid3<planes()>(grid, in, *inverse, corners);
-      } else {
-        ResampleGrid4<planes()>(grid, in, *inverse, corners);
-      }
-    });
+    ForPlaneCount(src->planes, std::make_integer_sequence<uint32_t, kMaxPlanes>{},
+                  [&](auto planes) {
+                    if (src->inputs == 3) {
+                      ResampleGrid3<planes()>(grid, in, *inverse, corners);
+                    } else {
+                      ResampleGrid4<planes()>(grid, in, *inverse, corners);
+                    }
+                  });
   };
   if (NarrowGain(in.gain)) {
     const uint64_t entries = NodeCount(src->gridPoints, src->inputs) * src->planes;
     Owned<uint16_t> amounts = NewOwnedArray<uint16_t>(pool, entries);
     if (!amounts) return nullptr;
-    for (uint64_t i = 0; i < entries; ++i) amounts.get()[i] = static_cast<uint16_t>(in.gain[src->entries[i]]);
+    for (uint64_t i = 0; i < entries; ++i)
+      amounts.get()[i] = static_cast<uint16_t>(in.gain[src->entries[i]]);
     resample(NarrowCorners{amounts.get()});
   } else {
     resample(WideCorners{src->entries, in.gain});
   }
-  if (src->inputs == 3 && in.greyAxis && greyOut && !ResampleGreyAxis(grid, greyOut, in)) return nullptr;
+  if (src->inputs == 3 && in.greyAxis && greyOut && !ResampleGreyAxis(grid, greyOut, in))
+    return nullptr;
   return grid;
 }
 

@@ -20,21 +20,21 @@ inline constexpr uint32_t kFractionOne = 128;  // source index fractions are 7-b
 
 // The colour table's grid as one build works on it.
 struct SourceGrid {
-  uint8_t* entries;       // planes bytes a node, node-major, the first input slowest
-  uint32_t gridPoints;    // 1..32
+  uint8_t* entries;     // planes bytes a node, node-major, the first input slowest
+  uint32_t gridPoints;  // 1..32
   uint32_t nodeLevels[kMaxSourcePoints];  // input level of each node, kNoNodeLevel beyond
-  uint32_t planes;        // the order list's count
-  uint32_t inputs;        // 3 or 4
-  uint32_t gamma;         // 50..300
-  uint32_t whiteFlag;     // 1: ink 10 reads 0 at the white node
-  int32_t ink10Index;     // order index of ink id 10, -1 none
-  uint32_t dutyFactor;    // 1024 = none; a four-input grid scales its node levels by it
+  uint32_t planes;                        // the order list's count
+  uint32_t inputs;                        // 3 or 4
+  uint32_t gamma;                         // 50..300
+  uint32_t whiteFlag;                     // 1: ink 10 reads 0 at the white node
+  int32_t ink10Index;                     // order index of ink id 10, -1 none
+  uint32_t dutyFactor;  // 1024 = none; a four-input grid scales its node levels by it
 };
 
 // The grey-axis table: per node level a row of plane values 0..255.
 struct GreyAxisTable {
-  int32_t* rows;          // levelCount x planes
-  uint32_t levelCount;    // 1..64
+  int32_t* rows;        // levelCount x planes
+  uint32_t levelCount;  // 1..64
   uint32_t nodeLevels[kMaxGreyLevels];
   uint32_t planes;
   uint32_t gamma;

@@ -39,8 +39,8 @@ struct VariantCopy {
 };
 
 constexpr VariantCopy kVariantCopies[] = {
-    {CopyVariant::AllInks, 0},      {CopyVariant::WithoutInk10, 0}, {CopyVariant::WithoutInk10, 0},
-    {CopyVariant::AllInks, 1},      {CopyVariant::OnlyInk10, 0},    {CopyVariant::OnlyInk10, 1},
+    {CopyVariant::AllInks, 0}, {CopyVariant::WithoutInk10, 0}, {CopyVariant::WithoutInk10, 0},
+    {CopyVariant::AllInks, 1}, {CopyVariant::OnlyInk10, 0},    {CopyVariant::OnlyInk10, 1},
 };
 
 VariantCopy CopyOfVariant(uint32_t variant) {
@@ -114,7 +114,8 @@ bool CopyColorTableChannels(SourceGrid& out, const ColorTableRecord& record, Var
   const auto stride = static_cast<uint64_t>(clut.outputCount);
   for (uint64_t node = 0; node < nodes; ++node) {
     const uint8_t* in = clut.grid + node * stride;
-    for (uint32_t j = 0; j < planes; ++j) entries[node * planes + j] = CopiedByte(in[j], variant.copy, j, k);
+    for (uint32_t j = 0; j < planes; ++j)
+      entries[node * planes + j] = CopiedByte(in[j], variant.copy, j, k);
   }
   out.entries = entries;
   out.gridPoints = g;
@@ -169,13 +170,15 @@ bool ReadConverterRow(const ColorTableRecord& record, uint32_t row, CopyVariant 
   const GreyAxisPart& egry = record.greyAxis;
   if (row >= static_cast<uint32_t>(egry.nodeCount) || !egry.data || !egry.inkCodes) return false;
   const uint32_t inks = CountInkCodes(egry.inkCodes, egry.inkCount);
-  if (record.grid.outputCount < 0 || inks > static_cast<uint32_t>(record.grid.outputCount)) return false;
+  if (record.grid.outputCount < 0 || inks > static_cast<uint32_t>(record.grid.outputCount))
+    return false;
   const auto columns = static_cast<uint64_t>(egry.inkCount);
   for (uint32_t j = 0; j < inks; ++j) {
     const uint8_t* at = egry.data + (row * columns + j) * 2;
     const auto value = static_cast<int16_t>(at[0] | at[1] << 8);
     const bool here = static_cast<int32_t>(j) == column;
-    const bool zero = (mode == CopyVariant::WithoutInk10 && here) || (mode == CopyVariant::OnlyInk10 && !here);
+    const bool zero =
+        (mode == CopyVariant::WithoutInk10 && here) || (mode == CopyVariant::OnlyInk10 && !here);
     out[j] = zero ? 0 : value;
   }
   return true;
@@ -187,7 +190,8 @@ GreyAxisBuild GreyRefused(TableSetError cause) {
 }
 
 GreyAxisBuild BuildGreyAxisTable(GreyAxisTable& out, const ColorTableRecord& record,
-                                 VariantCopy variant, const InkSetRecord* inkSet, MemoryPool* pool) {
+                                 VariantCopy variant, const InkSetRecord* inkSet,
+                                 MemoryPool* pool) {
   const GreyAxisPart& egry = record.greyAxis;
   if (egry.inputCount == kAbsent || !egry.data) return GreyAxisBuild::Absent;
   if (!inkSet || inkSet->OrderCount() < 1) return GreyAxisBuild::Failed;
@@ -235,7 +239,8 @@ uint8_t* PadColorTableEntries(const SourceGrid& source, const ColorTableRecord& 
   if (clut.gridSize < 1 || clut.gridSize > static_cast<int32_t>(kMaxSourcePoints)) {
     return Fail(TableSetError::GridPoints);
   }
-  const uint64_t nodes = NodeCount(static_cast<uint32_t>(clut.gridSize), static_cast<uint32_t>(clut.inputCount));
+  const uint64_t nodes =
+      NodeCount(static_cast<uint32_t>(clut.gridSize), static_cast<uint32_t>(clut.inputCount));
   const uint64_t sourceNodes = NodeCount(source.gridPoints, source.inputs);
   const uint32_t planes = source.planes;
   const uint32_t rowBytes = NodeBytes(planes);
@@ -318,15 +323,16 @@ SeparationTableSet* BuildSeparationTableSet(const ColorTableRecord* record, uint
   if (BuildGainPair(*set, mono ? record->monoGain : record->colourGain) != 0) return nullptr;
   set->paddedSource = PadColorTableEntries(source, *record, inkSet, pool);
   if (!set->paddedSource) return nullptr;
-  if (BuildGridIndexTable(set->sourceIndex, source.gridPoints, source.nodeLevels) != 0) return nullptr;
+  if (BuildGridIndexTable(set->sourceIndex, source.gridPoints, source.nodeLevels) != 0)
+    return nullptr;
   uint32_t levels[256];
   if (GetGridNodeLevels(levels, static_cast<int32_t>(gridPoints), inputs) != 0) return nullptr;
   // Grid nodes are as wide as the kernels read them: the ink list's planes, those beyond the
   // order list reading 0.
   const uint32_t nodePlanes = static_cast<uint32_t>(inkSet->PlaneCount());
   if (nodePlanes < source.planes || nodePlanes > kMaxPlanes) return nullptr;
-  const ResampleInputs resample{&source, grey, set->gain, set->inverseGain, set->sourceIndex,
-                                gridPoints, levels, nodePlanes};
+  const ResampleInputs resample{&source,          grey,       set->gain, set->inverseGain,
+                                set->sourceIndex, gridPoints, levels,    nodePlanes};
   set->grid = ResampleColorTable(resample, pool, greyOut);
   if (!set->grid) return nullptr;
   set->greyAxis = greyOut;
@@ -356,8 +362,8 @@ ConverterHandle* CreateConverterHandle(const ColorTableRecord* record, int32_t t
         static_cast<int32_t>(output->docType), params, &duty, key, variant, inkSet, pool);
   } else if (kind == ConverterTag::LevelTable) {
     if (!output || !params) return nullptr;
-    handle->object = BuildLevelTable(record, 1, gridPoints, output->docType, params->levelAdjust,
-                                     inkSet, pool);
+    handle->object =
+        BuildLevelTable(record, 1, gridPoints, output->docType, params->levelAdjust, inkSet, pool);
   }
   return handle->object ? handle : nullptr;
 }
@@ -385,7 +391,8 @@ SeparationTableSet* CreateGainOnlyTableSet(const ColorTableRecord* record, uint3
   SeparationTableSet* set = New<SeparationTableSet>(pool);
   if (!set) return nullptr;
   if (!record) return Fail(TableSetError::FirstGain);
-  return BuildGainPair(*set, colourFlag ? record->colourGain : record->monoGain) == 0 ? set : nullptr;
+  return BuildGainPair(*set, colourFlag ? record->colourGain : record->monoGain) == 0 ? set
+                                                                                      : nullptr;
 }
 
 ByteTable* CopyDutyScaledTable(const ByteTable* source, uint32_t entriesPerInk,
@@ -410,7 +417,8 @@ ByteTable* CopyDutyScaledTable(const ByteTable* source, uint32_t entriesPerInk,
   }
   if (!dutyWords || dutyWords->factor == kUnitDutyFactor) return copy;
   const auto f = static_cast<uint32_t>(dutyWords->factor);
-  for (uint64_t i = 0; i < n; ++i) copy->bytes[i] = static_cast<uint8_t>(ScaleByDutyFactor(copy->bytes[i], f));
+  for (uint64_t i = 0; i < n; ++i)
+    copy->bytes[i] = static_cast<uint8_t>(ScaleByDutyFactor(copy->bytes[i], f));
   return copy;
 }
 

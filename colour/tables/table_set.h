@@ -31,22 +31,22 @@ struct ByteTable {
 };
 
 struct SeparationTableSet {
-  uint32_t* grid;                            // points^inputs nodes, node I at word I x NodeWords
-  uint32_t axis[256];                        // grid coordinate of each input level, 8.8
+  uint32_t* grid;      // points^inputs nodes, node I at word I x NodeWords
+  uint32_t axis[256];  // grid coordinate of each input level, 8.8
   uint32_t gain[kGainEntries];
   uint32_t inverseGain[kInverseGainEntries];
-  uint32_t sourceIndex[257];                 // source node x 128 + 7-bit fraction, per level
-  uint8_t* paddedSource;                     // the source grid, each node padded to NodeBytes
-  uint8_t* greyAxis;                         // resampled grey axis, a row of NodeBytes a node level
-  uint32_t lowInkThreshold[kMaxPlanes];      // by order index; 0 keeps the low-ink step off
-  ByteTable* byteTable;                      // duty-scaled per-ink bytes, blob sources only
+  uint32_t sourceIndex[257];             // source node x 128 + 7-bit fraction, per level
+  uint8_t* paddedSource;                 // the source grid, each node padded to NodeBytes
+  uint8_t* greyAxis;                     // resampled grey axis, a row of NodeBytes a node level
+  uint32_t lowInkThreshold[kMaxPlanes];  // by order index; 0 keeps the low-ink step off
+  ByteTable* byteTable;                  // duty-scaled per-ink bytes, blob sources only
 };
 
 enum class ConverterTag : uint32_t {
   None = 0,
-  ThreeInputs = 3,   // a SeparationTableSet of three inputs
-  FourInputs = 4,    // a SeparationTableSet of four inputs
-  LevelTable = 17,   // a LevelTable
+  ThreeInputs = 3,  // a SeparationTableSet of three inputs
+  FourInputs = 4,   // a SeparationTableSet of four inputs
+  LevelTable = 17,  // a LevelTable
 };
 
 struct ConverterHandle {
@@ -59,30 +59,31 @@ struct ConverterHandle {
                : nullptr;
   }
   zav::LevelTable* Levels() const {
-    return tag == uint32_t(ConverterTag::LevelTable) ? static_cast<zav::LevelTable*>(object) : nullptr;
+    return tag == uint32_t(ConverterTag::LevelTable) ? static_cast<zav::LevelTable*>(object)
+                                                     : nullptr;
   }
 };
 
 enum class TableSetError : uint32_t {
-  InkCount = 6351,          // colour-table ink count differs from the ink set's plane count
-  InkId = 6352,             // a colour-table ink id differs from the order list
-  InputCount = 6353,        // a grid of other than 3 or 4 inputs
-  GridPoints = 6354,        // grid points outside 1..32
-  Gamma = 6355,             // gamma outside 50..300
-  MonoPlanes = 6356,        // mono build with other than one plane, or an empty one-input table
-  MonoInk = 6357,           // mono ink set whose plane is not ink id 0
-  MonoInputs = 6358,        // one-input table with an input count other than 1
-  MonoPoints = 6359,        // one-input table point count outside 1..32
-  GreyInkCount = 6360,      // grey-axis ink count differs from the ink set's
-  GreyInkId = 6361,         // grey-axis ink id differs from the order list
-  GreyInputs = 6362,        // grey axis with an input count other than 1
-  GreyLevels = 6363,        // grey-axis level count outside 1..64
-  GreyWidth = 6364,         // grey-axis width code not 255
-  GreyGamma = 6365,         // grey-axis gamma outside 50..300
-  RequestedInputs = 6366,   // the grid's input count differs from the requested table
-  FirstGain = 6367,         // no record, or first gain value -1
-  SecondGain = 6368,        // second gain value -1
-  ByteTableSize = 20403,    // byte table size differs from planes x entries per ink
+  InkCount = 6351,         // colour-table ink count differs from the ink set's plane count
+  InkId = 6352,            // a colour-table ink id differs from the order list
+  InputCount = 6353,       // a grid of other than 3 or 4 inputs
+  GridPoints = 6354,       // grid points outside 1..32
+  Gamma = 6355,            // gamma outside 50..300
+  MonoPlanes = 6356,       // mono build with other than one plane, or an empty one-input table
+  MonoInk = 6357,          // mono ink set whose plane is not ink id 0
+  MonoInputs = 6358,       // one-input table with an input count other than 1
+  MonoPoints = 6359,       // one-input table point count outside 1..32
+  GreyInkCount = 6360,     // grey-axis ink count differs from the ink set's
+  GreyInkId = 6361,        // grey-axis ink id differs from the order list
+  GreyInputs = 6362,       // grey axis with an input count other than 1
+  GreyLevels = 6363,       // grey-axis level count outside 1..64
+  GreyWidth = 6364,        // grey-axis width code not 255
+  GreyGamma = 6365,        // grey-axis gamma outside 50..300
+  RequestedInputs = 6366,  // the grid's input count differs from the requested table
+  FirstGain = 6367,        // no record, or first gain value -1
+  SecondGain = 6368,       // second gain value -1
+  ByteTableSize = 20403,   // byte table size differs from planes x entries per ink
 };
 
 enum class ConverterFreeError : uint32_t {
@@ -106,7 +107,8 @@ ConverterHandle* CreateConverterHandle(const ColorTableRecord* record, int32_t t
 // 0 or a ConverterFreeError / pool code, returned without recording.
 uint32_t FreeConverterHandle(ConverterHandle* handle, MemoryPool* pool);
 
-// The table set of a three- or four-input grid of a colour-table record (see CreateConverterHandle).
+// The table set of a three- or four-input grid of a colour-table record (see
+// CreateConverterHandle).
 SeparationTableSet* BuildSeparationTableSet(const ColorTableRecord* record, uint32_t inputs,
                                             uint32_t gridPoints, int32_t inkSetId, int32_t docType,
                                             const ParameterRecord* params,

@@ -10,10 +10,8 @@ namespace zav {
 // Keeps code unless an earlier one stands.
 void RecordError(uint32_t code);
 template <class Code>
-  requires std::is_enum_v<Code>
-void RecordError(Code code) {
-  RecordError(static_cast<uint32_t>(code));
-}
+requires std::is_enum_v<Code>
+void RecordError(Code code) { RecordError(static_cast<uint32_t>(code)); }
 uint32_t LastErrorCode();
 // Only the matrix-id reader and the test probe set the word back.
 void ResetLastError();
@@ -25,7 +23,9 @@ const char* LastErrorText();
 struct Failure {
   uint32_t code;
   template <class T>
-  constexpr operator T*() const { return nullptr; }
+  constexpr operator T*() const {
+    return nullptr;
+  }
   constexpr operator uint32_t() const { return code; }
 };
 

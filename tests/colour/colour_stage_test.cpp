@@ -62,7 +62,8 @@ TEST_F(ColourStage, RefusedFormatsRecordTheirCause) {
     input_ = c.input;
     output_.scaleCode = c.scale;
     output_.docType = c.docType;
-    EXPECT_EQ(CreateColorStage(&input_, &output_, &options_, Inks(c.inkSet), pool_), nullptr) << c.why;
+    EXPECT_EQ(CreateColorStage(&input_, &output_, &options_, Inks(c.inkSet), pool_), nullptr)
+        << c.why;
     EXPECT_EQ(LastErrorCode(), c.code) << c.why;
   }
 }
@@ -140,7 +141,9 @@ TEST(KernelRows, TheScaleCodePicksTheSlots) {
   const struct {
     uint32_t scale;
     SeparateLineFn twoLines, oneLine;
-  } cases[] = {{1, Kernel<2>, Kernel<2>}, {2, Kernel<2>, Kernel<1>}, {8, Kernel<2>, Kernel<1>},
+  } cases[] = {{1, Kernel<2>, Kernel<2>},
+               {2, Kernel<2>, Kernel<1>},
+               {8, Kernel<2>, Kernel<1>},
                {0x20001, Kernel<3>, Kernel<3>}};
   for (const auto& c : cases) {
     KernelPair pair;

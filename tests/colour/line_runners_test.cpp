@@ -38,8 +38,8 @@ class LineRunners : public testing::ColourTest {
  protected:
   void SetUp() override {
     testing::ColourTest::SetUp();
-    context_.firstPair[0] = Record<1>;   // two lines
-    context_.firstPair[1] = Record<2>;   // one line
+    context_.firstPair[0] = Record<1>;  // two lines
+    context_.firstPair[1] = Record<2>;  // one line
     context_.secondPair[0] = Record<3>;
     context_.secondPair[1] = Record<4>;
     context_.pixelStride = 4;
@@ -51,7 +51,8 @@ class LineRunners : public testing::ColourTest {
     last = Call{};
   }
   uint32_t Run(int32_t lines, int32_t x = 0, int32_t width = 10, int32_t firstLine = 0) {
-    return SeparateLineFourChannel(&context_, lines_, &random_, {rows_, attributes_, width, x, lines, firstLine});
+    return SeparateLineFourChannel(&context_, lines_, &random_,
+                                   {rows_, attributes_, width, x, lines, firstLine});
   }
 
   SeparationContext context_{};
@@ -146,7 +147,8 @@ TEST_F(LineRunners, ThreeChannelsFallBackToTheFillPair) {
   context_.firstPair[0] = context_.firstPair[1] = nullptr;
   context_.fillPair[0] = Record<5>;
   context_.fillPair[1] = Record<6>;
-  ASSERT_EQ(SeparateLineThreeChannel(&context_, lines_, &random_, {rows_, attributes_, 4, 0, 1, 0}), 0u);
+  ASSERT_EQ(SeparateLineThreeChannel(&context_, lines_, &random_, {rows_, attributes_, 4, 0, 1, 0}),
+            0u);
   EXPECT_EQ(last.kernel, 6);
   EXPECT_EQ(last.aux, &context_.fill);
   EXPECT_EQ(last.frame[3], last.frame[0]) << "three channels: line 1 starts at entry 3";

@@ -23,8 +23,8 @@ TEST_F(PlaneCopyScales, EveryOutputPositionHoldsItsInputSample) {
   for (uint32_t bytes : {1u, 2u}) {
     for (uint32_t stride : {1u, 3u}) {
       for (uint32_t scale : {1u, 2u, 4u, 8u}) {
-        SCOPED_TRACE(::testing::Message() << bytes << " bytes, stride " << stride << ", scale "
-                                          << scale);
+        SCOPED_TRACE(::testing::Message()
+                     << bytes << " bytes, stride " << stride << ", scale " << scale);
         input_ = {101, bytes, stride, 1, 64};
         ColorStage* stage = Stage(101, 0, scale);
         ASSERT_NE(stage, nullptr);
@@ -38,7 +38,8 @@ TEST_F(PlaneCopyScales, EveryOutputPositionHoldsItsInputSample) {
         std::vector<uint8_t> samples(64 * stride * bytes);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7 + 1);
         std::vector<uint8_t> attributes(64);
-        for (size_t i = 0; i < attributes.size(); ++i) attributes[i] = static_cast<uint8_t>(200 - i);
+        for (size_t i = 0; i < attributes.size(); ++i)
+          attributes[i] = static_cast<uint8_t>(200 - i);
         const void* rows[1] = {samples.data()};
         const uint8_t* attributeRows[1] = {attributes.data()};
         ASSERT_EQ(RunColorStage(stage, set, &random_,
@@ -52,7 +53,8 @@ TEST_F(PlaneCopyScales, EveryOutputPositionHoldsItsInputSample) {
                 written ? samples[(static_cast<uint32_t>(x) * stride) * bytes + b] : kUntouched;
             ASSERT_EQ(line[static_cast<uint32_t>(at) * bytes + b], expected) << "position " << at;
           }
-          ASSERT_EQ(set->attributeLines[at], written ? attributes[static_cast<uint32_t>(x)] : kUntouched)
+          ASSERT_EQ(set->attributeLines[at],
+                    written ? attributes[static_cast<uint32_t>(x)] : kUntouched)
               << "attribute " << at;
         }
       }

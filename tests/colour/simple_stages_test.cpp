@@ -22,7 +22,8 @@ class SimpleStages : public testing::ColourTest {
   }
   std::vector<uint8_t> Line(PlaneLineSet* set, int32_t plane, uint32_t line) {
     const uint8_t* at = GetPlaneLine8(set, plane, line);
-    return at ? std::vector<uint8_t>(at + set->writtenStart, at + set->writtenEnd) : std::vector<uint8_t>{};
+    return at ? std::vector<uint8_t>(at + set->writtenStart, at + set->writtenEnd)
+              : std::vector<uint8_t>{};
   }
   LineRandomState random_{};
 };
@@ -75,8 +76,10 @@ TEST_F(SimpleStages, SixteenBitPlaneCopiesKeepTheirSamples) {
   ASSERT_EQ(RunColorStage(stage, set, &random_, {rows, attributeRows, 2, 0, 1, 0}), 0u);
   const uint16_t* line = GetPlaneLine16(set, 0, 0);
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ((std::vector<uint16_t>(line, line + 4)), (std::vector<uint16_t>{0x1234, 0x1234, 0xABCD, 0xABCD}));
-  EXPECT_EQ((std::vector<uint8_t>(set->attributeLines, set->attributeLines + 4)), (std::vector<uint8_t>{5, 5, 6, 6}));
+  EXPECT_EQ((std::vector<uint16_t>(line, line + 4)),
+            (std::vector<uint16_t>{0x1234, 0x1234, 0xABCD, 0xABCD}));
+  EXPECT_EQ((std::vector<uint8_t>(set->attributeLines, set->attributeLines + 4)),
+            (std::vector<uint8_t>{5, 5, 6, 6}));
 }
 
 TEST_F(SimpleStages, PlaneCopiesRefuseAMissingAttributeRow) {
@@ -107,7 +110,8 @@ TEST_F(SimpleStages, GreyLevelsOfSixteenBitSamplesTakeTheHighByte) {
   ColorStage* stage = Stage(3, 3, 1, 7);
   ASSERT_NE(stage, nullptr);
   PlaneLineSet* set = Lines(6, 8, 1, 0);
-  const uint8_t c0[4] = {0xFF, 0x10, 0x00, 0xFF}, c1[4] = {0xFF, 0x20, 0x00, 0x00}, c2[4] = {0x00, 0x30, 0x00, 0x00};
+  const uint8_t c0[4] = {0xFF, 0x10, 0x00, 0xFF}, c1[4] = {0xFF, 0x20, 0x00, 0x00},
+                c2[4] = {0x00, 0x30, 0x00, 0x00};
   const void* rows[6] = {c0, c1, c2, c0, c1, c2};
   ASSERT_EQ(RunColorStage(stage, set, &random_, {rows, nullptr, 2, 0, 2, 0}), 0u);
   EXPECT_EQ(Line(set, 0, 0), (std::vector<uint8_t>{(0x10 * 30 + 0x20 * 59 + 0x30 * 11) / 100, 76}));
@@ -143,7 +147,9 @@ class EdgeStep : public testing::ColourTest {
   }
   uint8_t channels_[3][16] = {};
   const void* rows_[3] = {channels_[0], channels_[1], channels_[2]};
-  uint8_t dots_[4][4] = {{0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF},
+  uint8_t dots_[4][4] = {{0xFF, 0xFF, 0xFF, 0xFF},
+                         {0xFF, 0xFF, 0xFF, 0xFF},
+                         {0xFF, 0xFF, 0xFF, 0xFF},
                          {0xFF, 0xFF, 0xFF, 0xFF}};
   uint8_t* out_[4] = {dots_[0], dots_[1], dots_[2], dots_[3]};
 };

@@ -129,17 +129,19 @@ TEST_F(Creation, CopiesTheRecordBlocksByTheirOwnLengths) {
       EXPECT_EQ(Ledger().liveBytes, before) << c.why;
       continue;
     }
-    const uint64_t blocks = (c.densityLength ? c.densityLength + 32 : 0) +
-                            (c.directLength ? c.directLength + 32 : 0);
+    const uint64_t blocks =
+        (c.densityLength ? c.densityLength + 32 : 0) + (c.directLength ? c.directLength + 32 : 0);
     EXPECT_EQ(Ledger().liveBytes - before, 24 + 32 + sizeof(EngineInstance) + blocks) << c.why;
     if (c.densityLength) {
-      EXPECT_EQ(std::memcmp(instance->parameters.densityBlock, c.densityBlock.data(), c.densityLength),
-                0);
+      EXPECT_EQ(
+          std::memcmp(instance->parameters.densityBlock, c.densityBlock.data(), c.densityLength),
+          0);
       EXPECT_NE(instance->parameters.densityBlock, c.densityBlock.data()) << "not copied";
     }
     if (c.directLength) {
-      EXPECT_EQ(std::memcmp(instance->parameters.directInkBlock, c.directBlock.data(), c.directLength),
-                0);
+      EXPECT_EQ(
+          std::memcmp(instance->parameters.directInkBlock, c.directBlock.data(), c.directLength),
+          0);
     }
     EXPECT_EQ(ZAV_DeleteInstance(instance), 0u);
   }

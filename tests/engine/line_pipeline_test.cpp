@@ -28,7 +28,9 @@ class LinePipelineTest : public ::testing::Test {
     DestroyPool(pool_);
     ResetLastError();
   }
-  const InkSetRecord* Inks(uint32_t inkSet) { return BuildInkSetRecord(inkSet, kOutputModeOneBit, 0, pool_); }
+  const InkSetRecord* Inks(uint32_t inkSet) {
+    return BuildInkSetRecord(inkSet, kOutputModeOneBit, 0, pool_);
+  }
   LinePipeline* Build(uint32_t inkSet = 1) {
     output_.inkSet = inkSet;
     return BuildLinePipeline(&input_, &output_, &record_, &options_, Inks(inkSet), pool_);
@@ -58,16 +60,21 @@ TEST_F(LinePipelineTest, TableVariantsMarkPlanesForThePlaneCopiesToZero) {
     uint32_t result;
     uint32_t flags[7];
   } cases[] = {
-      {2, 104, withInk10, 1, {0, 0, 0, 0, 0, 0, 1}}, {2, 104, without, 1, {0, 0, 0, 0}},
-      {4, 104, withInk10, 1, {1, 1, 1, 1, 1, 1, 0}}, {4, 104, without, 1, {1, 1, 1, 1}},
-      {3, 104, withInk10, 0, {}},                    {3, 3, withInk10, 1, {}},
-      {1, 4, without, 1, {}},                        {5, 101, without, 0, {}},
+      {2, 104, withInk10, 1, {0, 0, 0, 0, 0, 0, 1}},
+      {2, 104, without, 1, {0, 0, 0, 0}},
+      {4, 104, withInk10, 1, {1, 1, 1, 1, 1, 1, 0}},
+      {4, 104, without, 1, {1, 1, 1, 1}},
+      {3, 104, withInk10, 0, {}},
+      {3, 3, withInk10, 1, {}},
+      {1, 4, without, 1, {}},
+      {5, 101, without, 0, {}},
       {9, 104, withInk10, 1, {}},
   };
   for (const auto& c : cases) {
     uint32_t flags[kMaxPlanes] = {};
     EXPECT_EQ(SetPlaneFlagsByMode(c.variant, flags, c.inputCode, c.inks), c.result) << c.variant;
-    for (int p = 0; p < 7; ++p) EXPECT_EQ(flags[p], c.flags[p]) << "variant " << c.variant << ", plane " << p;
+    for (int p = 0; p < 7; ++p)
+      EXPECT_EQ(flags[p], c.flags[p]) << "variant " << c.variant << ", plane " << p;
   }
 }
 
@@ -87,9 +94,7 @@ TEST_F(LinePipelineTest, HoldsAPlaneLineForEveryInkOfTheOutputWidth) {
 }
 
 TEST_F(LinePipelineTest, KeepsTheMergeOptionOnlyForZeroOrOne) {
-  const struct {
-    uint32_t word, merge;
-  } cases[] = {{0xFFFFFFFF, 0}, {0, 0}, {1, 1}, {2, 0}};
+  const struct { uint32_t word, merge; } cases[] = {{0xFFFFFFFF, 0}, {0, 0}, {1, 1}, {2, 0}};
   for (const auto& c : cases) {
     options_[OptionWord::PlaneLineMerge] = c.word;
     LinePipeline* pipeline = Build();

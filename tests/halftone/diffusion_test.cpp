@@ -52,43 +52,43 @@ struct Family {
 };
 
 const Family& SquareMode5() {
-  static const Family f{{Parse("N-2:4 N-1:4+2 N0:8 C1:8 C2:2+1"),
-                         Parse("N-3:1 N-2:2 N-1:4 N0:8 N1:4 C1:8 C2:4 C3:1"),
-                         Parse("N-2:2+1 N-1:4 N0:8 C1:8 C2:4 C3:4 C4:1"),
-                         Parse("N-4:1 N-3:1 N-2:2 N-1:4 N0:4+2 N1:4 C1:4+2 C2:4+1 C3:2 C4:1"),
-                         Parse("N-6..-4:1 N-3:2 N-2:2 N-1:2+1 N0:4+2 N1:2 C1:4+2 C2..4:2 C5:1 C6:1"),
-                         Parse("N-9..-5:1 N-4..-1:2 N0:2+1 N1:2 C1:2+1 C2:2 C3:2 C4..9:1")},
-                        false};
+  static const Family f{
+      {Parse("N-2:4 N-1:4+2 N0:8 C1:8 C2:2+1"), Parse("N-3:1 N-2:2 N-1:4 N0:8 N1:4 C1:8 C2:4 C3:1"),
+       Parse("N-2:2+1 N-1:4 N0:8 C1:8 C2:4 C3:4 C4:1"),
+       Parse("N-4:1 N-3:1 N-2:2 N-1:4 N0:4+2 N1:4 C1:4+2 C2:4+1 C3:2 C4:1"),
+       Parse("N-6..-4:1 N-3:2 N-2:2 N-1:2+1 N0:4+2 N1:2 C1:4+2 C2..4:2 C5:1 C6:1"),
+       Parse("N-9..-5:1 N-4..-1:2 N0:2+1 N1:2 C1:2+1 C2:2 C3:2 C4..9:1")},
+      false};
   return f;
 }
 const Family& SquareMode6() {
-  static const Family f{{Parse("N-2:4 N-1:4+2 N0:8 C1:8 C2:2+1"),
-                         Parse("N-3:1 N-2:2 N-1:2+1 N0:4+2 N1:2 C1:8 C2:4 C3:2+1 C4:2+1"),
-                         Parse(""),
-                         Parse("N-6..-3:1 N-2:2 N-1..1:4 C1:4 C2:4 C3:2 C4:2 C5:1 C6:1"),
-                         Parse("N-7..-5:1 N-4..-1:2 N0:4 N1:1 C1:4 C2:2+1 C3:2+1 C4:2 C5:2 C6:1 C7:1"),
-                         Parse("N-10..-2:1 N-1:2 N0:2 C1..8:2 C9:1 C10:1")},
-                        true};
+  static const Family f{
+      {Parse("N-2:4 N-1:4+2 N0:8 C1:8 C2:2+1"),
+       Parse("N-3:1 N-2:2 N-1:2+1 N0:4+2 N1:2 C1:8 C2:4 C3:2+1 C4:2+1"), Parse(""),
+       Parse("N-6..-3:1 N-2:2 N-1..1:4 C1:4 C2:4 C3:2 C4:2 C5:1 C6:1"),
+       Parse("N-7..-5:1 N-4..-1:2 N0:4 N1:1 C1:4 C2:2+1 C3:2+1 C4:2 C5:2 C6:1 C7:1"),
+       Parse("N-10..-2:1 N-1:2 N0:2 C1..8:2 C9:1 C10:1")},
+      true};
   return f;
 }
 const Family& Wide2() {
-  static const Family f{{Parse("N-4:2 N-3:2 N-2:2+1 N-1:4 N0:4 N1:2+1 C1:4 C2:2+1 C3:2 C4:2"),
-                         Parse("N-4..-1:2+1 N0:4 N1:2+1 C1:4 C2..4:2+1"),
-                         Parse("N-4:2 N-3:2 N-2..0:4 N1:2 C1..3:4 C4:2"),
-                         Parse("N-10..-5:1 N-4..1:2 C1..4:2 C5..10:1"),
-                         Parse("N-12..-3:1 N-2..1:2 C1:2 C2:2 C3..12:1"),
-                         Parse("N-15..0:1 C1..15:1")},
-                        false};
+  static const Family f{
+      {Parse("N-4:2 N-3:2 N-2:2+1 N-1:4 N0:4 N1:2+1 C1:4 C2:2+1 C3:2 C4:2"),
+       Parse("N-4..-1:2+1 N0:4 N1:2+1 C1:4 C2..4:2+1"),
+       Parse("N-4:2 N-3:2 N-2..0:4 N1:2 C1..3:4 C4:2"),
+       Parse("N-10..-5:1 N-4..1:2 C1..4:2 C5..10:1"),
+       Parse("N-12..-3:1 N-2..1:2 C1:2 C2:2 C3..12:1"), Parse("N-15..0:1 C1..15:1")},
+      false};
   return f;
 }
 const Family& Wide4() {
-  static const Family f{{Parse("N-2:1 N-1:2 N0:4 N1:2 C1:8 C2..4:4"),
-                         Parse("N-4..-2:1 N-1:4 N0:4+2+1 N1:2 C1:4+2 C2:4 C3:4 C4:2"),
-                         Parse("N-2:2 N-1:2 N0:4+2 N1:2 C1:8 C2..4:4"),
-                         Parse("N-10..-2:1 N-1:2 N0:4 N1:2+1 C1:4 C2:2 C3..10:1"),
-                         Parse("N-11..-2:1 N-1:2 N0:2+1 N1:2 C1:2+1 C2:2 C3..12:1"),
-                         Parse("N-15..0:1 C1..15:1")},
-                        false};
+  static const Family f{
+      {Parse("N-2:1 N-1:2 N0:4 N1:2 C1:8 C2..4:4"),
+       Parse("N-4..-2:1 N-1:4 N0:4+2+1 N1:2 C1:4+2 C2:4 C3:4 C4:2"),
+       Parse("N-2:2 N-1:2 N0:4+2 N1:2 C1:8 C2..4:4"),
+       Parse("N-10..-2:1 N-1:2 N0:4 N1:2+1 C1:4 C2:2 C3..10:1"),
+       Parse("N-11..-2:1 N-1:2 N0:2+1 N1:2 C1:2+1 C2:2 C3..12:1"), Parse("N-15..0:1 C1..15:1")},
+      false};
   return f;
 }
 const Family& Tall2() {
@@ -188,7 +188,8 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
     const int k = (lv + 32) >> 6;
     uint32_t code = 0;
     if (member.bits == 1) {
-      code = (a > static_cast<uint32_t>(value) ? curves.curve[1][k] : curves.curve[0][k]) < e ? 1 : 0;
+      code =
+          (a > static_cast<uint32_t>(value) ? curves.curve[1][k] : curves.curve[0][k]) < e ? 1 : 0;
     } else if (s == 0) {
       code = curves.curve[0][k] < e ? kd : 0;
     } else {
@@ -252,33 +253,45 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
   for (const Member& member : kMembers) {
     SCOPED_TRACE(member.name);
     const DotSeparationTable table =
-        member.bits == 2
-            ? testing::RandomCumulativeTable(256, random, pool_)
-            : testing::MakeTable(256, 1, [&](uint32_t l, uint32_t) {
-                // Amounts around the set edges and the ends as well as anywhere.
-                const uint32_t edges[] = {0, 7, 8, 32, 33, 80, 81, 144, 145, 2047, 2048, 4000, 4080};
-                return l < 13 ? edges[l] : Below(random, 4081);
-              }, pool_);
+        member.bits == 2 ? testing::RandomCumulativeTable(256, random, pool_)
+                         : testing::MakeTable(
+                               256, 1,
+                               [&](uint32_t l, uint32_t) {
+                                 // Amounts around the set edges and the ends as well as anywhere.
+                                 const uint32_t edges[] = {0,   7,   8,    32,   33,   80,  81,
+                                                           144, 145, 2047, 2048, 4000, 4080};
+                                 return l < 13 ? edges[l] : Below(random, 4081);
+                               },
+                               pool_);
     for (int trial = 0; trial < 40; ++trial) {
       std::vector<uint8_t> source(kLine);
       std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
       if (trial % 3 == 0) {
         // Paper with a few islands over settled errors, where blank runs come to rest.
         const int32_t settled[] = {0, -3, 5, -40};
-        for (uint8_t& s : source) s = Below(random, 16) == 0 ? static_cast<uint8_t>(Below(random, 256)) : 0;
+        for (uint8_t& s : source)
+          s = Below(random, 16) == 0 ? static_cast<uint8_t>(Below(random, 256)) : 0;
         for (int32_t& e : entry) e = settled[trial / 3 % 4];
       } else {
-        for (uint8_t& s : source) s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+        for (uint8_t& s : source)
+          s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
         for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 40001)) - 20000;
       }
       const int32_t x0 = static_cast<int32_t>(Below(random, 40));
-      const int32_t width = static_cast<int32_t>(Below(random, static_cast<uint64_t>(kLine - x0 + 1)));
+      const int32_t width =
+          static_cast<int32_t>(Below(random, static_cast<uint64_t>(kLine - x0 + 1)));
       const size_t rowBytes = kLine * member.bits / 8;
       std::vector<uint8_t> row(rowBytes, 0x5A);
       std::vector<int32_t> cells = entry;
       uint32_t counts[kSpanCounts] = {};
-      const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
-                            {Below(random, 30), Below(random, 30)}, x0, width,
+      const KernelSpan span{row.data(),
+                            counts,
+                            table.amounts,
+                            256,
+                            &m.matrix,
+                            {Below(random, 30), Below(random, 30)},
+                            x0,
+                            width,
                             static_cast<int32_t>(Below(random, 500)),
                             static_cast<uint32_t>(rowBytes)};
       (*member.kernel)(span, source.data(), cells.data() + kErrorMargin, curves_);
@@ -302,8 +315,8 @@ TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
   // a = 100: level 400, F = 400; with -300 carried in, e = 100 stays below curve A (320 at k = 6),
   // so no dot and set 2 of the mode-5 family.
   const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, 4095));
-  const DotSeparationTable table =
-      testing::MakeTable(256, 1, [](uint32_t, uint32_t) { return 100u; }, pool_);
+  const DotSeparationTable table = testing::MakeTable(
+      256, 1, [](uint32_t, uint32_t) { return 100u; }, pool_);
   std::vector<int32_t> cells(16 + 2 * kErrorMargin, -300);
   int32_t* errors = cells.data() + kErrorMargin;
   const std::vector<uint8_t> source(16, 1);
@@ -327,8 +340,8 @@ TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
 
 TEST_F(DiffusionTest, EmptySpanClearsItsByteAndThreeCells) {
   const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, 0));
-  const DotSeparationTable table =
-      testing::MakeTable(256, 1, [](uint32_t, uint32_t) { return 4080u; }, pool_);
+  const DotSeparationTable table = testing::MakeTable(
+      256, 1, [](uint32_t, uint32_t) { return 4080u; }, pool_);
   std::vector<int32_t> cells(24 + 2 * kErrorMargin, 77);
   int32_t* errors = cells.data() + kErrorMargin;
   std::vector<uint8_t> row(3, 0xFF);
@@ -369,7 +382,15 @@ TEST_F(DiffusionTest, FlatTintPrintsItsShareAndPaperAndSolidAreClean) {
       constexpr int kLines = 64;
       for (int32_t v = 0; v < kLines; ++v) {
         std::vector<uint8_t> row(kLine * member.bits / 8);
-        (*member.kernel)({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 0, kLine, v,
+        (*member.kernel)({row.data(),
+                          counts,
+                          table.amounts,
+                          256,
+                          &m.matrix,
+                          {0, 0},
+                          0,
+                          kLine,
+                          v,
                           static_cast<uint32_t>(row.size())},
                          source.data(), cells.data() + kErrorMargin, curves_);
       }
@@ -405,7 +426,15 @@ TEST_F(DiffusionTest, TwoBitTintTakesItsLargerSizesFromTheMatrixAndDiffusesTheRe
   uint32_t counts[kSpanCounts] = {};
   for (int32_t v = 0; v < kLines; ++v) {
     std::vector<uint8_t> row(kLine / 4);
-    DiffuseLineB2H1V1S0K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 0, kLine, v,
+    DiffuseLineB2H1V1S0K5({row.data(),
+                           counts,
+                           table.amounts,
+                           256,
+                           &m.matrix,
+                           {0, 0},
+                           0,
+                           kLine,
+                           v,
                            static_cast<uint32_t>(row.size())},
                           source.data(), cells.data() + kErrorMargin, curves_);
   }
@@ -448,14 +477,12 @@ TEST(DiffusionChoice, RatioKeysAndKernels) {
 }
 
 TEST_F(DiffusionTest, SmallestDotClassIsTheFirstUsedColumnOfAllTables) {
-  const DotSeparationTable sizeOne = testing::MakeTable(4, 3, [](uint32_t l, uint32_t k) {
-    return l == 2 && k >= 1 ? 10u : 0u;
-  }, pool_);
-  const DotSeparationTable sizeZero = testing::MakeTable(4, 3, [](uint32_t l, uint32_t k) {
-    return l == 3 && k == 0 ? 1u : 0u;
-  }, pool_);
-  const DotSeparationTable empty =
-      testing::MakeTable(4, 3, [](uint32_t, uint32_t) { return 0u; }, pool_);
+  const DotSeparationTable sizeOne = testing::MakeTable(
+      4, 3, [](uint32_t l, uint32_t k) { return l == 2 && k >= 1 ? 10u : 0u; }, pool_);
+  const DotSeparationTable sizeZero = testing::MakeTable(
+      4, 3, [](uint32_t l, uint32_t k) { return l == 3 && k == 0 ? 1u : 0u; }, pool_);
+  const DotSeparationTable empty = testing::MakeTable(
+      4, 3, [](uint32_t, uint32_t) { return 0u; }, pool_);
   const DotSeparationTable* ones[4] = {&sizeOne, &sizeOne, &sizeOne, &sizeOne};
   const DotSeparationTable* mixed[4] = {&sizeOne, &sizeZero, &sizeOne, &sizeOne};
   const DotSeparationTable* unused[4] = {&sizeOne, &empty, &sizeOne, &sizeOne};

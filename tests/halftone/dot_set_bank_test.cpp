@@ -80,7 +80,8 @@ TEST_F(DotSetBankTest, ToneTablesAreKnownByTheirBytesNotTheirAddress) {
   for (int32_t line = 0; line < 6; ++line) plain.push_back(Band(line));
   host_.Identity();
   ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
-  for (int32_t line = 1; line < 4; ++line) EXPECT_EQ(Band(line), plain[static_cast<size_t>(line)]) << line;
+  for (int32_t line = 1; line < 4; ++line)
+    EXPECT_EQ(Band(line), plain[static_cast<size_t>(line)]) << line;
   // The same address with new bytes: the working tables follow the bytes.
   host_.table.fill(0);
   uint32_t anyDot = 1;
@@ -180,16 +181,26 @@ TEST_F(DotSetBankTest, DensePlaneCopyOfEightBitLinesReadsItsTableOf256Levels) {
   StageRig::Options o;
   o.colourKind = kStageKindPlaneCopyDense;
   Make(o);
-  const DotSeparationTable cumulative = testing::MakeTable(256, 3, [](uint32_t l, uint32_t k) {
-    return (k == 0 ? 16 : k == 1 ? 8 : 4) * l;
-  }, pool_);
+  const DotSeparationTable cumulative = testing::MakeTable(
+      256, 3, [](uint32_t l, uint32_t k) { return (k == 0   ? 16
+                                                   : k == 1 ? 8
+                                                            : 4) *
+                                                  l; }, pool_);
   for (int32_t line = 0; line < 3; ++line) {  // the later lines find the table already built
     const auto rows = Band(line);
     for (int32_t p = 0; p < 3; ++p) {
       std::vector<uint8_t> expected(rig_->RowBytes());
       uint32_t counts[kSpanCounts] = {};
-      ThresholdLineB2In8Dense({expected.data(), counts, cumulative.amounts, 256,
-                               &rig_->matrices[0].matrix, {0, 0}, 0, 64, line, rig_->RowBytes()},
+      ThresholdLineB2In8Dense({expected.data(),
+                               counts,
+                               cumulative.amounts,
+                               256,
+                               &rig_->matrices[0].matrix,
+                               {0, 0},
+                               0,
+                               64,
+                               line,
+                               rig_->RowBytes()},
                               GetPlaneLine8(rig_->lines, p, 0));
       EXPECT_EQ(rows[static_cast<size_t>(p)], expected) << line << " " << p;
     }

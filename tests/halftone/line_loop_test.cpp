@@ -31,7 +31,9 @@ TEST_F(LineLoopTest, EachLineAndPlaneGoesToItsRowAsTheKernelScreensIt) {
   for (uint32_t i = 0; i < 2; ++i) {
     for (int32_t p = 0; p < 4; ++p) {
       uint8_t* line = GetPlaneLine8(rig.lines, p, i);
-      for (size_t x = 0; x < 64; ++x) line[x] = samples[i * 4 + static_cast<uint32_t>(p)][x] = static_cast<uint8_t>(testing::Below(random, 256));
+      for (size_t x = 0; x < 64; ++x)
+        line[x] = samples[i * 4 + static_cast<uint32_t>(p)][x] =
+            static_cast<uint8_t>(testing::Below(random, 256));
     }
   }
   rig.lines->writtenStart = 3;
@@ -39,15 +41,25 @@ TEST_F(LineLoopTest, EachLineAndPlaneGoesToItsRowAsTheKernelScreensIt) {
   ASSERT_EQ(rig.Halftone(2, 40), 0u);
 
   // The working table of a stage without tone tables is the dot set's, made cumulative.
-  const DotSeparationTable cumulative = testing::MakeTable(256, 3, [](uint32_t l, uint32_t k) {
-    return (k == 0 ? 16 : k == 1 ? 8 : 4) * l;
-  }, pool_);
+  const DotSeparationTable cumulative = testing::MakeTable(
+      256, 3, [](uint32_t l, uint32_t k) { return (k == 0   ? 16
+                                                   : k == 1 ? 8
+                                                            : 4) *
+                                                  l; }, pool_);
   for (int32_t i = 0; i < 2; ++i) {
     for (int32_t p = 0; p < 4; ++p) {
       std::vector<uint8_t> expected(rig.RowBytes());
       uint32_t counts[kSpanCounts] = {};
-      ThresholdLineB2In8({expected.data(), counts, cumulative.amounts, 256, &rig.matrices[0].matrix,
-                          {0, 0}, 3, 58, 40 + i, rig.RowBytes()},
+      ThresholdLineB2In8({expected.data(),
+                          counts,
+                          cumulative.amounts,
+                          256,
+                          &rig.matrices[0].matrix,
+                          {0, 0},
+                          3,
+                          58,
+                          40 + i,
+                          rig.RowBytes()},
                          samples[static_cast<size_t>(i * 4 + p)].data());
       EXPECT_EQ(rig.Row(i, p), expected) << i << " " << p;
     }
@@ -163,8 +175,8 @@ TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
   const auto makeRig = [&](StageRig& rig) {
     rig.AddScreenSet(TestMatrix(8, 8, 0, 0, values));
     ASSERT_TRUE(rig.Bind(pool_));
-    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig.holder, 1, 1, rig.lines, &rig.random,
-                                              &input_, &rig.out, rig.inks.get(), pool_),
+    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig.holder, 1, 1, rig.lines, &rig.random, &input_,
+                                              &rig.out, rig.inks.get(), pool_),
               0u);
   };
   StageRig a({1, 2}, o, pool_), b({1, 2}, o, pool_);

@@ -14,11 +14,11 @@
 namespace zav {
 namespace {
 
+using testing::Below;
 using testing::RandomCumulativeTable;
 using testing::RandomMatrixValues;
 using testing::ReferenceMatrixValue;
 using testing::TestMatrix;
-using testing::Below;
 
 struct KernelCase {
   const char* name;
@@ -60,8 +60,16 @@ class ScreeningTest : public testing::StagePoolTest {
     const std::vector<uint8_t> before = row;
     std::vector<uint8_t> samples8(samples.begin(), samples.end());
     uint32_t counts[kSpanCounts] = {};
-    const KernelSpan span{row.data(), counts, table.amounts, table.levels, &m.matrix, offset,
-                          x0, width, v, static_cast<uint32_t>(row.size())};
+    const KernelSpan span{row.data(),
+                          counts,
+                          table.amounts,
+                          table.levels,
+                          &m.matrix,
+                          offset,
+                          x0,
+                          width,
+                          v,
+                          static_cast<uint32_t>(row.size())};
     k.kernel(span, k.wide ? static_cast<const void*>(samples.data()) : samples8.data());
 
     const int64_t start = x0 / int64_t{dots} * dots;
@@ -110,10 +118,11 @@ TEST_F(ScreeningTest, EveryKernelScreensTheSpanAsDefined) {
     const uint32_t levels = k.wide ? 300 : 256;
     // 1-bit kernels read one amount a level.
     const DotSeparationTable table =
-        k.bits == 2 ? RandomCumulativeTable(levels, random, pool_)
-                    : testing::MakeTable(levels, 1, [&](uint32_t l, uint32_t) {
-                        return l == 0 ? 0u : Below(random, 4081);
-                      }, pool_);
+        k.bits == 2
+            ? RandomCumulativeTable(levels, random, pool_)
+            : testing::MakeTable(
+                  levels, 1,
+                  [&](uint32_t l, uint32_t) { return l == 0 ? 0u : Below(random, 4081); }, pool_);
     for (int trial = 0; trial < 60; ++trial) {
       std::vector<uint16_t> samples(256);
       for (size_t x = 0; x < samples.size(); ++x) {
@@ -122,7 +131,8 @@ TEST_F(ScreeningTest, EveryKernelScreensTheSpanAsDefined) {
         samples[x] = blank ? 0 : static_cast<uint16_t>(Below(random, k.wide ? 400 : 256));
       }
       const int32_t x0 = static_cast<int32_t>(Below(random, 100));
-      const int32_t width = static_cast<int32_t>(Below(random, samples.size() - 8 - static_cast<size_t>(x0)));
+      const int32_t width =
+          static_cast<int32_t>(Below(random, samples.size() - 8 - static_cast<size_t>(x0)));
       const int32_t v = static_cast<int32_t>(Below(random, 1000));
       const MatrixOffset offset{static_cast<uint32_t>(Below(random, 50)),
                                 static_cast<uint32_t>(Below(random, 50))};
@@ -134,9 +144,8 @@ TEST_F(ScreeningTest, EveryKernelScreensTheSpanAsDefined) {
 TEST_F(ScreeningTest, SpanEdgesKeepEarlierDotsAndClearLaterOnes) {
   // All thresholds 0 and every amount 4080: every evaluated dot gets code 3.
   const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, 0));
-  const DotSeparationTable table = testing::MakeTable(256, 3, [](uint32_t, uint32_t) {
-    return 4080u;
-  }, pool_);
+  const DotSeparationTable table = testing::MakeTable(
+      256, 3, [](uint32_t, uint32_t) { return 4080u; }, pool_);
   const std::vector<uint8_t> samples(32, 9);
   struct Edge {
     int32_t x0, width;
@@ -151,8 +160,8 @@ TEST_F(ScreeningTest, SpanEdgesKeepEarlierDotsAndClearLaterOnes) {
   for (const Edge& e : edges) {
     std::vector<uint8_t> row(8, 0x55);
     uint32_t counts[kSpanCounts] = {};
-    const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix, {0, 0},
-                          e.x0, e.width, 0, 8};
+    const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
+                          {0, 0},     e.x0,   e.width,       0,   8};
     ThresholdLineB2In8(span, samples.data());
     EXPECT_EQ(row[0], e.row[0]) << e.x0;
     EXPECT_EQ(row[1], e.row[1]) << e.x0;
@@ -164,13 +173,12 @@ TEST_F(ScreeningTest, SpanEdgesKeepEarlierDotsAndClearLaterOnes) {
 
 TEST_F(ScreeningTest, EmptySpanPastTheRowTouchesNothing) {
   const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, 0));
-  const DotSeparationTable table =
-      testing::MakeTable(256, 1, [](uint32_t, uint32_t) { return 4080u; }, pool_);
+  const DotSeparationTable table = testing::MakeTable(
+      256, 1, [](uint32_t, uint32_t) { return 4080u; }, pool_);
   // A row of two bytes; the span starts on dot 17, inside byte 2 that the row does not have.
   std::vector<uint8_t> storage(3, 0xAA);
   uint32_t counts[kSpanCounts] = {};
-  const KernelSpan span{storage.data(), counts, table.amounts, 256, &m.matrix, {0, 0},
-                        17, 0, 0, 2};
+  const KernelSpan span{storage.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 17, 0, 0, 2};
   ThresholdLineB1In8(span, nullptr);
   EXPECT_EQ(storage[2], 0xAA);
 }
@@ -180,20 +188,21 @@ TEST_F(ScreeningTest, LineIsTheSameWholeOrInAdjoiningSpans) {
   const TestMatrix m(24, 16, 5, 3, RandomMatrixValues(24 * 16, random));
   const DotSeparationTable table = RandomCumulativeTable(256, random, pool_);
   std::vector<uint8_t> samples(160);
-  for (uint8_t& s : samples) s = static_cast<uint8_t>(Below(random, 3) == 0 ? 0 : Below(random, 256));
+  for (uint8_t& s : samples)
+    s = static_cast<uint8_t>(Below(random, 3) == 0 ? 0 : Below(random, 256));
   // Within the first tile row a span's start does not move the tile edges, so a line cut into
   // spans screens as a whole one. (Further down, each span's start places its own tile shift.)
   const MatrixOffset offset{3, 2};
   for (int32_t v = 0; static_cast<uint32_t>(v) + offset.y < 16; ++v) {
     std::vector<uint8_t> whole(40), pieces(40);
     uint32_t wholeCounts[kSpanCounts] = {}, pieceCounts[kSpanCounts] = {};
-    ThresholdLineB2In8({whole.data(), wholeCounts, table.amounts, 256, &m.matrix, offset, 0, 150,
-                        v, 40},
-                       samples.data());
+    ThresholdLineB2In8(
+        {whole.data(), wholeCounts, table.amounts, 256, &m.matrix, offset, 0, 150, v, 40},
+        samples.data());
     for (const auto& [x0, width] : {std::pair{0, 37}, {37, 50}, {87, 1}, {88, 62}}) {
-      ThresholdLineB2In8({pieces.data(), pieceCounts, table.amounts, 256, &m.matrix, offset, x0,
-                          width, v, 40},
-                         samples.data());
+      ThresholdLineB2In8(
+          {pieces.data(), pieceCounts, table.amounts, 256, &m.matrix, offset, x0, width, v, 40},
+          samples.data());
     }
     EXPECT_EQ(whole, pieces) << v;
     EXPECT_EQ(std::memcmp(wholeCounts + 1, pieceCounts + 1, 3 * sizeof(uint32_t)), 0) << v;
@@ -213,11 +222,10 @@ TEST_F(ScreeningTest, FlatTintPrintsItsShareOfEachDotSize) {
   struct Tint {
     std::array<uint32_t, 3> amounts;  // cumulative: sizes 0.., 1.., 2
   };
-  for (const Tint& tint : {Tint{{0, 0, 0}}, Tint{{1000, 600, 100}}, Tint{{4080, 4080, 4080}},
-                           Tint{{4080, 2040, 0}}}) {
-    const DotSeparationTable table = testing::MakeTable(256, 3, [&](uint32_t l, uint32_t k) {
-      return l == 200 ? tint.amounts[k] : 0u;
-    }, pool_);
+  for (const Tint& tint :
+       {Tint{{0, 0, 0}}, Tint{{1000, 600, 100}}, Tint{{4080, 4080, 4080}}, Tint{{4080, 2040, 0}}}) {
+    const DotSeparationTable table = testing::MakeTable(
+        256, 3, [&](uint32_t l, uint32_t k) { return l == 200 ? tint.amounts[k] : 0u; }, pool_);
     const std::vector<uint8_t> samples(64, 200);
     uint32_t counts[kSpanCounts] = {};
     for (int32_t v = 0; v < 16; ++v) {  // 4 tiles across, one tile down
@@ -239,7 +247,8 @@ DotSeparationTable RisingTable(uint32_t sizes, std::mt19937& random, MemoryPool*
       a[l * 3 + j] = std::min<uint32_t>(4080, a[(l - 1) * 3 + j] + Below(random, 3) * 16 * (3 - j));
     }
   }
-  return testing::MakeTable(256, sizes, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
+  return testing::MakeTable(
+      256, sizes, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
 }
 
 TEST_F(ScreeningTest, LevelScreenPrintsWhatTheKernelsPrint) {
@@ -255,21 +264,26 @@ TEST_F(ScreeningTest, LevelScreenPrintsWhatTheKernelsPrint) {
     for (int trial = 0; trial < 40; ++trial) {
       std::vector<uint8_t> samples(256);
       for (size_t x = 0; x < samples.size(); ++x) {
-        samples[x] = (x / 40 + static_cast<size_t>(trial)) % 4 == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+        samples[x] = (x / 40 + static_cast<size_t>(trial)) % 4 == 0
+                         ? 0
+                         : static_cast<uint8_t>(Below(random, 256));
       }
       const int32_t x0 = static_cast<int32_t>(Below(random, 60));
-      const int32_t width = static_cast<int32_t>(Below(random, static_cast<uint64_t>(256 - 8 - x0)));
+      const int32_t width =
+          static_cast<int32_t>(Below(random, static_cast<uint64_t>(256 - 8 - x0)));
       const int32_t v = static_cast<int32_t>(Below(random, 100000));
       const MatrixOffset offset{Below(random, 90), Below(random, 90)};
       const uint32_t rowBytes = 256 / (8 / k.bits);
       std::vector<uint8_t> fromKernel(rowBytes), fromScreen(rowBytes);
-      for (size_t b = 0; b < rowBytes; ++b) fromKernel[b] = fromScreen[b] = static_cast<uint8_t>(Below(random, 256));
+      for (size_t b = 0; b < rowBytes; ++b)
+        fromKernel[b] = fromScreen[b] = static_cast<uint8_t>(Below(random, 256));
       uint32_t kernelCounts[kSpanCounts] = {}, screenCounts[kSpanCounts] = {};
-      k.kernel({fromKernel.data(), kernelCounts, table.amounts, 256, &m.matrix, offset, x0, width, v,
-                rowBytes},
+      k.kernel({fromKernel.data(), kernelCounts, table.amounts, 256, &m.matrix, offset, x0, width,
+                v, rowBytes},
                samples.data());
-      const bool took = ScreenThroughLevels(*screen, {fromScreen.data(), screenCounts, table.amounts,
-                                                      256, &m.matrix, offset, x0, width, v, rowBytes},
+      const bool took = ScreenThroughLevels(*screen,
+                                            {fromScreen.data(), screenCounts, table.amounts, 256,
+                                             &m.matrix, offset, x0, width, v, rowBytes},
                                             samples.data());
       if (!took) continue;  // the first sight of a table takes the kernel's road
       ++fast;
@@ -294,12 +308,11 @@ TEST_F(ScreeningTest, LevelScreenLeavesOtherTablesAndMatricesToTheKernels) {
   };
   const TestMatrix plain(8, 8, 0, 0, RandomMatrixValues(64, random));
   EXPECT_TRUE(takes(RisingTable(3, random, pool_), plain));
-  const DotSeparationTable falling = testing::MakeTable(256, 3, [](uint32_t l, uint32_t) {
-    return l == 0 ? 0u : 4080 - l;
-  }, pool_);
+  const DotSeparationTable falling = testing::MakeTable(
+      256, 3, [](uint32_t l, uint32_t) { return l == 0 ? 0u : 4080 - l; }, pool_);
   EXPECT_FALSE(takes(falling, plain));
-  const DotSeparationTable inkAtZero =
-      testing::MakeTable(256, 3, [](uint32_t l, uint32_t) { return 100 + l; }, pool_);
+  const DotSeparationTable inkAtZero = testing::MakeTable(
+      256, 3, [](uint32_t l, uint32_t) { return 100 + l; }, pool_);
   EXPECT_FALSE(takes(inkAtZero, plain));
   TestMatrix outOfRange(8, 8, 0, 0, RandomMatrixValues(64, random));
   outOfRange.cells[3] = 8191;
@@ -310,13 +323,16 @@ TEST_F(ScreeningTest, LevelScreenLeavesOtherTablesAndMatricesToTheKernels) {
 
 TEST(MatrixCursor, WalksTheContinuedRowsExactlyForAnyLineAndX) {
   std::mt19937 random(3);
-  for (const auto& [width, height, shiftX, shiftY] :
-       {std::array<uint32_t, 4>{1, 3, 0, 1}, {2, 5, 1, 3}, {3, 4, 2, 1}, {17, 9, 4, 7},
-        {64, 64, 13, 50}}) {
+  for (const auto& [width, height, shiftX, shiftY] : {std::array<uint32_t, 4>{1, 3, 0, 1},
+                                                      {2, 5, 1, 3},
+                                                      {3, 4, 2, 1},
+                                                      {17, 9, 4, 7},
+                                                      {64, 64, 13, 50}}) {
     const TestMatrix m(width, height, shiftX, shiftY, RandomMatrixValues(width * height, random));
-    for (const auto& [v, x, ox, oy] :
-         {std::array<int64_t, 4>{0, 0, 0, 0}, {5, 13, 2, 1}, {0x7FFFFFFF, 4000000, 0xFFFFFFF0, 99},
-          {123456789, 0x7FFFFFF8, 7, 0xFFFFFFFF}}) {
+    for (const auto& [v, x, ox, oy] : {std::array<int64_t, 4>{0, 0, 0, 0},
+                                       {5, 13, 2, 1},
+                                       {0x7FFFFFFF, 4000000, 0xFFFFFFF0, 99},
+                                       {123456789, 0x7FFFFFF8, 7, 0xFFFFFFFF}}) {
       const MatrixOffset offset{static_cast<uint32_t>(ox), static_cast<uint32_t>(oy)};
       // Skips within a tile row, onto its edge, over one edge and over several.
       for (const uint32_t skip : {0u, 1u, 37u, width - 1, width, 2 * width + 1}) {
@@ -327,7 +343,8 @@ TEST(MatrixCursor, WalksTheContinuedRowsExactlyForAnyLineAndX) {
         cursor.Take(taken.data() + 100 + skip, 163);
         for (int64_t d = 0; d < 263 + int64_t{skip}; ++d) {
           if (d >= 100 && d < 100 + int64_t{skip}) continue;
-          ASSERT_EQ(taken[static_cast<size_t>(d)] - kThresholdBias, ReferenceMatrixValue(m, offset, v, x, x + d))
+          ASSERT_EQ(taken[static_cast<size_t>(d)] - kThresholdBias,
+                    ReferenceMatrixValue(m, offset, v, x, x + d))
               << width << " " << v << " " << d << " after skipping " << skip;
         }
       }
@@ -340,21 +357,21 @@ TEST_F(ScreeningTest, KernelPairFollowsOutputCodeStageKindAndSampleSize) {
     uint32_t kind, bytes, code;
     ThresholdKernelFn kernel8, kernel16;
   };
-  for (const Choice& c : {Choice{1, 1, 1, ThresholdLineB1In8, nullptr},
-                          Choice{2, 1, 2, ThresholdLineB2In8, nullptr},
-                          Choice{1, 1, 34, ThresholdLineB2In8, nullptr},
-                          Choice{4, 1, 2, ThresholdLineB2In8Dense, nullptr},
-                          Choice{6, 1, 1, ThresholdLineB1In8Dense, nullptr},
-                          Choice{5, 2, 2, nullptr, ThresholdLineB2In16},
-                          Choice{6, 2, 1, nullptr, ThresholdLineB1In16}}) {
+  for (const Choice& c :
+       {Choice{1, 1, 1, ThresholdLineB1In8, nullptr}, Choice{2, 1, 2, ThresholdLineB2In8, nullptr},
+        Choice{1, 1, 34, ThresholdLineB2In8, nullptr},
+        Choice{4, 1, 2, ThresholdLineB2In8Dense, nullptr},
+        Choice{6, 1, 1, ThresholdLineB1In8Dense, nullptr},
+        Choice{5, 2, 2, nullptr, ThresholdLineB2In16},
+        Choice{6, 2, 1, nullptr, ThresholdLineB1In16}}) {
     const ThresholdMethod* method = CreateThresholdMethod(c.kind, c.bytes, c.code, pool_);
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method->kernel8, c.kernel8);
     EXPECT_EQ(method->kernel16, c.kernel16);
     EXPECT_EQ(method->colourMethod, c.kind);
   }
-  EXPECT_EQ(CreateThresholdMethod(1, 1, 3, pool_), nullptr);   // no such output code
-  EXPECT_EQ(CreateThresholdMethod(1, 4, 2, pool_), nullptr);   // no such sample size
+  EXPECT_EQ(CreateThresholdMethod(1, 1, 3, pool_), nullptr);  // no such output code
+  EXPECT_EQ(CreateThresholdMethod(1, 4, 2, pool_), nullptr);  // no such sample size
 }
 
 }  // namespace

@@ -9,16 +9,16 @@
 #include <random>
 #include <vector>
 
+#include "colour/tables/line_random.h"
+#include "colour/tables/plane_line_set.h"
 #include "engine/core/ink_sets.h"
 #include "engine/core/last_error.h"
 #include "engine/core/pool.h"
-#include "halftone/dot_size_tables.h"
-#include "halftone/screen_matrices.h"
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
 #include "halftone/dot_set_bank.h"
+#include "halftone/dot_size_tables.h"
 #include "halftone/ink_curves.h"
 #include "halftone/line_loop.h"
+#include "halftone/screen_matrices.h"
 #include "halftone/setup.h"
 #include "halftone/stage.h"
 #include "host/callbacks.h"
@@ -125,7 +125,8 @@ inline DotSeparationTable RandomCumulativeTable(uint32_t levels, std::mt19937& r
       top = top == 0 ? 0 : static_cast<uint32_t>(Below(random, top + 1));
     }
   }
-  return MakeTable(levels, 3, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
+  return MakeTable(
+      levels, 3, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
 }
 
 // An ink set whose planes carry the given ink ids, each with the given dot levels, in one order.
@@ -203,9 +204,10 @@ struct StageRig {
     lines = CreatePlaneLineSet(inks.list.count, o.width, 1, 0, zero, -1, pool);
     const uint32_t sizes = o.outBit == 1 ? 1 : 3;
     for (int32_t p = 0; p < inks.list.count; ++p) {
-      separation.tables[p] = MakeTable(256, sizes, [&](uint32_t l, uint32_t k) {
-        return sizes == 1 ? 16 * l : (k == 0 ? 8 * l : 4 * l);
-      }, pool);
+      separation.tables[p] = MakeTable(
+          256, sizes,
+          [&](uint32_t l, uint32_t k) { return sizes == 1 ? 16 * l : (k == 0 ? 8 * l : 4 * l); },
+          pool);
     }
     dotSet.separation = &separation;
     dotSet.curves = BuildInkCurves(separation, InkCurveSources{}, inks.get(), pool);
@@ -222,9 +224,7 @@ struct StageRig {
   StageRig& operator=(const StageRig&) = delete;
 
   // Screen set s uses one matrix for every plane.
-  void AddScreenSet(TestMatrix matrix) {
-    matrices.push_back(std::move(matrix));
-  }
+  void AddScreenSet(TestMatrix matrix) { matrices.push_back(std::move(matrix)); }
   // Binds the screen sets and the dot set; call after the last AddScreenSet.
   bool Bind(MemoryPool* pool) {
     screens.setCount = static_cast<uint32_t>(matrices.size());

@@ -51,8 +51,10 @@ TEST_F(StageTest, FiveLevelOutputNeedsScreeningOfEightBitColour) {
 }
 
 TEST_F(StageTest, RowLengthRoundsUpToWholeBytesOfEightDots) {
-  for (const auto& [width, length, bytes1, bytes2] :
-       {std::array<uint32_t, 4>{1, 8, 1, 2}, {16, 16, 2, 4}, {17, 24, 3, 6}, {1000, 1000, 125, 250}}) {
+  for (const auto& [width, length, bytes1, bytes2] : {std::array<uint32_t, 4>{1, 8, 1, 2},
+                                                      {16, 16, 2, 4},
+                                                      {17, 24, 3, 6},
+                                                      {1000, 1000, 125, 250}}) {
     const HalftoneStageHolder* one = Holder(Output(3, 1), 1, static_cast<int32_t>(width));
     const HalftoneStageHolder* two = Holder(Output(3, 2), 1, static_cast<int32_t>(width));
     ASSERT_NE(one, nullptr);

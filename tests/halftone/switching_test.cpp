@@ -184,7 +184,8 @@ TEST_F(SwitchingTest, PageRestartsTheNoiseOfEveryDiffusedPlane) {
   stage_.diffusion[1] = &plane;
   HalftoneStageHolder holder{kHalftoneHolderKind, &stage_, 1, 8};
   ASSERT_EQ(ResetPlaneNoiseForPage(&holder, &random), 0u);
-  EXPECT_EQ(std::vector<int32_t>(plane.rows->row[0], plane.rows->row[0] + plane.rows->cells), line0);
+  EXPECT_EQ(std::vector<int32_t>(plane.rows->row[0], plane.rows->row[0] + plane.rows->cells),
+            line0);
   EXPECT_EQ(plane.lastLine, 41);
   EXPECT_EQ(ResetPlaneNoiseForPage(nullptr, &random), 1u);
 }

@@ -51,7 +51,8 @@ TEST(CurveShapes, TheMidtoneShapeOfAShapedCurveStaysMonotone) {
       ShapeCurveByStrength(curve.data(), tone);
       ShapeCurveMidtone(curve.data(), midtone);
       for (size_t i = 1; i < 256; ++i) {
-        ASSERT_GE(curve[i], curve[i - 1]) << "tone " << tone << ", mid-tone " << midtone << " at " << i;
+        ASSERT_GE(curve[i], curve[i - 1])
+            << "tone " << tone << ", mid-tone " << midtone << " at " << i;
       }
     }
   }
@@ -60,9 +61,16 @@ TEST(CurveShapes, TheMidtoneShapeOfAShapedCurveStaysMonotone) {
 TEST(CurveShapes, LogarithmsAreSumsOverPrimeFactors) {
   const struct {
     uint32_t n, log;
-  } cases[] = {{1, 0},       {2, 3466},  {3, 5493},          {12, 2 * 3466 + 5493}, {509, 31162},
-               {29, 16836},  {527, 14166 + 17170} /* 17 x 31 */, {512, 9 * 3466},
-               {1018, 3466 + 31162}, {521, 0} /* a prime beyond 509 */};
+  } cases[] = {{1, 0},
+               {2, 3466},
+               {3, 5493},
+               {12, 2 * 3466 + 5493},
+               {509, 31162},
+               {29, 16836},
+               {527, 14166 + 17170} /* 17 x 31 */,
+               {512, 9 * 3466},
+               {1018, 3466 + 31162},
+               {521, 0} /* a prime beyond 509 */};
   for (const auto& c : cases) EXPECT_EQ(IntegerLogByPrimes(c.n), c.log) << c.n;
 }
 
@@ -89,10 +97,13 @@ TEST(CurveShapes, AGammaChangeKeepsTheEndsAndTheOrder) {
     ShiftChannelCurves(curves, offsets, target, table);
     EXPECT_EQ(curves[0][0], 0);
     EXPECT_EQ(curves[0][255], 255);
-    for (int i = 1; i < 256; ++i) ASSERT_GE(curves[0][i], curves[0][i - 1]) << target << "/" << table << " at " << i;
+    for (int i = 1; i < 256; ++i)
+      ASSERT_GE(curves[0][i], curves[0][i - 1]) << target << "/" << table << " at " << i;
   }
   int32_t brighter[3][256], darker[3][256];
-  for (int32_t i = 0; i < 256; ++i) brighter[0][i] = brighter[1][i] = brighter[2][i] = darker[0][i] = darker[1][i] = darker[2][i] = i;
+  for (int32_t i = 0; i < 256; ++i)
+    brighter[0][i] = brighter[1][i] = brighter[2][i] = darker[0][i] = darker[1][i] = darker[2][i] =
+        i;
   const int32_t none[3] = {0, 0, 0};
   ShiftChannelCurves(brighter, none, 50, 100);
   ShiftChannelCurves(darker, none, 200, 100);
@@ -133,7 +144,8 @@ class AdjustmentTest : public testing::TablesTest {
     const auto g = static_cast<uint32_t>(levels.size());
     grid.entries = NewArray<uint8_t>(pool_, uint64_t{planes} * g * g * g);
     grid.gridPoints = g;
-    for (uint32_t i = 0; i < kMaxSourcePoints; ++i) grid.nodeLevels[i] = i < g ? levels[i] : kNoNodeLevel;
+    for (uint32_t i = 0; i < kMaxSourcePoints; ++i)
+      grid.nodeLevels[i] = i < g ? levels[i] : kNoNodeLevel;
     grid.planes = planes;
     grid.inputs = 3;
     grid.gamma = 100;
@@ -143,7 +155,8 @@ class AdjustmentTest : public testing::TablesTest {
     for (uint32_t i0 = 0; i0 < g; ++i0)
       for (uint32_t i1 = 0; i1 < g; ++i1)
         for (uint32_t i2 = 0; i2 < g; ++i2)
-          for (uint32_t j = 0; j < planes; ++j) *at++ = value(levels[i0], levels[i1], levels[i2], j);
+          for (uint32_t j = 0; j < planes; ++j)
+            *at++ = value(levels[i0], levels[i1], levels[i2], j);
     return grid;
   }
   static std::vector<uint8_t> Entries(const SourceGrid& grid) {
@@ -176,9 +189,10 @@ TEST_F(AdjustmentTest, NeutralAdjustmentsChangeNothing) {
 
 TEST_F(AdjustmentTest, SaturationMovesTheOtherChannelsAwayFromTheLowest) {
   // A grid linear in its inputs shows the moved coordinates themselves.
-  SourceGrid grid = Grid({0, 40, 120, 200, 255}, 3, [](uint32_t x, uint32_t y, uint32_t z, uint32_t j) {
-    return static_cast<uint8_t>(j == 0 ? x : j == 1 ? y : z);
-  });
+  SourceGrid grid =
+      Grid({0, 40, 120, 200, 255}, 3, [](uint32_t x, uint32_t y, uint32_t z, uint32_t j) {
+        return static_cast<uint8_t>(j == 0 ? x : j == 1 ? y : z);
+      });
   const int32_t words[7] = {-1, 0, 0, 50, 0, 0, 0};
   ASSERT_EQ(ApplyColorAdjustment(&grid, nullptr, words, 0, pool_), 0u);
   const auto node = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
@@ -216,7 +230,9 @@ TEST_F(AdjustmentTest, TheDutyFactorScalesInkOrNodeLevels) {
   record.factor = 512;
   for (int32_t& w : record.reserved) w = -1;
 
-  SourceGrid three = Grid({0, 255}, 1, [](uint32_t x, uint32_t, uint32_t, uint32_t) { return static_cast<uint8_t>(x); });
+  SourceGrid three = Grid({0, 255}, 1, [](uint32_t x, uint32_t, uint32_t, uint32_t) {
+    return static_cast<uint8_t>(x);
+  });
   ASSERT_EQ(ApplyDutyFactor(&three, nullptr, &record), 0u);
   EXPECT_EQ(three.entries[7], 128) << "(255 x 512 + 512) >> 10";
   EXPECT_EQ(three.dutyFactor, 1024u);

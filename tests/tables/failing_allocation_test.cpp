@@ -69,9 +69,11 @@ TEST(FailingAllocations, LeaveNoBlockBehindInTableBuilds) {
   record.colourAdjust[2] = 20;
   OutputFormat output{};
   output.inkSet = 2;
-  FailEachAllocation(table, 2, [&](const ColorTableRecord* colour, const InkSetRecord* inks, MemoryPool* pool) {
-    return CreateConverterHandle(colour, 3, 64, 1, &output, &record, "DUTY_FACTOR_MODE", 0, inks, pool) != nullptr;
-  });
+  FailEachAllocation(
+      table, 2, [&](const ColorTableRecord* colour, const InkSetRecord* inks, MemoryPool* pool) {
+        return CreateConverterHandle(colour, 3, 64, 1, &output, &record, "DUTY_FACTOR_MODE", 0,
+                                     inks, pool) != nullptr;
+      });
 }
 
 }  // namespace
@@ -81,15 +83,18 @@ namespace zav {
 namespace {
 
 TEST(FailingAllocations, LeaveNoBlockBehindInFourInputAndLevelTables) {
-  const std::vector<uint8_t> four = host::WriteColourTable(testing::SimpleTable(4, {1, 2, 3, 0}, 3));
+  const std::vector<uint8_t> four =
+      host::WriteColourTable(testing::SimpleTable(4, {1, 2, 3, 0}, 3));
   ParameterRecord record{};
   record.colourGamma = -1;
   record.levelAdjust[2] = 200;
   OutputFormat output{};
   output.inkSet = 1;
-  FailEachAllocation(four, 1, [&](const ColorTableRecord* colour, const InkSetRecord* inks, MemoryPool* pool) {
-    return CreateConverterHandle(colour, 4, 32, 1, &output, &record, "DUTY_FACTOR_MODE", 0, inks, pool) != nullptr;
-  });
+  FailEachAllocation(
+      four, 1, [&](const ColorTableRecord* colour, const InkSetRecord* inks, MemoryPool* pool) {
+        return CreateConverterHandle(colour, 4, 32, 1, &output, &record, "DUTY_FACTOR_MODE", 0,
+                                     inks, pool) != nullptr;
+      });
 
   host::ColourTableSpec levels;
   host::AbwpSpec abwp;
@@ -101,9 +106,11 @@ TEST(FailingAllocations, LeaveNoBlockBehindInFourInputAndLevelTables) {
   levels.inkd = host::InkdSpec{{{20, 200}}};
   record.levelAdjust[0] = 30;  // a colour balance
   const std::vector<uint8_t> grey = host::WriteColourTable(levels);
-  FailEachAllocation(grey, 1, [&](const ColorTableRecord* colour, const InkSetRecord* inks, MemoryPool* pool) {
-    return CreateConverterHandle(colour, 17, 256, 1, &output, &record, "DUTY_FACTOR_MODE", 0, inks, pool) != nullptr;
-  });
+  FailEachAllocation(
+      grey, 1, [&](const ColorTableRecord* colour, const InkSetRecord* inks, MemoryPool* pool) {
+        return CreateConverterHandle(colour, 17, 256, 1, &output, &record, "DUTY_FACTOR_MODE", 0,
+                                     inks, pool) != nullptr;
+      });
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ TEST(GainCurve, EveryPairThatExistsGivesMonotoneCurves) {
   for (const auto& pair : pairs) {
     Curves c;
     ASSERT_EQ(BuildGainCurve(c.gain, pair.p0, pair.p255), 0u) << pair.p0 << ", " << pair.p255;
-    ASSERT_EQ(BuildInverseGainCurve(c.inverse, pair.p0, pair.p255), 0u) << pair.p0 << ", " << pair.p255;
+    ASSERT_EQ(BuildInverseGainCurve(c.inverse, pair.p0, pair.p255), 0u)
+        << pair.p0 << ", " << pair.p255;
     for (int i = 1; i < kGainEntries; ++i) {
       EXPECT_GE(c.gain[i], c.gain[i - 1]) << pair.p0 << ", " << pair.p255 << " at " << i;
       EXPECT_GE(c.inverse[i], c.inverse[i - 1]) << pair.p0 << ", " << pair.p255 << " at " << i;
@@ -43,9 +44,7 @@ TEST(GainCurve, EveryPairThatExistsGivesMonotoneCurves) {
 
 TEST(GainCurve, PairsWithoutACurveAreRefused) {
   // (0, x): the divisor is 0 at level 0; (x, 0): it is 0 at level 255.
-  const struct {
-    int32_t p0, p255;
-  } pairs[] = {{0, 255}, {100, 0}, {-100, 100}, {100, -5}};
+  const struct { int32_t p0, p255; } pairs[] = {{0, 255}, {100, 0}, {-100, 100}, {100, -5}};
   for (const auto& pair : pairs) {
     Curves c;
     const bool built = BuildGainCurve(c.gain, pair.p0, pair.p255) == 0 &&

@@ -52,7 +52,8 @@ class LevelTableTest : public testing::TablesTest {
     return BuildLevelTable(record, 1, 256, 7, words.w, Inks(inkSet), pool_);
   }
   static std::vector<uint32_t> Row(const LevelTable& t, uint32_t level) {
-    return std::vector<uint32_t>(t.entries + level * t.inkCount, t.entries + (level + 1) * t.inkCount);
+    return std::vector<uint32_t>(t.entries + level * t.inkCount,
+                                 t.entries + (level + 1) * t.inkCount);
   }
 };
 
@@ -60,7 +61,8 @@ std::vector<std::vector<uint16_t>> Ramp(uint32_t levels, uint32_t step) {
   std::vector<std::vector<uint16_t>> rows;
   for (uint32_t k = 0; k < levels; ++k) {
     const auto v = static_cast<uint16_t>(k * step);
-    rows.push_back({v, static_cast<uint16_t>(v / 2), static_cast<uint16_t>(v / 3), static_cast<uint16_t>(v / 4)});
+    rows.push_back({v, static_cast<uint16_t>(v / 2), static_cast<uint16_t>(v / 3),
+                    static_cast<uint16_t>(v / 4)});
   }
   return rows;
 }
@@ -72,7 +74,8 @@ TEST_F(LevelTableTest, NeutralWordsWithoutAnInkLimitChangeNothing) {
   ASSERT_EQ(table->levelCount, 256u);
   ASSERT_EQ(table->inkCount, 4u);
   for (uint32_t k = 0; k < 256; ++k) {
-    EXPECT_EQ(Row(*table, k), std::vector<uint32_t>(rows[k].begin(), rows[k].end())) << "level " << k;
+    EXPECT_EQ(Row(*table, k), std::vector<uint32_t>(rows[k].begin(), rows[k].end()))
+        << "level " << k;
   }
 }
 
@@ -130,10 +133,14 @@ TEST_F(LevelTableTest, RefusesWordsOutsideTheirRanges) {
     int word;
     int32_t value;
     bool built;
-  } cases[] = {{"balance on the circle", -1, 0, true}, {"balance beyond the circle", 0, 60, false},
-               {"balance x 76", 0, 76, false},        {"gamma -1", 2, -1, false},
-               {"contrast 26", 3, 26, false},         {"highlight -26", 6, -26, false},
-               {"lift 1", 7, 1, false},               {"lift -50", 7, -50, true},
+  } cases[] = {{"balance on the circle", -1, 0, true},
+               {"balance beyond the circle", 0, 60, false},
+               {"balance x 76", 0, 76, false},
+               {"gamma -1", 2, -1, false},
+               {"contrast 26", 3, 26, false},
+               {"highlight -26", 6, -26, false},
+               {"lift 1", 7, 1, false},
+               {"lift -50", 7, -50, true},
                {"density 2", 8, 2, false}};
   for (const auto& c : cases) {
     Words words;

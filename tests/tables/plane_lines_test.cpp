@@ -43,12 +43,13 @@ TEST_F(PlaneLines, RefusesWhatCannotBeLaidOut) {
   const struct {
     const char* why;
     int32_t planes, width, sampleBytes, attributes;
-  } cases[] = {{"no width", 4, 0, 1, 0},          {"no planes", 0, 8, 1, 0},
-               {"thirteen planes", 13, 8, 1, 0},  {"3-byte samples", 4, 8, 3, 0},
-               {"no sample size", 4, 8, 0, 0},    {"attribute flag 2", 4, 8, 1, 2}};
+  } cases[] = {{"no width", 4, 0, 1, 0},         {"no planes", 0, 8, 1, 0},
+               {"thirteen planes", 13, 8, 1, 0}, {"3-byte samples", 4, 8, 3, 0},
+               {"no sample size", 4, 8, 0, 0},   {"attribute flag 2", 4, 8, 1, 2}};
   for (const auto& c : cases) {
-    EXPECT_EQ(CreatePlaneLineSet(c.planes, c.width, c.sampleBytes, c.attributes, nullptr, -1, pool_),
-              nullptr)
+    EXPECT_EQ(
+        CreatePlaneLineSet(c.planes, c.width, c.sampleBytes, c.attributes, nullptr, -1, pool_),
+        nullptr)
         << c.why;
   }
 }

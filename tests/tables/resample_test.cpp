@@ -24,8 +24,10 @@ TEST(Tetrahedron, OrdersTheFractionsWithTiesToTheEarlierAxis) {
   };
   for (const auto& t : cases) {
     const Tetrahedron got = SelectTetrahedron(t.fa, t.fb, t.fc, a, b, c);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(got.w[i], t.expected.w[i]) << t.fa << " " << t.fb << " " << t.fc;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(got.o[i], t.expected.o[i]) << t.fa << " " << t.fb << " " << t.fc;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(got.w[i], t.expected.w[i]) << t.fa << " " << t.fb << " " << t.fc;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(got.o[i], t.expected.o[i]) << t.fa << " " << t.fb << " " << t.fc;
   }
 }
 
@@ -72,7 +74,8 @@ TEST(AxisCurve, EndsOnTheLastNode) {
 TEST(IntegerSquareRoot, TakesTheFloor) {
   const struct {
     uint32_t n, root;
-  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {15, 3}, {16, 4}, {4 * 1785 * 1785, 3570}, {0xFFFFFFFF, 65535}};
+  } cases[] = {
+      {0, 0}, {1, 1}, {2, 1}, {15, 3}, {16, 4}, {4 * 1785 * 1785, 3570}, {0xFFFFFFFF, 65535}};
   for (const auto& c : cases) EXPECT_EQ(IntegerSquareRoot(c.n), c.root) << c.n;
 }
 

@@ -59,7 +59,8 @@ class TableSetTest : public testing::TablesTest {
   }
 
   // Node index of a three-input 64-point grid, and the byte of plane p there.
-  static uint32_t PlaneAt(const SeparationTableSet& set, uint32_t planes, uint64_t node, uint32_t p) {
+  static uint32_t PlaneAt(const SeparationTableSet& set, uint32_t planes, uint64_t node,
+                          uint32_t p) {
     return PlaneByte(set.grid + node * NodeWords(planes), p);
   }
 
@@ -145,8 +146,10 @@ struct Reference4 {
   // Sums in 64 bits, so that gain pairs below 100 % do not wrap.
   uint64_t Sum(uint64_t origin, const Tetrahedron& t, uint32_t j) const {
     const uint32_t* G = set.gain;
-    return uint64_t{G[grid[origin + j]]} * t.w[0] + uint64_t{G[grid[origin + t.o[0] + j]]} * t.w[1] +
-           uint64_t{G[grid[origin + t.o[1] + j]]} * t.w[2] + uint64_t{G[grid[origin + t.o[2] + j]]} * t.w[3];
+    return uint64_t{G[grid[origin + j]]} * t.w[0] +
+           uint64_t{G[grid[origin + t.o[0] + j]]} * t.w[1] +
+           uint64_t{G[grid[origin + t.o[1] + j]]} * t.w[2] +
+           uint64_t{G[grid[origin + t.o[2] + j]]} * t.w[3];
   }
   void Node(uint32_t out[12], const int32_t in[4]) const {
     uint32_t x[4];
@@ -161,12 +164,13 @@ struct Reference4 {
     }
     const Cell a = CellOf(x[0]), b = CellOf(x[1]), c = CellOf(x[2]), d = CellOf(x[3]);
     const uint64_t origin = (((uint64_t{a.node} * g + b.node) * g + c.node) * g + d.node) * k;
-    const Tetrahedron t = SelectTetrahedron(a.fraction, b.fraction, c.fraction, k * g * g * g,
-                                            k * g * g, k * g);
+    const Tetrahedron t =
+        SelectTetrahedron(a.fraction, b.fraction, c.fraction, k * g * g * g, k * g * g, k * g);
     for (uint32_t j = 0; j < k; ++j) {
       const uint64_t T0 = Sum(origin, t, j), T1 = Sum(origin + k, t, j);
       const uint64_t v = T1 * d.fraction + T0 * (128 - d.fraction);
-      const uint64_t amount = (v >> 14) > 65535 ? 65535 : v >> 14;  // the look-up stays on the curve
+      const uint64_t amount =
+          (v >> 14) > 65535 ? 65535 : v >> 14;  // the look-up stays on the curve
       const auto i = static_cast<uint32_t>(amount >> 8), f = static_cast<uint32_t>(amount & 255);
       const uint32_t* I = set.inverseGain;
       out[j] = (((I[i + 1] - I[i]) * f >> 8) + I[i] + 16) >> 5;
@@ -182,8 +186,9 @@ struct Reference4 {
   }
 };
 
-class FourInputResampling : public TableSetTest,
-                            public ::testing::WithParamInterface<std::pair<host::GainPairSpec, int32_t>> {};
+class FourInputResampling
+    : public TableSetTest,
+      public ::testing::WithParamInterface<std::pair<host::GainPairSpec, int32_t>> {};
 
 TEST_P(FourInputResampling, EqualsTheNodeByNodeFormula) {
   const auto [pair, duty] = GetParam();
@@ -209,7 +214,8 @@ TEST_P(FourInputResampling, EqualsTheNodeByNodeFormula) {
           uint32_t expected[12];
           reference.Node(expected, in);
           for (uint32_t p = 0; p < 6; ++p) {
-            ASSERT_EQ(PlaneAt(set, 6, node, p), expected[p]) << i0 << " " << i1 << " " << i2 << " " << i3;
+            ASSERT_EQ(PlaneAt(set, 6, node, p), expected[p])
+                << i0 << " " << i1 << " " << i2 << " " << i3;
           }
         }
 }
@@ -249,16 +255,21 @@ TEST_P(ThreeInputResampling, EqualsTheNodeByNodeFormula) {
         const Tetrahedron t = SelectTetrahedron(fa, fb, fc, k * g * g, k * g, k);
         for (uint32_t j = 0; j < k; ++j) {
           const uint32_t* G = set.gain;
-          const uint64_t v = (uint64_t{G[grid[origin + j]]} * t.w[0] + uint64_t{G[grid[origin + t.o[0] + j]]} * t.w[1] +
-                              uint64_t{G[grid[origin + t.o[1] + j]]} * t.w[2] + uint64_t{G[grid[origin + t.o[2] + j]]} * t.w[3]) >> 7;
+          const uint64_t v = (uint64_t{G[grid[origin + j]]} * t.w[0] +
+                              uint64_t{G[grid[origin + t.o[0] + j]]} * t.w[1] +
+                              uint64_t{G[grid[origin + t.o[1] + j]]} * t.w[2] +
+                              uint64_t{G[grid[origin + t.o[2] + j]]} * t.w[3]) >>
+                             7;
           const auto amount = static_cast<uint32_t>(v > 65535 ? 65535 : v);
-          ASSERT_EQ(PlaneAt(set, k, node, j), LookUpInverseGain(set.inverseGain, amount)) << i0 << " " << i1 << " " << i2;
+          ASSERT_EQ(PlaneAt(set, k, node, j), LookUpInverseGain(set.inverseGain, amount))
+              << i0 << " " << i1 << " " << i2;
         }
       }
 }
 
 INSTANTIATE_TEST_SUITE_P(GainPairs, ThreeInputResampling,
-                         ::testing::Values(host::GainPairSpec{300, 100}, host::GainPairSpec{100, 50}));
+                         ::testing::Values(host::GainPairSpec{300, 100},
+                                           host::GainPairSpec{100, 50}));
 
 TEST_F(TableSetTest, PlanesBeyondTheOrderListReadZeroInNodesAsWideAsTheInkList) {
   // Ink set 26 separates four inks but its ink list has five planes.
@@ -286,7 +297,8 @@ TEST_F(TableSetTest, TheWhiteNodeClearsInk10UnderVariantsThreeAndFive) {
   const struct {
     uint32_t variant;
     uint32_t whiteInk10, otherInk10, whitePlane0;
-  } cases[] = {{0, 200, 200, 200}, {3, 0, 200, 200}, {4, 200, 200, 0}, {5, 0, 200, 0}, {2, 0, 0, 200}};
+  } cases[] = {
+      {0, 200, 200, 200}, {3, 0, 200, 200}, {4, 200, 200, 0}, {5, 0, 200, 0}, {2, 0, 0, 200}};
   for (const auto& c : cases) {
     ConverterHandle* handle = Build(record, 4, 7, c.variant);
     ASSERT_NE(handle, nullptr) << "variant " << c.variant;
@@ -313,7 +325,8 @@ TEST_F(TableSetTest, TheNeutralAxisIsTheGreyAxisResampled) {
   egry.inkCodes = {1, 2, 3};
   egry.nodeList = AsBytes(levels);
   for (uint32_t i = 0; i < 64; ++i) {
-    for (int16_t j = 0; j < 3; ++j) egry.values.push_back(static_cast<int16_t>((i * 3 + j * 50) % 256));
+    for (int16_t j = 0; j < 3; ++j)
+      egry.values.push_back(static_cast<int16_t>((i * 3 + j * 50) % 256));
   }
   description.egry = egry;
   ConverterHandle* handle = Build(description, 3, 2);
@@ -348,7 +361,8 @@ TEST_F(TableSetTest, GreyAxisRowsBetweenTwoLevelsAreReadInTheLinearSpace) {
     for (uint32_t j = 0; j < 7; ++j) {
       const uint32_t expected = i == 63 && j == 6 ? 0 : levels[i];
       EXPECT_EQ(set.greyAxis[i * 8 + j], expected) << "row " << i << ", plane " << j;
-      EXPECT_EQ(PlaneAt(set, 7, (i * 64 + i) * 64 + i, j), expected) << "node " << i << ", plane " << j;
+      EXPECT_EQ(PlaneAt(set, 7, (i * 64 + i) * 64 + i, j), expected)
+          << "node " << i << ", plane " << j;
     }
   }
 }
@@ -500,15 +514,17 @@ TEST_F(TableSetTest, ADutyScaledByteTableIsACopyScaledByTheFactor) {
   ParameterRecord duty = NeutralRecord();
   SetDutyFactor(duty, 2048);
   const auto* words = reinterpret_cast<const DutyFactorRecord*>(duty.planeValues);
-  const ByteTable* doubled = CopyDutyScaledTable(&source, 2, words, "DUTY_FACTOR_MODE", inks_, pool_);
+  const ByteTable* doubled =
+      CopyDutyScaledTable(&source, 2, words, "DUTY_FACTOR_MODE", inks_, pool_);
   ASSERT_NE(doubled, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(doubled->bytes, doubled->bytes + 6),
             (std::vector<uint8_t>{0, 2, 200, 254, 255, 255}));
   EXPECT_NE(doubled->bytes, bytes);
 
   const ParameterRecord plain = NeutralRecord();  // plane factors: no record, the copy stands
-  const ByteTable* copy = CopyDutyScaledTable(
-      &source, 2, reinterpret_cast<const DutyFactorRecord*>(plain.planeValues), "DUTY_FACTOR_MODE", inks_, pool_);
+  const ByteTable* copy =
+      CopyDutyScaledTable(&source, 2, reinterpret_cast<const DutyFactorRecord*>(plain.planeValues),
+                          "DUTY_FACTOR_MODE", inks_, pool_);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->bytes[2], 100);
 
@@ -521,8 +537,10 @@ TEST_F(TableSetTest, ADutyScaledByteTableIsACopyScaledByTheFactor) {
 // ---- The direct ink table ------------------------------------------------------------------
 
 std::vector<uint8_t> DirectBlock(uint8_t planes, uint16_t entries, uint8_t first = 1) {
-  std::vector<uint8_t> block = {planes, 0, static_cast<uint8_t>(entries), static_cast<uint8_t>(entries >> 8)};
-  for (uint32_t i = 0; i < uint32_t{entries} * planes; ++i) block.push_back(static_cast<uint8_t>(first + i));
+  std::vector<uint8_t> block = {planes, 0, static_cast<uint8_t>(entries),
+                                static_cast<uint8_t>(entries >> 8)};
+  for (uint32_t i = 0; i < uint32_t{entries} * planes; ++i)
+    block.push_back(static_cast<uint8_t>(first + i));
   return block;
 }
 
@@ -535,7 +553,8 @@ TEST_F(DirectInkTableTest, EntriesBeyondTheBlockAreZero) {
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->wordsPerEntry, 2u);
   for (uint32_t e = 0; e < 3; ++e) {
-    for (uint32_t p = 0; p < 6; ++p) EXPECT_EQ(PlaneByte(DirectEntry(*table, e), p), block[4 + e * 6 + p]);
+    for (uint32_t p = 0; p < 6; ++p)
+      EXPECT_EQ(PlaneByte(DirectEntry(*table, e), p), block[4 + e * 6 + p]);
   }
   for (uint32_t e = 3; e < 256; ++e) {
     EXPECT_EQ(DirectEntry(*table, e)[0] | DirectEntry(*table, e)[1], 0u) << "entry " << e;
@@ -548,7 +567,8 @@ TEST_F(DirectInkTableTest, VariantsZeroTheInk10PlaneOrTheOthers) {
   const struct {
     uint32_t variant;
     bool ink10Kept, othersKept;
-  } cases[] = {{0, true, true}, {1, true, true}, {2, false, true}, {3, true, true}, {4, true, false}, {5, true, false}};
+  } cases[] = {{0, true, true}, {1, true, true},  {2, false, true},
+               {3, true, true}, {4, true, false}, {5, true, false}};
   for (const auto& c : cases) {
     const DirectInkTable* table = BuildDirectInkTable(block.data(), c.variant, inks, pool_);
     ASSERT_NE(table, nullptr);

@@ -38,7 +38,8 @@ class TablesTest : public ::testing::Test {
 
   // The order list's ink ids as colour-table ink codes.
   static std::vector<uint8_t> OrderCodes(const InkSetRecord* inks) {
-    return std::vector<uint8_t>(inks->orderList->ids, inks->orderList->ids + inks->orderList->count);
+    return std::vector<uint8_t>(inks->orderList->ids,
+                                inks->orderList->ids + inks->orderList->count);
   }
 
   const ColorTableRecord* Load(const host::ColourTableSpec& description) {
