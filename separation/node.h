@@ -16,9 +16,9 @@ struct Node {
 
 // The node of W words at words.
 template <int W>
-[[gnu::always_inline]] constexpr Node<W> LoadNode(const uint32_t* words) {
-  Node<W> node{};
-  for (int k = 0; k < W; ++k) node.w[k] = words[k];
+[[gnu::always_inline]] inline Node<W> LoadNode(const uint32_t* words) {
+  Node<W> node;
+  memcpy(node.w, words, sizeof node.w);  // one load where the words fit in a register
   return node;
 }
 
