@@ -68,7 +68,7 @@ class BlockBatch {
   // within limits[c] of the block before's in every channel c, and has its type. Blocks past
   // those Set in this batch hold what an earlier batch (or the zero start) left, and their
   // results are not read.
-  void Classify(const uint32_t (&limits)[C]) {
+  [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C]) {
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
       I16x8 uniform = SameTypes(at);
