@@ -134,8 +134,9 @@ class Smoother {
   // chance, so neither the comparison nor the choice branches.
   [[gnu::always_inline]] void Apply(NodeT& node, bool near, uint32_t addend) {
     const NodeT mean = MeanOfTwo(previous_, node, addend);
-    const uint32_t take = 0u - static_cast<uint32_t>(!empty_ && near);
-    for (int k = 0; k < Look::kWords; ++k) node.w[k] = (mean.w[k] & take) | (node.w[k] & ~take);
+    const uint64_t take = 0u - static_cast<uint64_t>(!empty_ && near);
+    for (int k = 0; k < Look::kWords; k += 2)
+      SetWordPair(node, k, (WordPair(mean, k) & take) | (WordPair(node, k) & ~take));
     previous_ = node;
     empty_ = false;
   }
