@@ -121,23 +121,23 @@ std::vector<uint8_t> CtcnBody(const CtcnSpec& c) {
 
 }  // namespace
 
-std::vector<ColourTableChunk> ColourTableChunks(const ColourTableSpec& spec) {
+std::vector<ColourTableChunk> ColourTableChunks(const ColourTableSpec& description) {
   std::vector<ColourTableChunk> chunks;
-  if (spec.clut) chunks.push_back({"clut", ClutBody(*spec.clut), ""});
-  if (spec.mlut) chunks.push_back({"mlut", MlutBody(*spec.mlut), ""});
-  if (spec.egry) chunks.push_back({"egry", EgryBody(*spec.egry), ""});
-  if (spec.cdbg) chunks.push_back({"cdbg", PairBody(*spec.cdbg), ""});
-  if (spec.mdbg) chunks.push_back({"mdbg", PairBody(*spec.mdbg), ""});
-  if (spec.gamma) {
+  if (description.clut) chunks.push_back({"clut", ClutBody(*description.clut), ""});
+  if (description.mlut) chunks.push_back({"mlut", MlutBody(*description.mlut), ""});
+  if (description.egry) chunks.push_back({"egry", EgryBody(*description.egry), ""});
+  if (description.cdbg) chunks.push_back({"cdbg", PairBody(*description.cdbg), ""});
+  if (description.mdbg) chunks.push_back({"mdbg", PairBody(*description.mdbg), ""});
+  if (description.gamma) {
     std::vector<uint8_t> body;
-    Put16(body, *spec.gamma);
+    Put16(body, *description.gamma);
     chunks.push_back({"gama", body, ""});
   }
-  if (spec.encd) chunks.push_back({"encd", {1, 2, 3}, ""});
-  if (spec.inkd) chunks.push_back({"inkd", InkdBody(*spec.inkd), ""});
-  if (spec.abwp) chunks.push_back({"abwp", AbwpBody(*spec.abwp), ""});
-  if (spec.ctcn) chunks.push_back({"ctcn", CtcnBody(*spec.ctcn), ""});
-  chunks.insert(chunks.end(), spec.extra.begin(), spec.extra.end());
+  if (description.encd) chunks.push_back({"encd", {1, 2, 3}, ""});
+  if (description.inkd) chunks.push_back({"inkd", InkdBody(*description.inkd), ""});
+  if (description.abwp) chunks.push_back({"abwp", AbwpBody(*description.abwp), ""});
+  if (description.ctcn) chunks.push_back({"ctcn", CtcnBody(*description.ctcn), ""});
+  chunks.insert(chunks.end(), description.extra.begin(), description.extra.end());
   return chunks;
 }
 
@@ -171,8 +171,8 @@ std::vector<uint8_t> WriteColourTableChunks(const std::string& version,
   return out;
 }
 
-std::vector<uint8_t> WriteColourTable(const ColourTableSpec& spec) {
-  return WriteColourTableChunks(spec.version, ColourTableChunks(spec));
+std::vector<uint8_t> WriteColourTable(const ColourTableSpec& description) {
+  return WriteColourTableChunks(description.version, ColourTableChunks(description));
 }
 
 uint32_t ChunkOffset(const std::vector<uint8_t>& table, const std::string& tag) {
@@ -217,7 +217,7 @@ std::vector<uint8_t> MakeGrid(
 
 ColourTableSpec SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& inkCodes,
                                   size_t nodes) {
-  ColourTableSpec spec;
+  ColourTableSpec description;
   ClutSpec clut;
   clut.inputs = inputs;
   clut.inkCodes = inkCodes;
@@ -226,23 +226,23 @@ ColourTableSpec SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& in
   clut.grid = MakeGrid(
       inputs, nodes, inkCodes.size(),
       [&](const std::array<size_t, 4>& index, size_t j) { return levels[index[j % inputs]]; });
-  spec.clut = clut;
-  spec.gamma = 100;
-  spec.cdbg = GainPairSpec{};
-  spec.mdbg = GainPairSpec{};
-  return spec;
+  description.clut = clut;
+  description.gamma = 100;
+  description.cdbg = GainPairSpec{};
+  description.mdbg = GainPairSpec{};
+  return description;
 }
 
-std::vector<uint8_t> WriteOldColourTable(const OldColourTableSpec& spec) {
+std::vector<uint8_t> WriteOldColourTable(const OldColourTableSpec& description) {
   std::vector<uint8_t> out(kOldGridSizesAt, 0);
   out[0] = 'W';
   out[1] = 'Q';
-  out[14] = static_cast<uint8_t>(spec.format14);
-  out[15] = static_cast<uint8_t>(spec.format15);
-  for (const auto& list : spec.nodeLists) Put8(out, static_cast<int>(list.size()));
-  Put8(out, spec.outputs);
-  for (const auto& list : spec.nodeLists) Append(out, list);
-  Append(out, spec.grid);
+  out[14] = static_cast<uint8_t>(description.format14);
+  out[15] = static_cast<uint8_t>(description.format15);
+  for (const auto& list : description.nodeLists) Put8(out, static_cast<int>(list.size()));
+  Put8(out, description.outputs);
+  for (const auto& list : description.nodeLists) Append(out, list);
+  Append(out, description.grid);
   return out;
 }
 

@@ -108,11 +108,11 @@ struct ColourTableSpec {
 };
 
 // The chunks of the description, in the order they are written.
-std::vector<ColourTableChunk> ColourTableChunks(const ColourTableSpec& spec);
+std::vector<ColourTableChunk> ColourTableChunks(const ColourTableSpec& description);
 // A chunked table of these chunks: header, directory in chunk order, chunks.
 std::vector<uint8_t> WriteColourTableChunks(const std::string& version,
                                             const std::vector<ColourTableChunk>& chunks);
-std::vector<uint8_t> WriteColourTable(const ColourTableSpec& spec);
+std::vector<uint8_t> WriteColourTable(const ColourTableSpec& description);
 
 // The offset of the first directory entry with this tag in a written chunked table, or 0.
 uint32_t ChunkOffset(const std::vector<uint8_t>& table, const std::string& tag);
@@ -139,6 +139,6 @@ struct OldColourTableSpec {
   uint8_t outputs = 1;
   std::vector<uint8_t> grid;  // product of the list sizes entries of outputs bytes
 };
-std::vector<uint8_t> WriteOldColourTable(const OldColourTableSpec& spec);
+std::vector<uint8_t> WriteOldColourTable(const OldColourTableSpec& description);
 
 }  // namespace zav::host

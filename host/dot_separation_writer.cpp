@@ -34,17 +34,17 @@ void PutSection(std::vector<uint8_t>& out, const DotSectionSpec& section) {
 
 }  // namespace
 
-WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& spec) {
+WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& description) {
   WrittenDotSeparation written;
   std::vector<uint8_t>& out = written.bytes;
   out.assign(kHeaderSize, 0);
   for (size_t i = 0; i < 4; ++i) out[4 + i] = kDotSeparationSignature[i];
-  Set32(out, 8, spec.version);
-  out[16] = static_cast<uint8_t>(spec.levels);
-  out[17] = static_cast<uint8_t>(spec.levels >> 8);
+  Set32(out, 8, description.version);
+  out[16] = static_cast<uint8_t>(description.levels);
+  out[17] = static_cast<uint8_t>(description.levels >> 8);
 
-  for (size_t c = 0; c < spec.channels.size(); ++c) {
-    const DotChannelSpec& channel = spec.channels[c];
+  for (size_t c = 0; c < description.channels.size(); ++c) {
+    const DotChannelSpec& channel = description.channels[c];
     const size_t sizes = channel.amounts.size();
     if (channel.stride < 2) throw std::invalid_argument("amount stride below 2");
     WrittenDotChannel at{};
@@ -59,11 +59,11 @@ WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& spec) {
     Put8(out, static_cast<int>(c));  // index of the value pair
     Put8(out, 0);
     const size_t table = out.size();
-    out.resize(table + sizes * spec.levels * channel.stride, 0);
+    out.resize(table + sizes * description.levels * channel.stride, 0);
     for (size_t j = 0; j < sizes; ++j) {
-      for (size_t level = 0; level < spec.levels; ++level) {
+      for (size_t level = 0; level < description.levels; ++level) {
         const uint16_t amount = level < channel.amounts[j].size() ? channel.amounts[j][level] : 0;
-        const size_t p = table + (spec.levels * j + level) * channel.stride;
+        const size_t p = table + (description.levels * j + level) * channel.stride;
         out[p] = static_cast<uint8_t>(amount);
         out[p + 1] = static_cast<uint8_t>(amount >> 8);
       }
@@ -91,8 +91,8 @@ WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& spec) {
   DotSectionSpec headers{3, 4, {}};
   DotSectionSpec shapes{1, 4, {}};
   DotSectionSpec pairs{2, 4, {}};
-  for (size_t c = 0; c < spec.channels.size(); ++c) {
-    Put8(channels.entries, spec.channels[c].inkId);
+  for (size_t c = 0; c < description.channels.size(); ++c) {
+    Put8(channels.entries, description.channels[c].inkId);
     Put32(channels.entries, written.channels[c].mark);
     Put32(headers.entries, written.channels[c].tableHeader);
     Put32(shapes.entries, written.channels[c].shape);
@@ -101,18 +101,19 @@ WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& spec) {
 
   written.sectionList = static_cast<uint32_t>(out.size());
   Set32(out, 12, written.sectionList);
-  const size_t sectionCount = spec.leadingSections.size() + 4 + spec.trailingSections.size();
+  const size_t sectionCount =
+      description.leadingSections.size() + 4 + description.trailingSections.size();
   Put8(out, static_cast<int>(sectionCount));
-  for (const DotSectionSpec& section : spec.leadingSections) PutSection(out, section);
+  for (const DotSectionSpec& section : description.leadingSections) PutSection(out, section);
   for (const DotSectionSpec* section : {&channels, &headers, &shapes, &pairs}) {
     PutSection(out, *section);
   }
-  for (const DotSectionSpec& section : spec.trailingSections) PutSection(out, section);
+  for (const DotSectionSpec& section : description.trailingSections) PutSection(out, section);
   return written;
 }
 
-std::vector<uint8_t> WriteDotSeparation(const DotSeparationSpec& spec) {
-  return WriteDotSeparationLayout(spec).bytes;
+std::vector<uint8_t> WriteDotSeparation(const DotSeparationSpec& description) {
+  return WriteDotSeparationLayout(description).bytes;
 }
 
 DotChannelSpec SimpleDotChannel(uint8_t inkId, size_t sizes, uint16_t levels) {

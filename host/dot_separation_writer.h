@@ -53,8 +53,8 @@ struct WrittenDotSeparation {
   std::vector<WrittenDotChannel> channels;
 };
 
-WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& spec);
-std::vector<uint8_t> WriteDotSeparation(const DotSeparationSpec& spec);
+WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& description);
+std::vector<uint8_t> WriteDotSeparation(const DotSeparationSpec& description);
 
 // A channel whose `sizes` dot sizes (ids 1, 2, 4, ...) share every level evenly; level L sums to
 // L x 16 sixteenths, at most 4080.

@@ -31,6 +31,6 @@ struct InkParamTableSpec {
   }
 };
 
-std::vector<uint8_t> WriteInkParamTable(const InkParamTableSpec& spec);
+std::vector<uint8_t> WriteInkParamTable(const InkParamTableSpec& description);
 
 }  // namespace zav::host

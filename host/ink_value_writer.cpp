@@ -34,30 +34,30 @@ void AppendTable(std::vector<uint8_t>& out, const InkValueTable& table, size_t w
 
 }  // namespace
 
-std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectorySpec& spec) {
-  const size_t width = spec.version == 3 ? 2 : 1;
+std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectorySpec& description) {
+  const size_t width = description.version == 3 ? 2 : 1;
   std::vector<uint8_t> out(28);
   out[0] = 'H';
   out[1] = 'L';
   out[2] = '<';
   out[3] = 'c';
-  out[8] = static_cast<uint8_t>(spec.version);
-  out[9] = static_cast<uint8_t>(static_cast<uint16_t>(spec.version) >> 8);
+  out[8] = static_cast<uint8_t>(description.version);
+  out[9] = static_cast<uint8_t>(static_cast<uint16_t>(description.version) >> 8);
 
   PutU32(out, 16, static_cast<uint32_t>(out.size()));
-  AppendNames(out, spec.microNames);
+  AppendNames(out, description.microNames);
   PutU32(out, 20, static_cast<uint32_t>(out.size()));
-  AppendNames(out, spec.inkSetNames);
+  AppendNames(out, description.inkSetNames);
 
   std::vector<size_t> tableAt;
-  for (const InkValueTable& table : spec.tables) {
+  for (const InkValueTable& table : description.tables) {
     tableAt.push_back(out.size());
     AppendTable(out, table, width);
   }
 
   PutU32(out, 24, static_cast<uint32_t>(out.size()));
-  out.push_back(static_cast<uint8_t>(spec.entries.size()));
-  for (const DirectoryEntry& entry : spec.entries) {
+  out.push_back(static_cast<uint8_t>(description.entries.size()));
+  for (const DirectoryEntry& entry : description.entries) {
     out.insert(out.end(), {entry.key1, entry.key2, entry.name1Value, entry.name2Value, 0, 0, 0, 0});
     const size_t offset = entry.table < tableAt.size() ? tableAt[entry.table] : 0;
     PutU32(out, out.size() - 4, static_cast<uint32_t>(offset));

@@ -41,6 +41,6 @@ struct InkValueDirectorySpec {
   std::vector<InkValueTable> tables;
 };
 
-std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectorySpec& spec);
+std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectorySpec& description);
 
 }  // namespace zav::host

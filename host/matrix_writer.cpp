@@ -24,61 +24,63 @@ void PutSignature(std::vector<uint8_t>& out, const uint8_t (&signature)[4]) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableSpec& spec) {
+std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableSpec& description) {
   std::vector<uint8_t> out;
   PutSignature(out, kMatrixIdTableSignature);
-  const size_t entries =
-      spec.entries ? *spec.entries : (spec.tables.empty() ? 0 : spec.tables.front().size());
-  Put8(out, spec.layout);
+  const size_t entries = description.entries
+                             ? *description.entries
+                             : (description.tables.empty() ? 0 : description.tables.front().size());
+  Put8(out, description.layout);
   Put8(out, static_cast<uint32_t>(entries));
-  Put8(out, spec.tableCount ? *spec.tableCount : static_cast<uint32_t>(spec.tables.size()));
+  Put8(out, description.tableCount ? *description.tableCount
+                                   : static_cast<uint32_t>(description.tables.size()));
   out.resize(16, 0);
-  if (spec.layout == 2) {
-    size_t at = 16 + 4 * spec.tables.size();
-    for (const auto& table : spec.tables) {
+  if (description.layout == 2) {
+    size_t at = 16 + 4 * description.tables.size();
+    for (const auto& table : description.tables) {
       Put32(out, static_cast<uint32_t>(at));
       at += 2 * table.size();
     }
   }
-  for (const auto& table : spec.tables) {
+  for (const auto& table : description.tables) {
     for (uint16_t id : table) Put16(out, id);
   }
   return out;
 }
 
-std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& spec) {
-  if (spec.samples.size() != size_t{spec.width} * spec.height) {
+std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& description) {
+  if (description.samples.size() != size_t{description.width} * description.height) {
     throw std::invalid_argument("width x height samples");
   }
   std::vector<uint8_t> out;
   PutSignature(out, kSampleMatrixSignature);
-  Put8(out, spec.formatBytes[0]);
-  Put8(out, spec.formatBytes[1]);
-  Put16(out, spec.samplesAt);
-  Put16(out, spec.width);
-  Put16(out, spec.height);
-  Put32(out, spec.fullScale);
+  Put8(out, description.formatBytes[0]);
+  Put8(out, description.formatBytes[1]);
+  Put16(out, description.samplesAt);
+  Put16(out, description.width);
+  Put16(out, description.height);
+  Put32(out, description.fullScale);
   Put16(out, 0);  // bytes 20-21
   const std::array<uint8_t, 2> format =
-      spec.sampleFormat
-          ? *spec.sampleFormat
-          : (spec.twelveBit ? std::array<uint8_t, 2>{1, 4} : std::array<uint8_t, 2>{2, 0});
+      description.sampleFormat
+          ? *description.sampleFormat
+          : (description.twelveBit ? std::array<uint8_t, 2>{1, 4} : std::array<uint8_t, 2>{2, 0});
   Put8(out, format[0]);
   Put8(out, format[1]);
-  Put16(out, spec.shift);
-  Put8(out, spec.shiftDirection);
-  Put8(out, spec.byte27);
-  out.resize(std::max<size_t>(out.size(), spec.samplesAt), 0);
+  Put16(out, description.shift);
+  Put8(out, description.shiftDirection);
+  Put8(out, description.byte27);
+  out.resize(std::max<size_t>(out.size(), description.samplesAt), 0);
 
-  if (!spec.twelveBit) {
-    for (uint16_t sample : spec.samples) Put16(out, sample);
+  if (!description.twelveBit) {
+    for (uint16_t sample : description.samples) Put16(out, sample);
     return out;
   }
   // Sample i is the u16 at byte 3i / 2, shifted right by 4 when i is odd, low 12 bits.
-  const size_t n = spec.samples.size();
+  const size_t n = description.samples.size();
   std::vector<uint8_t> packed((3 * n + 1) / 2, 0);
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t v = spec.samples[i] & 0xFFFu;
+    const uint32_t v = description.samples[i] & 0xFFFu;
     const size_t at = 3 * i / 2;
     if (i % 2 == 0) {
       packed[at] = static_cast<uint8_t>(v);
@@ -94,51 +96,52 @@ std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& spec) {
 
 SampleMatrixSpec SampleMatrix(uint16_t width, uint16_t height,
                               const std::function<uint16_t(uint32_t, uint32_t)>& value) {
-  SampleMatrixSpec spec;
-  spec.width = width;
-  spec.height = height;
+  SampleMatrixSpec description;
+  description.width = width;
+  description.height = height;
   for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) spec.samples.push_back(value(x, y));
+    for (uint32_t x = 0; x < width; ++x) description.samples.push_back(value(x, y));
   }
-  return spec;
+  return description;
 }
 
-std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& spec) {
+std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& description) {
   std::vector<uint8_t> out;
   PutSignature(out, kCellMatrixSignature);
-  const uint32_t cellArea = spec.cellWidth * spec.cellHeight;
-  const uint32_t cells =
-      spec.cellCount ? *spec.cellCount : (cellArea ? spec.width * spec.height / cellArea : 0);
-  Put32(out, spec.version);
-  Put32(out,
-        spec.tableAt ? *spec.tableAt : static_cast<uint32_t>(kCellHeaderSize) + spec.areaLength);
-  Put32(out, spec.entriesPerCell);
-  Put32(out, spec.cellWidth);
-  Put32(out, spec.cellHeight);
+  const uint32_t cellArea = description.cellWidth * description.cellHeight;
+  const uint32_t cells = description.cellCount
+                             ? *description.cellCount
+                             : (cellArea ? description.width * description.height / cellArea : 0);
+  Put32(out, description.version);
+  Put32(out, description.tableAt ? *description.tableAt
+                                 : static_cast<uint32_t>(kCellHeaderSize) + description.areaLength);
+  Put32(out, description.entriesPerCell);
+  Put32(out, description.cellWidth);
+  Put32(out, description.cellHeight);
   Put32(out, cells);
-  Put32(out, spec.width);
-  Put32(out, spec.height);
-  Put32(out, spec.fullScale);
+  Put32(out, description.width);
+  Put32(out, description.height);
+  Put32(out, description.fullScale);
   Put32(out, 0);  // 44
   Put32(out, 0);  // 48
-  Put32(out, spec.shiftX);
-  Put32(out, spec.shiftY);
-  Put32(out, spec.word60);
+  Put32(out, description.shiftX);
+  Put32(out, description.shiftY);
+  Put32(out, description.word60);
   Put32(out, 0);  // 64
-  Put32(out, spec.areaLength);
-  out.resize(kCellHeaderSize + spec.areaLength, 0);
-  for (uint16_t entry : spec.cells) Put16(out, entry);
+  Put32(out, description.areaLength);
+  out.resize(kCellHeaderSize + description.areaLength, 0);
+  for (uint16_t entry : description.cells) Put16(out, entry);
   return out;
 }
 
 CellMatrixSpec CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth, uint32_t cellHeight,
                           const std::function<uint16_t(uint32_t, uint32_t)>& value) {
-  CellMatrixSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.cellWidth = cellWidth;
-  spec.cellHeight = cellHeight;
-  spec.entriesPerCell = cellWidth * cellHeight;
+  CellMatrixSpec description;
+  description.width = width;
+  description.height = height;
+  description.cellWidth = cellWidth;
+  description.cellHeight = cellHeight;
+  description.entriesPerCell = cellWidth * cellHeight;
   const uint32_t columns = width / cellWidth;
   const uint32_t cells = columns * (height / cellHeight);
   for (uint32_t cell = 0; cell < cells; ++cell) {
@@ -157,18 +160,19 @@ CellMatrixSpec CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth, u
       entries[rank] = static_cast<uint16_t>(entries[rank] | thresholds[byRank[rank]]);
       entries[byRank[rank]] = static_cast<uint16_t>(entries[byRank[rank]] | rank << 12);
     }
-    spec.cells.insert(spec.cells.end(), entries.begin(), entries.end());
+    description.cells.insert(description.cells.end(), entries.begin(), entries.end());
   }
-  return spec;
+  return description;
 }
 
-std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordSpec& spec) {
+std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordSpec& description) {
   std::vector<uint8_t> out;
   PutSignature(out, kOffsetRecordSignature);
-  Put32(out, spec.version);
+  Put32(out, description.version);
   Put32(out, 20);
-  Put32(out, spec.entryCount ? *spec.entryCount : static_cast<uint32_t>(spec.entries.size()));
-  for (const auto& entry : spec.entries) out.insert(out.end(), entry.begin(), entry.end());
+  Put32(out, description.entryCount ? *description.entryCount
+                                    : static_cast<uint32_t>(description.entries.size()));
+  for (const auto& entry : description.entries) out.insert(out.end(), entry.begin(), entry.end());
   return out;
 }
 

@@ -23,7 +23,7 @@ struct MatrixIdTableSpec {
   std::optional<uint8_t> entries;     // override of the entries per table (else the first table's)
   std::optional<uint8_t> tableCount;  // override of the stored table count
 };
-std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableSpec& spec);
+std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableSpec& description);
 
 // Layout A: width x height samples, row by row.
 struct SampleMatrixSpec {
@@ -39,7 +39,7 @@ struct SampleMatrixSpec {
   std::optional<std::array<uint8_t, 2>> sampleFormat;  // bytes 22, 23; else (2, 0) or (1, 4)
   uint16_t samplesAt = 28;                             // 28 or more
 };
-std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& spec);
+std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& description);
 // A sample grid whose sample at (x, y) is value(x, y).
 SampleMatrixSpec SampleMatrix(uint16_t width, uint16_t height,
                               const std::function<uint16_t(uint32_t x, uint32_t y)>& value);
@@ -62,7 +62,7 @@ struct CellMatrixSpec {
   // cell count x entriesPerCell entries: rank link in the top 4 bits, threshold in the low 12.
   std::vector<uint16_t> cells;
 };
-std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& spec);
+std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& description);
 // A cell matrix whose sub-dot at (x, y) has the threshold value(x, y): entry k of a cell holds the
 // cell's k-th smallest threshold and, in its top bits, the rank of the sub-dot at position k.
 CellMatrixSpec CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth, uint32_t cellHeight,
@@ -75,6 +75,6 @@ struct OffsetRecordSpec {
   std::vector<std::array<uint8_t, 6>> entries;
   std::optional<uint32_t> entryCount;  // override of the stored count
 };
-std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordSpec& spec);
+std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordSpec& description);
 
 }  // namespace zav::host

@@ -51,22 +51,23 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string WriteModeTableText(const ModeTableSpec& spec) {
-  std::vector<std::string> lines = {"//" + spec.version, "print modes",
+std::string WriteModeTableText(const ModeTableSpec& description) {
+  std::vector<std::string> lines = {"//" + description.version, "print modes",
                                     Joined(kModeTableColumns, '\t')};
-  for (const ModeRow& row : spec.rows) lines.push_back(Joined(RowWords(row), '\t'));
+  for (const ModeRow& row : description.rows) lines.push_back(Joined(RowWords(row), '\t'));
   lines.push_back("//");
-  lines.push_back(Joined(spec.halftones, ' '));
-  std::vector<std::string> media = spec.media;
-  if (spec.mediaStart >= 1) media.insert(media.begin(), std::to_string(spec.mediaStart));
+  lines.push_back(Joined(description.halftones, ' '));
+  std::vector<std::string> media = description.media;
+  if (description.mediaStart >= 1)
+    media.insert(media.begin(), std::to_string(description.mediaStart));
   lines.push_back(Joined(media, ' '));
-  lines.push_back(Joined(spec.colourDocTypes, ' '));
-  lines.push_back(Joined(spec.monoDocTypes, ' '));
+  lines.push_back(Joined(description.colourDocTypes, ' '));
+  lines.push_back(Joined(description.monoDocTypes, ' '));
   return CrLfLines(lines);
 }
 
-std::vector<uint8_t> WriteModeTable(const ModeTableSpec& spec) {
-  const std::string text = WriteModeTableText(spec);
+std::vector<uint8_t> WriteModeTable(const ModeTableSpec& description) {
+  const std::string text = WriteModeTableText(description);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 

@@ -51,8 +51,8 @@ struct ModeTableSpec {
 };
 
 // The text with CR LF line ends, a 0 byte not included.
-std::string WriteModeTableText(const ModeTableSpec& spec);
-std::vector<uint8_t> WriteModeTable(const ModeTableSpec& spec);
+std::string WriteModeTableText(const ModeTableSpec& description);
+std::vector<uint8_t> WriteModeTable(const ModeTableSpec& description);
 
 // Joins lines with CR LF after each, for hand-made texts.
 std::string CrLfLines(const std::vector<std::string>& lines);

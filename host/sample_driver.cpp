@@ -197,17 +197,17 @@ std::vector<uint8_t> ColourTable(const SampleConfiguration& config) {
         }
         return inks[j];
       });
-  ColourTableSpec spec;
+  ColourTableSpec description;
   ClutSpec clut;
   clut.inputs = inputs;
   clut.inkCodes = order;
   clut.nodeList = nodeList;
   clut.grid = grid;
-  spec.clut = clut;
-  spec.gamma = 100;
-  spec.cdbg = GainPairSpec{kLinearGain, kLinearGain};
-  spec.mdbg = GainPairSpec{kLinearGain, kLinearGain};
-  return WriteColourTable(spec);
+  description.clut = clut;
+  description.gamma = 100;
+  description.cdbg = GainPairSpec{kLinearGain, kLinearGain};
+  description.mdbg = GainPairSpec{kLinearGain, kLinearGain};
+  return WriteColourTable(description);
 }
 
 // Piecewise-linear share of the paper of each dot size at tint t (0..1): small dots alone up to
@@ -229,8 +229,8 @@ std::array<double, 3> ThreeSizeShares(double t) {
 }
 
 std::vector<uint8_t> DotSizes(const SampleConfiguration& config) {
-  DotSeparationSpec spec;
-  spec.levels = kLevels;
+  DotSeparationSpec description;
+  description.levels = kLevels;
   const uint32_t sizes = config.bitsPerDot == 1 ? 1 : 3;
   for (const uint8_t ink : SampleInkOrder(config.inkSet)) {
     DotChannelSpec channel;
@@ -247,9 +247,9 @@ std::vector<uint8_t> DotSizes(const SampleConfiguration& config) {
       for (uint32_t k = 0; k < sizes; ++k)
         channel.amounts[k][level] = static_cast<uint16_t>(std::floor(shares[k] * kFullAmount));
     }
-    spec.channels.push_back(channel);
+    description.channels.push_back(channel);
   }
-  return WriteDotSeparation(spec);
+  return WriteDotSeparation(description);
 }
 
 std::vector<uint8_t> Matrix() {
@@ -262,28 +262,28 @@ std::vector<uint8_t> Matrix() {
 }
 
 std::vector<uint8_t> MatrixIds(size_t planes) {
-  MatrixIdTableSpec spec;
-  spec.tables = {std::vector<uint16_t>(planes, static_cast<uint16_t>(kMatrixId))};
-  return WriteMatrixIdTable(spec);
+  MatrixIdTableSpec description;
+  description.tables = {std::vector<uint16_t>(planes, static_cast<uint16_t>(kMatrixId))};
+  return WriteMatrixIdTable(description);
 }
 
 // Each processing position starts somewhere else in the tile, so no two inks share dot positions:
 // steps of 5/13 and 8/13 of the tile visit far-apart points.
 std::vector<uint8_t> Offsets(size_t planes) {
-  OffsetRecordSpec spec;
+  OffsetRecordSpec description;
   for (size_t p = 0; p < planes; ++p) {
-    spec.entries.push_back(
+    description.entries.push_back(
         {static_cast<uint8_t>(5 * p % 13), 13, 0, static_cast<uint8_t>(8 * p % 13), 13, 0});
   }
-  return WriteOffsetRecord(spec);
+  return WriteOffsetRecord(description);
 }
 
 std::vector<uint8_t> ModeTable(const SampleConfiguration& config) {
-  ModeTableSpec spec;
-  spec.halftones = kHalftoneNames;
-  spec.media = {kMedia};
-  spec.colourDocTypes = {kDocType};
-  spec.monoDocTypes = {kDocType};
+  ModeTableSpec description;
+  description.halftones = kHalftoneNames;
+  description.media = {kMedia};
+  description.colourDocTypes = {kDocType};
+  description.monoDocTypes = {kDocType};
   {
     for (const uint32_t halftone : {kSampleScreening, kSampleDiffusion}) {
       for (const int32_t bits : {1, 2}) {
@@ -301,11 +301,11 @@ std::vector<uint8_t> ModeTable(const SampleConfiguration& config) {
         row.outBit = bits;
         row.colourDbg0 = row.colourDbg255 = kLinearGain;
         row.monoDbg0 = row.monoDbg255 = kLinearGain;
-        spec.rows.push_back(row);
+        description.rows.push_back(row);
       }
     }
   }
-  return WriteModeTable(spec);
+  return WriteModeTable(description);
 }
 
 void Check(const SampleConfiguration& config) {

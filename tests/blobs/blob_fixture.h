@@ -110,36 +110,37 @@ class BlobTest : public ::testing::Test {
     std::vector<uint8_t> codes;
     for (int32_t i = 0; i < orderList_.count; ++i)
       codes.push_back(static_cast<uint8_t>(orderList_.ids[i]));
-    host::ColourTableSpec spec = host::SimpleColourTable(3, codes, nodes);
-    spec.clut->grid = host::MakeGrid(3, nodes, codes.size(), GridValue);
-    spec.cdbg = host::GainPairSpec{10, 240};
-    spec.mdbg = host::GainPairSpec{20, 230};
+    host::ColourTableSpec description = host::SimpleColourTable(3, codes, nodes);
+    description.clut->grid = host::MakeGrid(3, nodes, codes.size(), GridValue);
+    description.cdbg = host::GainPairSpec{10, 240};
+    description.mdbg = host::GainPairSpec{20, 230};
     if (levelRows != 0) {
-      spec.abwp = host::AbwpSpec{};
-      spec.abwp->inkCodes = codes;
-      spec.ctcn = host::CtcnSpec{};  // a level table is read with its adjustment parameters
+      description.abwp = host::AbwpSpec{};
+      description.abwp->inkCodes = codes;
+      description.ctcn = host::CtcnSpec{};  // a level table is read with its adjustment parameters
       for (size_t l = 0; l < levelRows; ++l) {
-        spec.abwp->levelKeys.push_back(static_cast<uint8_t>(255 * l / (levelRows - 1)));
+        description.abwp->levelKeys.push_back(static_cast<uint8_t>(255 * l / (levelRows - 1)));
         for (size_t j = 0; j < codes.size(); ++j)
-          spec.abwp->levels.push_back(static_cast<uint16_t>((l * 60 + j * 7) % 256));
+          description.abwp->levels.push_back(static_cast<uint16_t>((l * 60 + j * 7) % 256));
       }
     }
     if (codes == std::vector<uint8_t>{0}) {  // the mono ink set reads a one-input table
-      spec.mlut = host::MlutSpec{};
-      spec.mlut->nodeList = host::EvenNodeList(nodes);
+      description.mlut = host::MlutSpec{};
+      description.mlut->nodeList = host::EvenNodeList(nodes);
       for (size_t i = 0; i < nodes; ++i)
-        spec.mlut->data.push_back(static_cast<uint8_t>(255 - i * 9));
+        description.mlut->data.push_back(static_cast<uint8_t>(255 - i * 9));
     }
-    return LoadColorTableResource(Keep(host::WriteColourTable(spec)), callbacks_.compareBytes,
-                                  callbacks_.toInteger, callbacks_.compareMemory, pool_);
+    return LoadColorTableResource(Keep(host::WriteColourTable(description)),
+                                  callbacks_.compareBytes, callbacks_.toInteger,
+                                  callbacks_.compareMemory, pool_);
   }
   // Every ink of the ink list with three dot sizes that share each level evenly.
   DotSeparationSource* DotSource() {
-    host::DotSeparationSpec spec;
+    host::DotSeparationSpec description;
     for (int32_t p = 0; p < list_.count; ++p)
-      spec.channels.push_back(host::SimpleDotChannel(static_cast<uint8_t>(list_.ids[p]), 3));
+      description.channels.push_back(host::SimpleDotChannel(static_cast<uint8_t>(list_.ids[p]), 3));
     return const_cast<DotSeparationSource*>(ReadDotSeparationSource(
-        Keep(host::WriteDotSeparation(spec)), callbacks_.compareBytes, pool_));
+        Keep(host::WriteDotSeparation(description)), callbacks_.compareBytes, pool_));
   }
   // One screen set: a width x height matrix for every ink, ink p starting p columns in.
   // A width of 0 keeps the matrix resource already stored.

@@ -22,7 +22,7 @@ using host::ColourTableSpec;
 
 // Every chunk, each with contents that tell its fields apart.
 ColourTableSpec FullTable() {
-  ColourTableSpec spec;
+  ColourTableSpec description;
   host::ClutSpec clut;
   clut.inputs = 3;
   clut.byte6 = 9;
@@ -31,25 +31,25 @@ ColourTableSpec FullTable() {
   clut.grid = host::MakeGrid(3, 3, 2, [](const std::array<size_t, 4>& i, size_t j) {
     return static_cast<uint8_t>(i[0] * 9 + i[1] * 3 + i[2] + 100 * j);
   });
-  spec.clut = clut;
-  spec.mlut = host::MlutSpec{1, 1, 7, {0, 255}, {0, 200}};
+  description.clut = clut;
+  description.mlut = host::MlutSpec{1, 1, 7, {0, 255}, {0, 200}};
   host::EgrySpec egry;
   egry.inkCodes = {1, 2};
   egry.nodeList = {0, 255};
   egry.values = {0, 1, 250, -2};
-  spec.egry = egry;
-  spec.cdbg = host::GainPairSpec{10, 245};
-  spec.mdbg = host::GainPairSpec{-20, 235};
-  spec.gamma = 100;
-  spec.encd = true;
-  spec.inkd = host::InkdSpec{{{3, 77}, {20, 822}}};
+  description.egry = egry;
+  description.cdbg = host::GainPairSpec{10, 245};
+  description.mdbg = host::GainPairSpec{-20, 235};
+  description.gamma = 100;
+  description.encd = true;
+  description.inkd = host::InkdSpec{{{3, 77}, {20, 822}}};
   host::AbwpSpec abwp;
   abwp.gamma = 180;
   abwp.widthCode = 1;
   abwp.inkCodes = {1, 2, 3};
   abwp.levelKeys = {0, 1, 2, 3};
   abwp.levels = {0, 0, 0, 100, 200, 300, 1000, 2000, 3000, 4095, 4095, 4095};
-  spec.abwp = abwp;
+  description.abwp = abwp;
   host::CtcnSpec ctcn;
   ctcn.variant = 1;
   ctcn.entries = {{1, {-10, 0, 10, 20}, {1, 2, 0, 4, 5, 6}},
@@ -57,8 +57,8 @@ ColourTableSpec FullTable() {
                   {3, {-75, -1, 1, 75}, {-7, -8, 0, -9, -10, -11}},
                   {5, {5, 6, 7, 8}, {11, 12, 0, 14, 15, 16}},
                   {1, {-20, -10, 0, 10}, {21, 22, 0, 24, 25, 26}}};  // replaces the first
-  spec.ctcn = ctcn;
-  return spec;
+  description.ctcn = ctcn;
+  return description;
 }
 
 class ColourTableTest : public testing::PoolTest {
@@ -68,16 +68,16 @@ class ColourTableTest : public testing::PoolTest {
                                   callbacks_.toInteger, callbacks_.compareMemory, pool_);
   }
   // The record points into the bytes, so they are kept until the test ends.
-  ColorTableRecord* Load(const ColourTableSpec& spec) {
-    return Load(written_.emplace_back(host::WriteColourTable(spec)));
+  ColorTableRecord* Load(const ColourTableSpec& description) {
+    return Load(written_.emplace_back(host::WriteColourTable(description)));
   }
 
   std::deque<std::vector<uint8_t>> written_;
 };
 
 TEST_F(ColourTableTest, ReadsEveryChunkIntoItsPart) {
-  const ColourTableSpec spec = FullTable();
-  const std::vector<uint8_t> bytes = host::WriteColourTable(spec);
+  const ColourTableSpec description = FullTable();
+  const std::vector<uint8_t> bytes = host::WriteColourTable(description);
   const ColorTableRecord* r = Load(bytes);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(LastErrorCode(), 0u);
@@ -86,9 +86,11 @@ TEST_F(ColourTableTest, ReadsEveryChunkIntoItsPart) {
   EXPECT_EQ(r->grid.outputCount, 2);
   EXPECT_EQ(r->grid.byte6, 9);
   EXPECT_EQ(r->grid.gridSize, 3);
-  EXPECT_EQ(std::vector<uint8_t>(r->grid.inkCodes, r->grid.inkCodes + 2), spec.clut->inkCodes);
-  EXPECT_EQ(std::vector<uint8_t>(r->grid.nodeList, r->grid.nodeList + 3), spec.clut->nodeList);
-  EXPECT_EQ(std::vector<uint8_t>(r->grid.grid, r->grid.grid + 54), spec.clut->grid);
+  EXPECT_EQ(std::vector<uint8_t>(r->grid.inkCodes, r->grid.inkCodes + 2),
+            description.clut->inkCodes);
+  EXPECT_EQ(std::vector<uint8_t>(r->grid.nodeList, r->grid.nodeList + 3),
+            description.clut->nodeList);
+  EXPECT_EQ(std::vector<uint8_t>(r->grid.grid, r->grid.grid + 54), description.clut->grid);
 
   EXPECT_EQ(r->mono.inputCount, 1);
   EXPECT_EQ(r->mono.nodeCount, 2);
@@ -157,12 +159,12 @@ TEST_F(ColourTableTest, MissingChunksReadAsAbsent) {
 }
 
 TEST_F(ColourTableTest, ReadsFourInputGridsAndNodeListsWithRepeatedLevels) {
-  ColourTableSpec spec = host::SimpleColourTable(4, {1, 2, 3, 0}, 3);
-  spec.clut->nodeList = {0, 0, 255};
-  const ColorTableRecord* r = Load(spec);
+  ColourTableSpec description = host::SimpleColourTable(4, {1, 2, 3, 0}, 3);
+  description.clut->nodeList = {0, 0, 255};
+  const ColorTableRecord* r = Load(description);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->grid.inputCount, 4);
-  EXPECT_EQ(r->grid.grid[(81 - 1) * 4 + 3], spec.clut->grid.back());
+  EXPECT_EQ(r->grid.grid[(81 - 1) * 4 + 3], description.clut->grid.back());
 }
 
 struct Refusal {
@@ -254,9 +256,9 @@ TEST_F(ColourTableTest, RefusedTablesRecordTheirCause) {
   };
   for (const Refusal& refusal : refusals) {
     ResetLastError();
-    ColourTableSpec spec = FullTable();
-    refusal.damage(spec);
-    EXPECT_EQ(Load(spec), nullptr) << refusal.why;
+    ColourTableSpec description = FullTable();
+    refusal.damage(description);
+    EXPECT_EQ(Load(description), nullptr) << refusal.why;
     EXPECT_EQ(LastErrorCode(), refusal.code) << refusal.why;
   }
 
@@ -279,9 +281,9 @@ TEST_F(ColourTableTest, TheMagicComesFirstAndTheVersionAfterTheDirectory) {
 
   // A directory that leaves the resource is refused before the version is converted.
   ResetLastError();
-  ColourTableSpec spec = FullTable();
-  spec.version = "0000";
-  bytes = host::WriteColourTable(spec);
+  ColourTableSpec description = FullTable();
+  description.version = "0000";
+  bytes = host::WriteColourTable(description);
   bytes[20] = 200;
   EXPECT_EQ(Load(bytes), nullptr);
   EXPECT_EQ(LastErrorCode(), 4451u);
@@ -315,13 +317,13 @@ TEST_F(ColourTableTest, AChunkOffsetBeyondTheEndIsRefused) {
 }
 
 TEST_F(ColourTableTest, TheLevelTablesListsAreReadOnlyWithTheLevelTable) {
-  ColourTableSpec spec = FullTable();
-  spec.abwp.reset();
-  spec.inkd->entries.clear();
-  spec.ctcn->format = 0;
-  spec.ctcn->limits[0] = {1, 2};
-  spec.extra.push_back({"encd", {}, ""});  // an encd chunk of nothing but its tag
-  std::vector<uint8_t> bytes = host::WriteColourTable(spec);
+  ColourTableSpec description = FullTable();
+  description.abwp.reset();
+  description.inkd->entries.clear();
+  description.ctcn->format = 0;
+  description.ctcn->limits[0] = {1, 2};
+  description.extra.push_back({"encd", {}, ""});  // an encd chunk of nothing but its tag
+  std::vector<uint8_t> bytes = host::WriteColourTable(description);
   // Their counts would lead far outside the resource.
   bytes[host::ChunkOffset(bytes, "inkd") + 5] = 255;
   bytes[host::ChunkOffset(bytes, "ctcn") + 5] = 0x7F;
@@ -332,16 +334,16 @@ TEST_F(ColourTableTest, TheLevelTablesListsAreReadOnlyWithTheLevelTable) {
 }
 
 TEST_F(ColourTableTest, DirectoryEntriesCountOnlyForTheirOwnChunk) {
-  ColourTableSpec spec;
+  ColourTableSpec description;
   // A "clut" entry whose chunk starts with another tag, an unknown tag, then a grid of 2 nodes
   // and a later one of 3 nodes that replaces it.
-  spec.extra.push_back({"mlux", {1, 2, 3, 4}, "clut"});
-  spec.extra.push_back({"xyzw", {1, 2, 3, 4}, ""});
+  description.extra.push_back({"mlux", {1, 2, 3, 4}, "clut"});
+  description.extra.push_back({"xyzw", {1, 2, 3, 4}, ""});
   for (size_t nodes : {size_t{2}, size_t{3}}) {
     const ColourTableSpec grid = host::SimpleColourTable(3, {1}, nodes);
-    spec.extra.push_back(host::ColourTableChunks(grid).front());
+    description.extra.push_back(host::ColourTableChunks(grid).front());
   }
-  const ColorTableRecord* r = Load(spec);
+  const ColorTableRecord* r = Load(description);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->grid.gridSize, 3);
 
@@ -381,16 +383,16 @@ class PackedColourTableTest : public ColourTableTest {
 };
 
 TEST_F(PackedColourTableTest, AChunkedTableStoredPlaneByPlaneLoadsEntryByEntry) {
-  const ColourTableSpec spec = FullTable();
-  const std::vector<uint8_t> table = host::WriteColourTable(spec);
+  const ColourTableSpec description = FullTable();
+  const std::vector<uint8_t> table = host::WriteColourTable(description);
   ASSERT_NE(host::ColourTableToPlaneMajor(table), table);
   const Bytes fetched = Fetch(table);
   ASSERT_TRUE(fetched);
   const ColorTableRecord* r = LoadColorTableResource(
       fetched, callbacks_.compareBytes, callbacks_.toInteger, callbacks_.compareMemory, pool_);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(std::vector<uint8_t>(r->grid.grid, r->grid.grid + spec.clut->grid.size()),
-            spec.clut->grid);
+  EXPECT_EQ(std::vector<uint8_t>(r->grid.grid, r->grid.grid + description.clut->grid.size()),
+            description.clut->grid);
 }
 
 TEST_F(PackedColourTableTest, AnOldLayoutTableIsReorderedButIsNoChunkedTable) {

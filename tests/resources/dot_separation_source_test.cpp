@@ -17,8 +17,8 @@ using host::WrittenDotSeparation;
 
 // Two inks: ink 1 with three sizes two bytes apart, ink 5 with one size four bytes apart.
 DotSeparationSpec TwoChannels() {
-  DotSeparationSpec spec;
-  spec.levels = 16;
+  DotSeparationSpec description;
+  description.levels = 16;
   host::DotChannelSpec first = host::SimpleDotChannel(1, 3, 16);
   first.amounts[2][15] = 4000;
   first.valueA = 600;
@@ -27,8 +27,8 @@ DotSeparationSpec TwoChannels() {
   second.stride = 4;
   second.valueA = 700;
   second.valueB = 701;
-  spec.channels = {first, second};
-  return spec;
+  description.channels = {first, second};
+  return description;
 }
 
 class DotSeparationTest : public testing::PoolTest {
@@ -38,16 +38,16 @@ class DotSeparationTest : public testing::PoolTest {
                                    pool_);
   }
   // The source points into the bytes, so they are kept until the test ends.
-  DotSeparationSource* Read(const DotSeparationSpec& spec) {
-    return Read(written_.emplace_back(host::WriteDotSeparation(spec)));
+  DotSeparationSource* Read(const DotSeparationSpec& description) {
+    return Read(written_.emplace_back(host::WriteDotSeparation(description)));
   }
 
   std::deque<std::vector<uint8_t>> written_;
 };
 
 TEST_F(DotSeparationTest, ReadsEveryChannelsChain) {
-  const DotSeparationSpec spec = TwoChannels();
-  const DotSeparationSource* source = Read(spec);
+  const DotSeparationSpec description = TwoChannels();
+  const DotSeparationSource* source = Read(description);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(LastErrorCode(), 0u);
   EXPECT_EQ(source->channelCount, 2u);
@@ -57,9 +57,9 @@ TEST_F(DotSeparationTest, ReadsEveryChannelsChain) {
     EXPECT_EQ(source->inkIds[i], -1);
     EXPECT_EQ(source->channels[i].table, nullptr);
   }
-  for (size_t c = 0; c < spec.channels.size(); ++c) {
+  for (size_t c = 0; c < description.channels.size(); ++c) {
     const DotChannelRecord& channel = source->channels[c];
-    const host::DotChannelSpec& expected = spec.channels[c];
+    const host::DotChannelSpec& expected = description.channels[c];
     EXPECT_EQ(channel.fullScale, 4080u);
     EXPECT_EQ(channel.stride, expected.stride);
     EXPECT_EQ(channel.levels, 16u);
@@ -78,9 +78,9 @@ TEST_F(DotSeparationTest, ReadsEveryChannelsChain) {
 }
 
 TEST_F(DotSeparationTest, SizeIdsAreStoredTimesTenAndTruncateTowardZero) {
-  DotSeparationSpec spec = TwoChannels();
-  spec.channels[0].storedSizeIds = {25, -25, 9};
-  const DotSeparationSource* source = Read(spec);
+  DotSeparationSpec description = TwoChannels();
+  description.channels[0].storedSizeIds = {25, -25, 9};
+  const DotSeparationSource* source = Read(description);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->channels[0].sizeIds[0], 2);
   EXPECT_EQ(source->channels[0].sizeIds[1], -2);
@@ -88,9 +88,9 @@ TEST_F(DotSeparationTest, SizeIdsAreStoredTimesTenAndTruncateTowardZero) {
 }
 
 TEST_F(DotSeparationTest, ChannelValuesComeFromTheFirstChannelOfTheInk) {
-  DotSeparationSpec spec = TwoChannels();
-  spec.channels[1].inkId = 1;
-  const DotSeparationSource* source = Read(spec);
+  DotSeparationSpec description = TwoChannels();
+  description.channels[1].inkId = 1;
+  const DotSeparationSource* source = Read(description);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(GetChannelValueA(source, 1), 600);
   EXPECT_EQ(GetChannelValueB(source, 1), 601);
@@ -100,15 +100,16 @@ TEST_F(DotSeparationTest, ChannelValuesComeFromTheFirstChannelOfTheInk) {
 }
 
 TEST_F(DotSeparationTest, OnlyTheLastSectionOfAKindCounts) {
-  DotSeparationSpec spec = TwoChannels();
+  DotSeparationSpec description = TwoChannels();
   // Earlier shape and header sections whose entries lead nowhere, and skipped kinds 4 and 5.
-  spec.leadingSections = {{1, 4, {0, 0, 0, 0, 0, 0, 0, 0}}, {3, 4, {0, 0, 0, 0}}, {4, 2, {9, 9}}};
-  spec.trailingSections = {{5, 1, {7}}};
-  EXPECT_NE(Read(spec), nullptr);
+  description.leadingSections = {
+      {1, 4, {0, 0, 0, 0, 0, 0, 0, 0}}, {3, 4, {0, 0, 0, 0}}, {4, 2, {9, 9}}};
+  description.trailingSections = {{5, 1, {7}}};
+  EXPECT_NE(Read(description), nullptr);
 
   // A later shape section replaces the one the chains were written for.
-  spec.trailingSections = {{1, 4, {0, 0, 0, 0, 0, 0, 0, 0}}};
-  EXPECT_EQ(Read(spec), nullptr);
+  description.trailingSections = {{1, 4, {0, 0, 0, 0, 0, 0, 0, 0}}};
+  EXPECT_EQ(Read(description), nullptr);
   EXPECT_EQ(LastErrorCode(), 4556u);
 }
 
@@ -160,14 +161,15 @@ TEST_F(DotSeparationTest, RefusedSourcesRecordTheirCause) {
 }
 
 TEST_F(DotSeparationTest, NeedsOneToTwelveChannels) {
-  DotSeparationSpec spec;
-  spec.levels = 2;
-  EXPECT_EQ(Read(spec), nullptr);
+  DotSeparationSpec description;
+  description.levels = 2;
+  EXPECT_EQ(Read(description), nullptr);
   EXPECT_EQ(LastErrorCode(), 0u);
-  for (uint8_t ink = 0; ink < 13; ++ink) spec.channels.push_back(host::SimpleDotChannel(ink, 1, 2));
-  EXPECT_EQ(Read(spec), nullptr);
-  spec.channels.pop_back();
-  const DotSeparationSource* twelve = Read(spec);
+  for (uint8_t ink = 0; ink < 13; ++ink)
+    description.channels.push_back(host::SimpleDotChannel(ink, 1, 2));
+  EXPECT_EQ(Read(description), nullptr);
+  description.channels.pop_back();
+  const DotSeparationSource* twelve = Read(description);
   ASSERT_NE(twelve, nullptr);
   EXPECT_EQ(twelve->channelCount, 12u);
 }

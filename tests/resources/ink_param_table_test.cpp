@@ -18,11 +18,11 @@ class InkParamTableTest : public testing::PoolTest {
 };
 
 host::InkParamTableSpec ThreeInks() {
-  host::InkParamTableSpec spec;
-  spec.kept = -7;
-  spec.columns = 3;
-  spec.rows = {{1, {10, -20, 30}}, {2, {40, 50, 60}}, {1, {99, 99, 99}}, {-1, {-5, 0, 5}}};
-  return spec;
+  host::InkParamTableSpec description;
+  description.kept = -7;
+  description.columns = 3;
+  description.rows = {{1, {10, -20, 30}}, {2, {40, 50, 60}}, {1, {99, 99, 99}}, {-1, {-5, 0, 5}}};
+  return description;
 }
 
 TEST_F(InkParamTableTest, LooksUpTheFirstRowOfAKey) {
@@ -90,12 +90,12 @@ TEST_F(InkParamTableTest, EveryTruncationIsRefused) {
 }
 
 TEST_F(InkParamTableTest, WeightRecordsAreReadOnlyInsideTheResource) {
-  host::InkParamTableSpec spec = ThreeInks();
-  spec.weightRecords = {{0, 0, 255, 255}};
-  const std::vector<uint8_t> bytes = host::WriteInkParamTable(spec);
+  host::InkParamTableSpec description = ThreeInks();
+  description.weightRecords = {{0, 0, 255, 255}};
+  const std::vector<uint8_t> bytes = host::WriteInkParamTable(description);
   const InkParamTable* table = Read(bytes);
   InkWeightRecord record{};
-  ASSERT_TRUE(ReadInkWeightRecord(*table, spec.WeightRecordOffset(0), &record));
+  ASSERT_TRUE(ReadInkWeightRecord(*table, description.WeightRecordOffset(0), &record));
   EXPECT_EQ(record.x1, 255);
   EXPECT_EQ(record.y1, 255);
   const int32_t end = static_cast<int32_t>(bytes.size());

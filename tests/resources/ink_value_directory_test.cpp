@@ -36,31 +36,32 @@ class InkValueDirectoryTest : public testing::PoolTest {
 
 // Tables 0, 1 and 2 are told apart by where they stand.
 host::InkValueDirectorySpec Directory() {
-  host::InkValueDirectorySpec spec;
-  spec.microNames = {{"1", 1}, {"10", 2}, {"fine", 3}};
-  spec.inkSetNames = {{"7", 4}, {"8", 5}};
-  spec.tables = {{1, {{0}}}, {1, {{1}}}, {1, {{2}}}};
-  spec.entries = {{5, 34, 3, 4, 0}, {5, 34, host::kAnyName, host::kAnyName, 1}, {6, 1, 1, 5, 2}};
-  return spec;
+  host::InkValueDirectorySpec description;
+  description.microNames = {{"1", 1}, {"10", 2}, {"fine", 3}};
+  description.inkSetNames = {{"7", 4}, {"8", 5}};
+  description.tables = {{1, {{0}}}, {1, {{1}}}, {1, {{2}}}};
+  description.entries = {
+      {5, 34, 3, 4, 0}, {5, 34, host::kAnyName, host::kAnyName, 1}, {6, 1, 1, 5, 2}};
+  return description;
 }
 
 // The writer puts the value tables right after the second name list, in order; each of
 // Directory()'s takes 3 bytes.
 std::vector<int64_t> TableOffsets(const std::vector<uint8_t>& bytes,
-                                  const host::InkValueDirectorySpec& spec) {
+                                  const host::InkValueDirectorySpec& description) {
   std::vector<int64_t> offsets;
   int64_t at = bytes[20] | bytes[21] << 8;
   at += 1;
-  for (const auto& name : spec.inkSetNames) at += static_cast<int64_t>(name.text.size()) + 2;
-  for (size_t i = 0; i < spec.tables.size(); ++i)
+  for (const auto& name : description.inkSetNames) at += static_cast<int64_t>(name.text.size()) + 2;
+  for (size_t i = 0; i < description.tables.size(); ++i)
     offsets.push_back(at + 3 * static_cast<int64_t>(i));
   return offsets;
 }
 
 TEST_F(InkValueDirectoryTest, FindsTheFirstEntryOfKeysAndNames) {
-  const host::InkValueDirectorySpec spec = Directory();
-  const std::vector<uint8_t> bytes = host::WriteInkValueDirectory(spec);
-  const std::vector<int64_t> table = TableOffsets(bytes, spec);
+  const host::InkValueDirectorySpec description = Directory();
+  const std::vector<uint8_t> bytes = host::WriteInkValueDirectory(description);
+  const std::vector<int64_t> table = TableOffsets(bytes, description);
   EXPECT_EQ(Find(bytes, 5, 34, "fine", "7"), table[0]);
   EXPECT_EQ(Find(bytes, 5, 34, "fine", "8"), table[1]) << "255 matches any name";
   EXPECT_EQ(Find(bytes, 5, 34, "coarse", "none"), table[1]) << "even names in neither list";
@@ -73,22 +74,22 @@ TEST_F(InkValueDirectoryTest, FindsTheFirstEntryOfKeysAndNames) {
 
 TEST_F(InkValueDirectoryTest, NamesLongerThanTheModesBufferNeverMatch) {
   const std::string full(kModeTextSize, 'm');
-  host::InkValueDirectorySpec spec = Directory();
-  spec.microNames = {{full + "m", 1}, {full, 2}};
-  spec.entries = {{1, 1, 1, host::kAnyName, 0}, {1, 1, 2, host::kAnyName, 1}};
-  const std::vector<uint8_t> bytes = host::WriteInkValueDirectory(spec);
+  host::InkValueDirectorySpec description = Directory();
+  description.microNames = {{full + "m", 1}, {full, 2}};
+  description.entries = {{1, 1, 1, host::kAnyName, 0}, {1, 1, 2, host::kAnyName, 1}};
+  const std::vector<uint8_t> bytes = host::WriteInkValueDirectory(description);
   const InkValueDirectory* directory = Open(bytes);
   ASSERT_NE(directory, nullptr);
   EXPECT_EQ(FindNameValue(directory->microNames, Name(full), callbacks_.compareBytes), 2);
-  EXPECT_EQ(Find(bytes, 1, 1, full, ""), TableOffsets(bytes, spec)[1]);
+  EXPECT_EQ(Find(bytes, 1, 1, full, ""), TableOffsets(bytes, description)[1]);
 }
 
 TEST_F(InkValueDirectoryTest, RefusesDuplicatesAndDamage) {
   const std::vector<uint8_t> good = host::WriteInkValueDirectory(Directory());
   auto edited = [](auto edit) {
-    host::InkValueDirectorySpec spec = Directory();
-    edit(spec);
-    return host::WriteInkValueDirectory(spec);
+    host::InkValueDirectorySpec description = Directory();
+    edit(description);
+    return host::WriteInkValueDirectory(description);
   };
   auto poked = [&](size_t at, uint8_t value) {
     std::vector<uint8_t> bytes = good;
@@ -132,9 +133,9 @@ TEST_F(InkValueDirectoryTest, RefusesDuplicatesAndDamage) {
 }
 
 TEST_F(InkValueDirectoryTest, NamesOfDifferentLengthsAreNoDuplicates) {
-  host::InkValueDirectorySpec spec = Directory();
-  spec.microNames = {{"ab", 1}, {"abc", 2}, {"a", 3}, {"", 4}};
-  EXPECT_NE(Open(host::WriteInkValueDirectory(spec)), nullptr);
+  host::InkValueDirectorySpec description = Directory();
+  description.microNames = {{"ab", 1}, {"abc", 2}, {"a", 3}, {"", 4}};
+  EXPECT_NE(Open(host::WriteInkValueDirectory(description)), nullptr);
 }
 
 TEST_F(InkValueDirectoryTest, EveryTruncationIsRefused) {
@@ -163,16 +164,16 @@ InkSetRecord FourInks() {
 class InkValueListTest : public testing::PoolTest {
  protected:
   InkValueList Read(uint8_t ink, int32_t level, uint16_t version = 2) {
-    host::InkValueDirectorySpec spec;
-    spec.version = static_cast<int16_t>(version);
+    host::InkValueDirectorySpec description;
+    description.version = static_cast<int16_t>(version);
     host::InkValueTable table{4, {}};
     for (uint16_t row = 0; row < 12; ++row) {
       table.rows.push_back({static_cast<uint16_t>(row * 10), host::kMissingValue,
                             static_cast<uint16_t>(row * 10 + 5), host::kMissingValue});
     }
-    spec.tables = {table};
-    spec.entries = {{1, 1, host::kAnyName, host::kAnyName, 0}};
-    bytes_ = host::WriteInkValueDirectory(spec);
+    description.tables = {table};
+    description.entries = {{1, 1, host::kAnyName, host::kAnyName, 0}};
+    bytes_ = host::WriteInkValueDirectory(description);
     const InkValueDirectory* directory =
         OpenInkValueDirectory(Bytes(bytes_.data(), bytes_.size()), callbacks_.compareBytes, pool_);
     EXPECT_NE(directory, nullptr);

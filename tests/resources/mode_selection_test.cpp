@@ -17,14 +17,14 @@ using zav::host::ModeTableSpec;
 
 // Two halftone modes, three media from index 1, two colour document types and one mono one.
 ModeTableSpec Catalogue(std::vector<ModeRow> rows) {
-  ModeTableSpec spec;
-  spec.halftones = {"screen", "diffuse"};
-  spec.mediaStart = 1;
-  spec.media = {"plain", "glossy", "matte"};
-  spec.colourDocTypes = {"text", "photo"};
-  spec.monoDocTypes = {"grey"};
-  spec.rows = std::move(rows);
-  return spec;
+  ModeTableSpec description;
+  description.halftones = {"screen", "diffuse"};
+  description.mediaStart = 1;
+  description.media = {"plain", "glossy", "matte"};
+  description.colourDocTypes = {"text", "photo"};
+  description.monoDocTypes = {"grey"};
+  description.rows = std::move(rows);
+  return description;
 }
 
 // The output format that the default row of Catalogue fits, for document type 0.
@@ -55,8 +55,8 @@ class ModeSelection : public ::testing::Test {
   }
   void TearDown() override { zav::DestroyPool(pool_); }
 
-  const zav::ModeTable* Table(const ModeTableSpec& spec) {
-    texts_.push_back(zav::host::WriteModeTableText(spec));
+  const zav::ModeTable* Table(const ModeTableSpec& description) {
+    texts_.push_back(zav::host::WriteModeTableText(description));
     const std::string& text = texts_.back();
     return zav::ParseModeTable(
         zav::Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()), pool_,

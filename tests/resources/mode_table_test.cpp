@@ -32,8 +32,8 @@ class ModeTableParse : public ::testing::Test {
                                {callbacks_.compareStrings, callbacks_.copyString,
                                 callbacks_.toInteger, callbacks_.stringLength});
   }
-  const zav::ModeTable* Parse(const ModeTableSpec& spec) {
-    return Parse(zav::host::WriteModeTableText(spec));
+  const zav::ModeTable* Parse(const ModeTableSpec& description) {
+    return Parse(zav::host::WriteModeTableText(description));
   }
 
   ClientCallbacks callbacks_ = zav::host::StandardCallbacks();
@@ -59,11 +59,11 @@ std::string Words(int count, const std::string& stem) {
 }
 
 TEST_F(ModeTableParse, WrittenRowsReadBack) {
-  ModeTableSpec spec;
-  spec.halftones = {"screen", "diffuse"};
-  spec.media = {"plain", "glossy"};
-  spec.colourDocTypes = {"text", "photo"};
-  spec.monoDocTypes = {"mono"};
+  ModeTableSpec description;
+  description.halftones = {"screen", "diffuse"};
+  description.media = {"plain", "glossy"};
+  description.colourDocTypes = {"text", "photo"};
+  description.monoDocTypes = {"mono"};
   ModeRow row;
   row.colorTableId = 11;
   row.inkParamId = 12;
@@ -86,9 +86,9 @@ TEST_F(ModeTableParse, WrittenRowsReadBack) {
   row.colourDbg255 = 240;
   row.monoDbg0 = 5;
   row.monoDbg255 = 250;
-  spec.rows = {ModeRow{}, row};
+  description.rows = {ModeRow{}, row};
 
-  const zav::ModeTable* table = Parse(spec);
+  const zav::ModeTable* table = Parse(description);
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->rowCount, 2);
   const zav::ModeTableRow& r = table->rows[1];
@@ -289,9 +289,9 @@ TEST_F(ModeTableParse, TextEndsAtItsFirstZeroByte) {
 }
 
 TEST_F(ModeTableParse, FailedAllocationsFailTheParseAndLeaveNoTemporaries) {
-  ModeTableSpec spec;
-  spec.rows = {ModeRow{}};
-  const std::string text = zav::host::WriteModeTableText(spec);
+  ModeTableSpec description;
+  description.rows = {ModeRow{}};
+  const std::string text = zav::host::WriteModeTableText(description);
   const uint64_t runs = zav::host::ForEachFailingAllocation(
       [&](uint64_t) {
         const uint64_t before = zav::host::Ledger().liveBlocks;

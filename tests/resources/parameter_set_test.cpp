@@ -38,15 +38,15 @@ OutputFormat Output() {
 }
 
 std::vector<uint8_t> DotSeparation() {
-  zav::host::DotSeparationSpec spec;
-  for (uint8_t ink : kInks) spec.channels.push_back(zav::host::SimpleDotChannel(ink, 1));
-  return zav::host::WriteDotSeparation(spec);
+  zav::host::DotSeparationSpec description;
+  for (uint8_t ink : kInks) description.channels.push_back(zav::host::SimpleDotChannel(ink, 1));
+  return zav::host::WriteDotSeparation(description);
 }
 
 std::vector<uint8_t> MatrixIds(uint16_t matrix) {
-  zav::host::MatrixIdTableSpec spec;
-  spec.tables = {std::vector<uint16_t>(kInks.size(), matrix)};
-  return zav::host::WriteMatrixIdTable(spec);
+  zav::host::MatrixIdTableSpec description;
+  description.tables = {std::vector<uint16_t>(kInks.size(), matrix)};
+  return zav::host::WriteMatrixIdTable(description);
 }
 
 std::vector<uint8_t> Matrix() {
@@ -55,9 +55,9 @@ std::vector<uint8_t> Matrix() {
 }
 
 std::vector<uint8_t> Offsets() {
-  zav::host::OffsetRecordSpec spec;
-  spec.entries.assign(kInks.size(), {0, 1, 0, 0, 1, 0});
-  return zav::host::WriteOffsetRecord(spec);
+  zav::host::OffsetRecordSpec description;
+  description.entries.assign(kInks.size(), {0, 1, 0, 0, 1, 0});
+  return zav::host::WriteOffsetRecord(description);
 }
 
 // The resources that rows name by default (ModeRow's ids), and a second copy of each under other
@@ -97,10 +97,10 @@ class ParameterSetBuild : public ::testing::Test {
 
   // A mode table of these rows: the second ("photo") answers the second document type.
   void Table(const std::vector<ModeRow>& rows) {
-    ModeTableSpec spec;
-    spec.colourDocTypes = {"text", "photo"};
-    spec.rows = rows;
-    store_.Add(zav::kModeTableId, zav::kModeTableKind, zav::host::WriteModeTable(spec));
+    ModeTableSpec description;
+    description.colourDocTypes = {"text", "photo"};
+    description.rows = rows;
+    store_.Add(zav::kModeTableId, zav::kModeTableKind, zav::host::WriteModeTable(description));
   }
   static ModeRow Photo() {
     ModeRow row;

@@ -170,14 +170,14 @@ TEST_F(MatrixSetTest, RefusedMatrices) {
   using host::CellMatrixSpec;
   using host::SampleMatrixSpec;
   auto grid = [](const std::function<void(SampleMatrixSpec&)>& damage) {
-    SampleMatrixSpec spec = host::SampleMatrix(4, 4, ValuesOf(601));
-    damage(spec);
-    return host::WriteSampleMatrix(spec);
+    SampleMatrixSpec description = host::SampleMatrix(4, 4, ValuesOf(601));
+    damage(description);
+    return host::WriteSampleMatrix(description);
   };
   auto cells = [](const std::function<void(CellMatrixSpec&)>& damage) {
-    CellMatrixSpec spec = host::CellMatrix(8, 8, 4, 4, ValuesOf(601));
-    damage(spec);
-    return host::WriteCellMatrix(spec);
+    CellMatrixSpec description = host::CellMatrix(8, 8, 4, 4, ValuesOf(601));
+    damage(description);
+    return host::WriteCellMatrix(description);
   };
   std::vector<uint8_t> samplesBeyond = grid([](SampleMatrixSpec&) {});
   samplesBeyond.pop_back();
@@ -278,11 +278,11 @@ TEST_F(MatrixSetTest, SixteenBitSamplesAbove4095ReadAsMinusOne) {
 }
 
 TEST_F(MatrixSetTest, TwelveBitSamplesPackTwoInThreeBytes) {
-  host::SampleMatrixSpec spec = host::SampleMatrix(3, 1, [](uint32_t x, uint32_t) {
+  host::SampleMatrixSpec description = host::SampleMatrix(3, 1, [](uint32_t x, uint32_t) {
     return static_cast<uint16_t>(std::array<uint16_t, 3>{0x321, 0x654, 0xABC}[x]);
   });
-  spec.twelveBit = true;
-  const std::vector<uint8_t> bytes = host::WriteSampleMatrix(spec);
+  description.twelveBit = true;
+  const std::vector<uint8_t> bytes = host::WriteSampleMatrix(description);
   ASSERT_EQ(bytes.size(), 28u + 5u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 28, bytes.begin() + 31),
             (std::vector<uint8_t>{0x21, 0x43, 0x65}));
