@@ -69,22 +69,23 @@ inline U8x16 InterleaveHigh(U8x16 a, U8x16 b) {
 // rounds of interleaving put the bytes of words 0-7 and of words 8-15 in order of byte, then
 // word; the last round joins the halves.
 inline void TransposeGroup(const uint32_t* words, U8x16 (&bytes)[4]) {
-  U8x16 v[4];
-  memcpy(v, words, sizeof v);
+  U8x16 a, b, c, d;
+  memcpy(&a, words, sizeof a);
+  memcpy(&b, words + 4, sizeof b);
+  memcpy(&c, words + 8, sizeof c);
+  memcpy(&d, words + 12, sizeof d);
   for (int round = 0; round < 3; ++round) {
-    const U8x16 a = InterleaveLow(v[0], v[1]), b = InterleaveHigh(v[0], v[1]);
-    const U8x16 c = InterleaveLow(v[2], v[3]), d = InterleaveHigh(v[2], v[3]);
-    v[0] = a, v[1] = b, v[2] = c, v[3] = d;
+    const U8x16 e = InterleaveLow(a, b), f = InterleaveHigh(a, b);
+    const U8x16 g = InterleaveLow(c, d), h = InterleaveHigh(c, d);
+    a = e, b = f, c = g, d = h;
   }
-  // v[0]: bytes 0 then 1 of words 0-7, v[1]: bytes 2 and 3; v[2], v[3]: the same of words 8-15.
-  bytes[0] =
-      __builtin_shufflevector(v[0], v[2], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-  bytes[1] = __builtin_shufflevector(v[0], v[2], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28,
-                                     29, 30, 31);
-  bytes[2] =
-      __builtin_shufflevector(v[1], v[3], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-  bytes[3] = __builtin_shufflevector(v[1], v[3], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28,
-                                     29, 30, 31);
+  // a: bytes 0 then 1 of words 0-7, b: bytes 2 and 3; c, d: the same of words 8-15.
+  bytes[0] = __builtin_shufflevector(a, c, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  bytes[1] =
+      __builtin_shufflevector(a, c, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+  bytes[2] = __builtin_shufflevector(b, d, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  bytes[3] =
+      __builtin_shufflevector(b, d, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
 }
 
 }  // namespace zav
