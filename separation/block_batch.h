@@ -22,15 +22,7 @@ class BlockBatch {
   static constexpr int kBlocks = kChunkPixels / 2;  // a block writes a pair on each line
   enum Corner : int { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 
-  BlockBatch() = default;
-
-  // Keeps the top-left pixel of the last block of the batch as the one before the next batch's
-  // first block; blocks is the count of the batch just looked up.
-  void Carry(int blocks) {
-    const int last = kFirst + blocks - 1;
-    for (int c = 0; c < C; ++c) value_[kTopLeft][c][kFirst - 1] = value_[kTopLeft][c][last];
-    attribute_[kTopLeft][kFirst - 1] = attribute_[kTopLeft][last];
-  }
+  BlockBatch() = default;  // attribute bytes are then set with each pixel
   // Reads the attribute bytes once for the whole walk when the input has one for every pixel
   // of a line; Read then reads samples only.
   explicit BlockBatch(const InputPixels<C>& input) : fixedAttributes_(input.FixedAttributes()) {
@@ -42,6 +34,13 @@ class BlockBatch {
     memcpy(attribute_[kBottomRight], attribute_[kBottomLeft], sizeof attribute_[kBottomLeft]);
   }
 
+  // Keeps the top-left pixel of the last block of the batch as the one before the next batch's
+  // first block; blocks is the count of the batch just looked up.
+  void Carry(int blocks) {
+    const int last = kFirst + blocks - 1;
+    for (int c = 0; c < C; ++c) value_[kTopLeft][c][kFirst - 1] = value_[kTopLeft][c][last];
+    attribute_[kTopLeft][kFirst - 1] = attribute_[kTopLeft][last];
+  }
   // Block's pixels: columns left and right of both input lines.
   [[gnu::always_inline]] void Read(const InputPixels<C>& input, int block, int64_t left,
                                    int64_t right) {
@@ -57,6 +56,7 @@ class BlockBatch {
       attribute_[2 * line + 1][at] = static_cast<uint16_t>(input.AttributeAt(line, right));
     }
   }
+  // Corner of block set to p, as Read would from the input.
   [[gnu::always_inline]] void Set(int corner, int block, const Pixel<C>& p) {
     for (int c = 0; c < C; ++c) value_[corner][c][kFirst + block] = static_cast<uint16_t>(p.c[c]);
     attribute_[corner][kFirst + block] = static_cast<uint16_t>(p.attribute);
