@@ -143,7 +143,7 @@ inline void AddReachingSeeds(std::vector<NamedCase>& seeds) {
 
   InstanceCase blob = base;  // screens that start on row 0, as the parameter blob takes them
   blob.flags |= ZAV_MODE_PARAMETER_BLOB | ZAV_MODE_SLUT;
-  host::OffsetRecordSpec offsets;
+  host::OffsetRecordDescription offsets;
   for (uint8_t p = 0; p < kMaxPlanes; ++p) {
     offsets.entries.push_back({static_cast<uint8_t>(5 * p % 13), 13, 0, 0, 1, 0});
   }

@@ -26,7 +26,7 @@ uint32_t Read32(const std::vector<uint8_t>& bytes, size_t at) {
          uint32_t{bytes[at + 3]} << 24;
 }
 
-std::vector<uint8_t> ClutBody(const ClutSpec& c) {
+std::vector<uint8_t> ClutBody(const ClutDescription& c) {
   std::vector<uint8_t> b;
   Put8(b, c.inputs);
   Put8(b, c.outputs >= 0 ? c.outputs : static_cast<int>(c.inkCodes.size()));
@@ -41,7 +41,7 @@ std::vector<uint8_t> ClutBody(const ClutSpec& c) {
   return b;
 }
 
-std::vector<uint8_t> MlutBody(const MlutSpec& m) {
+std::vector<uint8_t> MlutBody(const MlutDescription& m) {
   std::vector<uint8_t> b;
   Put8(b, m.inputs);
   Put8(b, m.outputs);
@@ -52,7 +52,7 @@ std::vector<uint8_t> MlutBody(const MlutSpec& m) {
   return b;
 }
 
-std::vector<uint8_t> EgryBody(const EgrySpec& e) {
+std::vector<uint8_t> EgryBody(const EgryDescription& e) {
   std::vector<uint8_t> b;
   Put8(b, e.inputs);
   Put8(b, static_cast<int>(e.inkCodes.size()));
@@ -68,14 +68,14 @@ std::vector<uint8_t> EgryBody(const EgrySpec& e) {
   return b;
 }
 
-std::vector<uint8_t> PairBody(const GainPairSpec& p) {
+std::vector<uint8_t> PairBody(const GainPairDescription& p) {
   std::vector<uint8_t> b;
   Put16(b, p.first);
   Put16(b, p.second);
   return b;
 }
 
-std::vector<uint8_t> InkdBody(const InkdSpec& d) {
+std::vector<uint8_t> InkdBody(const InkdDescription& d) {
   std::vector<uint8_t> b;
   Put8(b, 0);  // byte 4
   Put8(b, static_cast<int>(d.entries.size()));
@@ -84,7 +84,7 @@ std::vector<uint8_t> InkdBody(const InkdSpec& d) {
   return b;
 }
 
-std::vector<uint8_t> AbwpBody(const AbwpSpec& a) {
+std::vector<uint8_t> AbwpBody(const AbwpDescription& a) {
   std::vector<uint8_t> b;
   Put8(b, a.version);
   Put8(b, a.inkCount ? *a.inkCount : static_cast<int>(a.inkCodes.size()));
@@ -100,7 +100,7 @@ std::vector<uint8_t> AbwpBody(const AbwpSpec& a) {
   return b;
 }
 
-std::vector<uint8_t> CtcnBody(const CtcnSpec& c) {
+std::vector<uint8_t> CtcnBody(const CtcnDescription& c) {
   std::vector<uint8_t> b;
   Put16(b, static_cast<int>(c.entries.size()));
   Put8(b, c.format);
@@ -121,7 +121,7 @@ std::vector<uint8_t> CtcnBody(const CtcnSpec& c) {
 
 }  // namespace
 
-std::vector<ColourTableChunk> ColourTableChunks(const ColourTableSpec& description) {
+std::vector<ColourTableChunk> ColourTableChunks(const ColourTableDescription& description) {
   std::vector<ColourTableChunk> chunks;
   if (description.clut) chunks.push_back({"clut", ClutBody(*description.clut), ""});
   if (description.mlut) chunks.push_back({"mlut", MlutBody(*description.mlut), ""});
@@ -171,7 +171,7 @@ std::vector<uint8_t> WriteColourTableChunks(const std::string& version,
   return out;
 }
 
-std::vector<uint8_t> WriteColourTable(const ColourTableSpec& description) {
+std::vector<uint8_t> WriteColourTable(const ColourTableDescription& description) {
   return WriteColourTableChunks(description.version, ColourTableChunks(description));
 }
 
@@ -215,10 +215,10 @@ std::vector<uint8_t> MakeGrid(
   return grid;
 }
 
-ColourTableSpec SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& inkCodes,
-                                  size_t nodes) {
-  ColourTableSpec description;
-  ClutSpec clut;
+ColourTableDescription SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& inkCodes,
+                                         size_t nodes) {
+  ColourTableDescription description;
+  ClutDescription clut;
   clut.inputs = inputs;
   clut.inkCodes = inkCodes;
   clut.nodeList = EvenNodeList(nodes);
@@ -228,12 +228,12 @@ ColourTableSpec SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& in
       [&](const std::array<size_t, 4>& index, size_t j) { return levels[index[j % inputs]]; });
   description.clut = clut;
   description.gamma = 100;
-  description.cdbg = GainPairSpec{};
-  description.mdbg = GainPairSpec{};
+  description.cdbg = GainPairDescription{};
+  description.mdbg = GainPairDescription{};
   return description;
 }
 
-std::vector<uint8_t> WriteOldColourTable(const OldColourTableSpec& description) {
+std::vector<uint8_t> WriteOldColourTable(const OldColourTableDescription& description) {
   std::vector<uint8_t> out(kOldGridSizesAt, 0);
   out[0] = 'W';
   out[1] = 'Q';

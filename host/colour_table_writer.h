@@ -18,7 +18,7 @@
 namespace zav::host {
 
 // "clut": the colour grid of three or four inputs.
-struct ClutSpec {
+struct ClutDescription {
   uint8_t inputs = 3;
   uint8_t byte6 = 0;
   std::vector<uint8_t> inkCodes;  // one per output
@@ -31,7 +31,7 @@ struct ClutSpec {
 };
 
 // "mlut": the one-input grid of the mono ink set.
-struct MlutSpec {
+struct MlutDescription {
   uint8_t inputs = 1;
   uint8_t outputs = 1;
   uint8_t byte6 = 0;
@@ -40,7 +40,7 @@ struct MlutSpec {
 };
 
 // "egry": the grey axis.
-struct EgrySpec {
+struct EgryDescription {
   uint8_t inputs = 1;
   uint8_t byte6 = 0;
   int16_t gamma = 100;    // must agree with "gama" when both are present
@@ -50,18 +50,18 @@ struct EgrySpec {
   std::vector<int16_t> values;  // nodes rows of inkCodes.size() values
 };
 
-struct GainPairSpec {
+struct GainPairDescription {
   int16_t first = 0;
   int16_t second = 255;
 };
 
 // "inkd": ink codes and their values; code 20 is the level table's total-ink limit.
-struct InkdSpec {
+struct InkdDescription {
   std::vector<std::pair<uint8_t, int16_t>> entries;
 };
 
 // "abwp": the level table of document type 7.
-struct AbwpSpec {
+struct AbwpDescription {
   uint8_t version = 1;
   int16_t gamma = 100;  // in hundredths
   uint8_t widthCode = 2;
@@ -78,7 +78,7 @@ struct CtcnEntry {
   std::array<int16_t, 4> breakpoints{};
   std::array<int16_t, 6> offsets{};
 };
-struct CtcnSpec {
+struct CtcnDescription {
   uint8_t format = 4;
   uint8_t variant = 1;
   std::array<std::array<int16_t, 2>, 3> limits = {{{75, -75}, {75, -75}, {75, -75}}};  // max, min
@@ -92,27 +92,27 @@ struct ColourTableChunk {
   std::string directoryTag;   // the tag of its directory entry; empty: tag
 };
 
-struct ColourTableSpec {
+struct ColourTableDescription {
   std::string version = "5100";  // four characters
-  std::optional<ClutSpec> clut;
-  std::optional<MlutSpec> mlut;
-  std::optional<EgrySpec> egry;
-  std::optional<GainPairSpec> cdbg;
-  std::optional<GainPairSpec> mdbg;
+  std::optional<ClutDescription> clut;
+  std::optional<MlutDescription> mlut;
+  std::optional<EgryDescription> egry;
+  std::optional<GainPairDescription> cdbg;
+  std::optional<GainPairDescription> mdbg;
   std::optional<int16_t> gamma;  // "gama"
   bool encd = false;             // an "encd" chunk of a few bytes
-  std::optional<InkdSpec> inkd;
-  std::optional<AbwpSpec> abwp;
-  std::optional<CtcnSpec> ctcn;
+  std::optional<InkdDescription> inkd;
+  std::optional<AbwpDescription> abwp;
+  std::optional<CtcnDescription> ctcn;
   std::vector<ColourTableChunk> extra;  // written after the others, in this order
 };
 
 // The chunks of the description, in the order they are written.
-std::vector<ColourTableChunk> ColourTableChunks(const ColourTableSpec& description);
+std::vector<ColourTableChunk> ColourTableChunks(const ColourTableDescription& description);
 // A chunked table of these chunks: header, directory in chunk order, chunks.
 std::vector<uint8_t> WriteColourTableChunks(const std::string& version,
                                             const std::vector<ColourTableChunk>& chunks);
-std::vector<uint8_t> WriteColourTable(const ColourTableSpec& description);
+std::vector<uint8_t> WriteColourTable(const ColourTableDescription& description);
 
 // The offset of the first directory entry with this tag in a written chunked table, or 0.
 uint32_t ChunkOffset(const std::vector<uint8_t>& table, const std::string& tag);
@@ -128,17 +128,17 @@ std::vector<uint8_t> MakeGrid(
 // A usable colour table for an ink list: a grid of `nodes` points per input whose output j is
 // the input level of input j % inputs at the node (a recognisable, non-constant pattern), a gamma
 // of 100 and both gain pairs (0, 255).
-ColourTableSpec SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& inkCodes,
-                                  size_t nodes = 5);
+ColourTableDescription SimpleColourTable(uint8_t inputs, const std::vector<uint8_t>& inkCodes,
+                                         size_t nodes = 5);
 
 // The old layout: three inputs, grid sizes and node lists at 72, grid after them.
-struct OldColourTableSpec {
+struct OldColourTableDescription {
   char format14 = ' ';  // ' ' or '2'
   char format15 = '1';  // '1', '2' or '3'
   std::array<std::vector<uint8_t>, 3> nodeLists;
   uint8_t outputs = 1;
   std::vector<uint8_t> grid;  // product of the list sizes entries of outputs bytes
 };
-std::vector<uint8_t> WriteOldColourTable(const OldColourTableSpec& description);
+std::vector<uint8_t> WriteOldColourTable(const OldColourTableDescription& description);
 
 }  // namespace zav::host

@@ -22,7 +22,7 @@ void Set32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void PutSection(std::vector<uint8_t>& out, const DotSectionSpec& section) {
+void PutSection(std::vector<uint8_t>& out, const DotSectionDescription& section) {
   if (section.entrySize == 0 || section.entries.size() % section.entrySize != 0) {
     throw std::invalid_argument("section entries must be whole entries");
   }
@@ -34,7 +34,7 @@ void PutSection(std::vector<uint8_t>& out, const DotSectionSpec& section) {
 
 }  // namespace
 
-WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& description) {
+WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationDescription& description) {
   WrittenDotSeparation written;
   std::vector<uint8_t>& out = written.bytes;
   out.assign(kHeaderSize, 0);
@@ -44,7 +44,7 @@ WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& descripti
   out[17] = static_cast<uint8_t>(description.levels >> 8);
 
   for (size_t c = 0; c < description.channels.size(); ++c) {
-    const DotChannelSpec& channel = description.channels[c];
+    const DotChannelDescription& channel = description.channels[c];
     const size_t sizes = channel.amounts.size();
     if (channel.stride < 2) throw std::invalid_argument("amount stride below 2");
     WrittenDotChannel at{};
@@ -87,10 +87,10 @@ WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& descripti
     written.channels.push_back(at);
   }
 
-  DotSectionSpec channels{0, 5, {}};
-  DotSectionSpec headers{3, 4, {}};
-  DotSectionSpec shapes{1, 4, {}};
-  DotSectionSpec pairs{2, 4, {}};
+  DotSectionDescription channels{0, 5, {}};
+  DotSectionDescription headers{3, 4, {}};
+  DotSectionDescription shapes{1, 4, {}};
+  DotSectionDescription pairs{2, 4, {}};
   for (size_t c = 0; c < description.channels.size(); ++c) {
     Put8(channels.entries, description.channels[c].inkId);
     Put32(channels.entries, written.channels[c].mark);
@@ -104,20 +104,21 @@ WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& descripti
   const size_t sectionCount =
       description.leadingSections.size() + 4 + description.trailingSections.size();
   Put8(out, static_cast<int>(sectionCount));
-  for (const DotSectionSpec& section : description.leadingSections) PutSection(out, section);
-  for (const DotSectionSpec* section : {&channels, &headers, &shapes, &pairs}) {
+  for (const DotSectionDescription& section : description.leadingSections) PutSection(out, section);
+  for (const DotSectionDescription* section : {&channels, &headers, &shapes, &pairs}) {
     PutSection(out, *section);
   }
-  for (const DotSectionSpec& section : description.trailingSections) PutSection(out, section);
+  for (const DotSectionDescription& section : description.trailingSections)
+    PutSection(out, section);
   return written;
 }
 
-std::vector<uint8_t> WriteDotSeparation(const DotSeparationSpec& description) {
+std::vector<uint8_t> WriteDotSeparation(const DotSeparationDescription& description) {
   return WriteDotSeparationLayout(description).bytes;
 }
 
-DotChannelSpec SimpleDotChannel(uint8_t inkId, size_t sizes, uint16_t levels) {
-  DotChannelSpec channel;
+DotChannelDescription SimpleDotChannel(uint8_t inkId, size_t sizes, uint16_t levels) {
+  DotChannelDescription channel;
   channel.inkId = inkId;
   channel.amounts.assign(sizes, std::vector<uint16_t>(levels, 0));
   for (size_t j = 0; j < sizes; ++j) {

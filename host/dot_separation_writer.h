@@ -14,7 +14,7 @@ namespace zav::host {
 
 inline constexpr uint8_t kDotSeparationSignature[4] = {0xFB, 0x69, 0xF7, 0xDC};
 
-struct DotChannelSpec {
+struct DotChannelDescription {
   uint8_t inkId = 0;
   uint16_t fullScale = 4080;
   uint8_t stride = 2;                          // bytes from one amount to the next, at least 2
@@ -26,18 +26,18 @@ struct DotChannelSpec {
 };
 
 // A section written as it stands: {kind, entry count, entry size, entries}.
-struct DotSectionSpec {
+struct DotSectionDescription {
   uint8_t kind = 4;
   uint8_t entrySize = 4;
   std::vector<uint8_t> entries;  // entry count x entry size bytes
 };
 
-struct DotSeparationSpec {
+struct DotSeparationDescription {
   uint32_t version = 5;
   uint16_t levels = 256;  // of every amount table
-  std::vector<DotChannelSpec> channels;
-  std::vector<DotSectionSpec> leadingSections;   // written before the four standard sections
-  std::vector<DotSectionSpec> trailingSections;  // and after them
+  std::vector<DotChannelDescription> channels;
+  std::vector<DotSectionDescription> leadingSections;   // written before the four standard sections
+  std::vector<DotSectionDescription> trailingSections;  // and after them
 };
 
 struct WrittenDotChannel {
@@ -53,11 +53,11 @@ struct WrittenDotSeparation {
   std::vector<WrittenDotChannel> channels;
 };
 
-WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationSpec& description);
-std::vector<uint8_t> WriteDotSeparation(const DotSeparationSpec& description);
+WrittenDotSeparation WriteDotSeparationLayout(const DotSeparationDescription& description);
+std::vector<uint8_t> WriteDotSeparation(const DotSeparationDescription& description);
 
 // A channel whose `sizes` dot sizes (ids 1, 2, 4, ...) share every level evenly; level L sums to
 // L x 16 sixteenths, at most 4080.
-DotChannelSpec SimpleDotChannel(uint8_t inkId, size_t sizes, uint16_t levels = 256);
+DotChannelDescription SimpleDotChannel(uint8_t inkId, size_t sizes, uint16_t levels = 256);
 
 }  // namespace zav::host

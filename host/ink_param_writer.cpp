@@ -13,7 +13,7 @@ void PutI16(std::vector<uint8_t>& out, size_t at, int16_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteInkParamTable(const InkParamTableSpec& description) {
+std::vector<uint8_t> WriteInkParamTable(const InkParamTableDescription& description) {
   const size_t rowSize = 2u + 2u * description.columns;
   std::vector<uint8_t> out(kInkParamHeaderSize + description.rows.size() * rowSize +
                            8 * description.weightRecords.size());

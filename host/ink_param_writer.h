@@ -17,7 +17,7 @@ struct InkParamRow {
   std::vector<int16_t> values;  // padded with 0 or cut to the column count
 };
 
-struct InkParamTableSpec {
+struct InkParamTableDescription {
   int16_t version = 1;
   int16_t kept = 0;  // the 16-bit field at 16 that the engine keeps
   uint8_t format = 1;
@@ -31,6 +31,6 @@ struct InkParamTableSpec {
   }
 };
 
-std::vector<uint8_t> WriteInkParamTable(const InkParamTableSpec& description);
+std::vector<uint8_t> WriteInkParamTable(const InkParamTableDescription& description);
 
 }  // namespace zav::host

@@ -34,7 +34,7 @@ void AppendTable(std::vector<uint8_t>& out, const InkValueTable& table, size_t w
 
 }  // namespace
 
-std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectorySpec& description) {
+std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectoryDescription& description) {
   const size_t width = description.version == 3 ? 2 : 1;
   std::vector<uint8_t> out(28);
   out[0] = 'H';

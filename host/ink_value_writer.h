@@ -30,10 +30,10 @@ struct DirectoryEntry {
   uint8_t key2 = 0;
   uint8_t name1Value = kAnyName;
   uint8_t name2Value = kAnyName;
-  size_t table = 0;  // index into InkValueDirectorySpec::tables
+  size_t table = 0;  // index into InkValueDirectoryDescription::tables
 };
 
-struct InkValueDirectorySpec {
+struct InkValueDirectoryDescription {
   int16_t version = 2;  // 2: values of one byte; 3: of two bytes
   std::vector<DirectoryName> microNames;
   std::vector<DirectoryName> inkSetNames;
@@ -41,6 +41,6 @@ struct InkValueDirectorySpec {
   std::vector<InkValueTable> tables;
 };
 
-std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectorySpec& description);
+std::vector<uint8_t> WriteInkValueDirectory(const InkValueDirectoryDescription& description);
 
 }  // namespace zav::host

@@ -24,7 +24,7 @@ void PutSignature(std::vector<uint8_t>& out, const uint8_t (&signature)[4]) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableSpec& description) {
+std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableDescription& description) {
   std::vector<uint8_t> out;
   PutSignature(out, kMatrixIdTableSignature);
   const size_t entries = description.entries
@@ -48,7 +48,7 @@ std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableSpec& description) {
   return out;
 }
 
-std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& description) {
+std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixDescription& description) {
   if (description.samples.size() != size_t{description.width} * description.height) {
     throw std::invalid_argument("width x height samples");
   }
@@ -94,9 +94,9 @@ std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& description) {
   return out;
 }
 
-SampleMatrixSpec SampleMatrix(uint16_t width, uint16_t height,
-                              const std::function<uint16_t(uint32_t, uint32_t)>& value) {
-  SampleMatrixSpec description;
+SampleMatrixDescription SampleMatrix(uint16_t width, uint16_t height,
+                                     const std::function<uint16_t(uint32_t, uint32_t)>& value) {
+  SampleMatrixDescription description;
   description.width = width;
   description.height = height;
   for (uint32_t y = 0; y < height; ++y) {
@@ -105,7 +105,7 @@ SampleMatrixSpec SampleMatrix(uint16_t width, uint16_t height,
   return description;
 }
 
-std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& description) {
+std::vector<uint8_t> WriteCellMatrix(const CellMatrixDescription& description) {
   std::vector<uint8_t> out;
   PutSignature(out, kCellMatrixSignature);
   const uint32_t cellArea = description.cellWidth * description.cellHeight;
@@ -134,9 +134,10 @@ std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& description) {
   return out;
 }
 
-CellMatrixSpec CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth, uint32_t cellHeight,
-                          const std::function<uint16_t(uint32_t, uint32_t)>& value) {
-  CellMatrixSpec description;
+CellMatrixDescription CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth,
+                                 uint32_t cellHeight,
+                                 const std::function<uint16_t(uint32_t, uint32_t)>& value) {
+  CellMatrixDescription description;
   description.width = width;
   description.height = height;
   description.cellWidth = cellWidth;
@@ -165,7 +166,7 @@ CellMatrixSpec CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth, u
   return description;
 }
 
-std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordSpec& description) {
+std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordDescription& description) {
   std::vector<uint8_t> out;
   PutSignature(out, kOffsetRecordSignature);
   Put32(out, description.version);

@@ -17,16 +17,16 @@ inline constexpr uint8_t kCellMatrixSignature[4] = {0xE7, 0xCB, 0x0D, 0x1E};
 inline constexpr uint8_t kOffsetRecordSignature[4] = {0xE7, 0xCB, 0x0D, 0xFF};
 
 // One table of matrix ids per screen set, one id per processing position.
-struct MatrixIdTableSpec {
+struct MatrixIdTableDescription {
   uint8_t layout = 2;  // 1: one table at 16; 2: a list of table offsets at 16
   std::vector<std::vector<uint16_t>> tables;
   std::optional<uint8_t> entries;     // override of the entries per table (else the first table's)
   std::optional<uint8_t> tableCount;  // override of the stored table count
 };
-std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableSpec& description);
+std::vector<uint8_t> WriteMatrixIdTable(const MatrixIdTableDescription& description);
 
 // Layout A: width x height samples, row by row.
-struct SampleMatrixSpec {
+struct SampleMatrixDescription {
   uint16_t width = 1;
   uint16_t height = 1;
   std::vector<uint16_t> samples;  // width x height thresholds, 0..4095 (16-bit may hold more)
@@ -39,13 +39,13 @@ struct SampleMatrixSpec {
   std::optional<std::array<uint8_t, 2>> sampleFormat;  // bytes 22, 23; else (2, 0) or (1, 4)
   uint16_t samplesAt = 28;                             // 28 or more
 };
-std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixSpec& description);
+std::vector<uint8_t> WriteSampleMatrix(const SampleMatrixDescription& description);
 // A sample grid whose sample at (x, y) is value(x, y).
-SampleMatrixSpec SampleMatrix(uint16_t width, uint16_t height,
-                              const std::function<uint16_t(uint32_t x, uint32_t y)>& value);
+SampleMatrixDescription SampleMatrix(uint16_t width, uint16_t height,
+                                     const std::function<uint16_t(uint32_t x, uint32_t y)>& value);
 
 // Layout B: cells of cellWidth x cellHeight sub-dots, cells numbered row by row.
-struct CellMatrixSpec {
+struct CellMatrixDescription {
   uint32_t width = 4;
   uint32_t height = 4;
   uint32_t cellWidth = 4;
@@ -62,19 +62,20 @@ struct CellMatrixSpec {
   // cell count x entriesPerCell entries: rank link in the top 4 bits, threshold in the low 12.
   std::vector<uint16_t> cells;
 };
-std::vector<uint8_t> WriteCellMatrix(const CellMatrixSpec& description);
+std::vector<uint8_t> WriteCellMatrix(const CellMatrixDescription& description);
 // A cell matrix whose sub-dot at (x, y) has the threshold value(x, y): entry k of a cell holds the
 // cell's k-th smallest threshold and, in its top bits, the rank of the sub-dot at position k.
-CellMatrixSpec CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth, uint32_t cellHeight,
-                          const std::function<uint16_t(uint32_t x, uint32_t y)>& value);
+CellMatrixDescription CellMatrix(uint32_t width, uint32_t height, uint32_t cellWidth,
+                                 uint32_t cellHeight,
+                                 const std::function<uint16_t(uint32_t x, uint32_t y)>& value);
 
 // Per processing position {a_x, b_x, c_x, a_y, b_y, c_y}: the start offset along an axis of size
 // s is (a x s) / b + c.
-struct OffsetRecordSpec {
+struct OffsetRecordDescription {
   uint32_t version = 1;
   std::vector<std::array<uint8_t, 6>> entries;
   std::optional<uint32_t> entryCount;  // override of the stored count
 };
-std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordSpec& description);
+std::vector<uint8_t> WriteOffsetRecord(const OffsetRecordDescription& description);
 
 }  // namespace zav::host

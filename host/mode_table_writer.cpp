@@ -51,7 +51,7 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string WriteModeTableText(const ModeTableSpec& description) {
+std::string WriteModeTableText(const ModeTableDescription& description) {
   std::vector<std::string> lines = {"//" + description.version, "print modes",
                                     Joined(kModeTableColumns, '\t')};
   for (const ModeRow& row : description.rows) lines.push_back(Joined(RowWords(row), '\t'));
@@ -66,7 +66,7 @@ std::string WriteModeTableText(const ModeTableSpec& description) {
   return CrLfLines(lines);
 }
 
-std::vector<uint8_t> WriteModeTable(const ModeTableSpec& description) {
+std::vector<uint8_t> WriteModeTable(const ModeTableDescription& description) {
   const std::string text = WriteModeTableText(description);
   return std::vector<uint8_t>(text.begin(), text.end());
 }

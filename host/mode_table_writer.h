@@ -37,7 +37,7 @@ struct ModeRow {
   int32_t monoDbg255 = -1;
 };
 
-struct ModeTableSpec {
+struct ModeTableDescription {
   std::string version = "5100";  // the digits after "//"
   std::vector<ModeRow> rows;
   // List A: halftone mode names; a name's position is the output format's halftone index.
@@ -51,8 +51,8 @@ struct ModeTableSpec {
 };
 
 // The text with CR LF line ends, a 0 byte not included.
-std::string WriteModeTableText(const ModeTableSpec& description);
-std::vector<uint8_t> WriteModeTable(const ModeTableSpec& description);
+std::string WriteModeTableText(const ModeTableDescription& description);
+std::vector<uint8_t> WriteModeTable(const ModeTableDescription& description);
 
 // Joins lines with CR LF after each, for hand-made texts.
 std::string CrLfLines(const std::vector<std::string>& lines);

@@ -197,16 +197,16 @@ std::vector<uint8_t> ColourTable(const SampleConfiguration& config) {
         }
         return inks[j];
       });
-  ColourTableSpec description;
-  ClutSpec clut;
+  ColourTableDescription description;
+  ClutDescription clut;
   clut.inputs = inputs;
   clut.inkCodes = order;
   clut.nodeList = nodeList;
   clut.grid = grid;
   description.clut = clut;
   description.gamma = 100;
-  description.cdbg = GainPairSpec{kLinearGain, kLinearGain};
-  description.mdbg = GainPairSpec{kLinearGain, kLinearGain};
+  description.cdbg = GainPairDescription{kLinearGain, kLinearGain};
+  description.mdbg = GainPairDescription{kLinearGain, kLinearGain};
   return WriteColourTable(description);
 }
 
@@ -229,11 +229,11 @@ std::array<double, 3> ThreeSizeShares(double t) {
 }
 
 std::vector<uint8_t> DotSizes(const SampleConfiguration& config) {
-  DotSeparationSpec description;
+  DotSeparationDescription description;
   description.levels = kLevels;
   const uint32_t sizes = config.bitsPerDot == 1 ? 1 : 3;
   for (const uint8_t ink : SampleInkOrder(config.inkSet)) {
-    DotChannelSpec channel;
+    DotChannelDescription channel;
     channel.inkId = ink;
     channel.amounts.assign(sizes, std::vector<uint16_t>(kLevels, 0));
     // Ids say how much ink a dot holds: a medium dot twice a small one, a large one four times.
@@ -262,7 +262,7 @@ std::vector<uint8_t> Matrix() {
 }
 
 std::vector<uint8_t> MatrixIds(size_t planes) {
-  MatrixIdTableSpec description;
+  MatrixIdTableDescription description;
   description.tables = {std::vector<uint16_t>(planes, static_cast<uint16_t>(kMatrixId))};
   return WriteMatrixIdTable(description);
 }
@@ -270,7 +270,7 @@ std::vector<uint8_t> MatrixIds(size_t planes) {
 // Each processing position starts somewhere else in the tile, so no two inks share dot positions:
 // steps of 5/13 and 8/13 of the tile visit far-apart points.
 std::vector<uint8_t> Offsets(size_t planes) {
-  OffsetRecordSpec description;
+  OffsetRecordDescription description;
   for (size_t p = 0; p < planes; ++p) {
     description.entries.push_back(
         {static_cast<uint8_t>(5 * p % 13), 13, 0, static_cast<uint8_t>(8 * p % 13), 13, 0});
@@ -279,7 +279,7 @@ std::vector<uint8_t> Offsets(size_t planes) {
 }
 
 std::vector<uint8_t> ModeTable(const SampleConfiguration& config) {
-  ModeTableSpec description;
+  ModeTableDescription description;
   description.halftones = kHalftoneNames;
   description.media = {kMedia};
   description.colourDocTypes = {kDocType};

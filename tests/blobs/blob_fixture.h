@@ -110,14 +110,15 @@ class BlobTest : public ::testing::Test {
     std::vector<uint8_t> codes;
     for (int32_t i = 0; i < orderList_.count; ++i)
       codes.push_back(static_cast<uint8_t>(orderList_.ids[i]));
-    host::ColourTableSpec description = host::SimpleColourTable(3, codes, nodes);
+    host::ColourTableDescription description = host::SimpleColourTable(3, codes, nodes);
     description.clut->grid = host::MakeGrid(3, nodes, codes.size(), GridValue);
-    description.cdbg = host::GainPairSpec{10, 240};
-    description.mdbg = host::GainPairSpec{20, 230};
+    description.cdbg = host::GainPairDescription{10, 240};
+    description.mdbg = host::GainPairDescription{20, 230};
     if (levelRows != 0) {
-      description.abwp = host::AbwpSpec{};
+      description.abwp = host::AbwpDescription{};
       description.abwp->inkCodes = codes;
-      description.ctcn = host::CtcnSpec{};  // a level table is read with its adjustment parameters
+      description.ctcn =
+          host::CtcnDescription{};  // a level table is read with its adjustment parameters
       for (size_t l = 0; l < levelRows; ++l) {
         description.abwp->levelKeys.push_back(static_cast<uint8_t>(255 * l / (levelRows - 1)));
         for (size_t j = 0; j < codes.size(); ++j)
@@ -125,7 +126,7 @@ class BlobTest : public ::testing::Test {
       }
     }
     if (codes == std::vector<uint8_t>{0}) {  // the mono ink set reads a one-input table
-      description.mlut = host::MlutSpec{};
+      description.mlut = host::MlutDescription{};
       description.mlut->nodeList = host::EvenNodeList(nodes);
       for (size_t i = 0; i < nodes; ++i)
         description.mlut->data.push_back(static_cast<uint8_t>(255 - i * 9));
@@ -136,7 +137,7 @@ class BlobTest : public ::testing::Test {
   }
   // Every ink of the ink list with three dot sizes that share each level evenly.
   DotSeparationSource* DotSource() {
-    host::DotSeparationSpec description;
+    host::DotSeparationDescription description;
     for (int32_t p = 0; p < list_.count; ++p)
       description.channels.push_back(host::SimpleDotChannel(static_cast<uint8_t>(list_.ids[p]), 3));
     return const_cast<DotSeparationSource*>(ReadDotSeparationSource(
@@ -148,10 +149,10 @@ class BlobTest : public ::testing::Test {
     if (width != 0)
       store_.Add(kMatrixId, kKindMatrix,
                  host::WriteSampleMatrix(host::SampleMatrix(width, height, MatrixValue)));
-    host::MatrixIdTableSpec ids;
+    host::MatrixIdTableDescription ids;
     ids.tables = {std::vector<uint16_t>(static_cast<size_t>(list_.count), kMatrixId)};
     store_.Add(kMatrixIds, kKindMatrixIds, host::WriteMatrixIdTable(ids));
-    host::OffsetRecordSpec offsets;
+    host::OffsetRecordDescription offsets;
     for (uint8_t p = 0; p < 12; ++p) offsets.entries.push_back({0, 1, p, 0, 1, startRow});
     store_.Add(kOffsetsId, kKindOffsets, host::WriteOffsetRecord(offsets));
     // A source of its own, so that the matrices just written are not served from a cache.

@@ -248,7 +248,7 @@ class SlutDirectoryTest : public SlutTest {
   // A directory whose entry for ink set 1 and output mode 2 lists, for every ink's three dot
   // levels, 2, 0 and 1 values.
   void AddDirectory(int16_t version, uint8_t outputMode = 2) {
-    host::InkValueDirectorySpec directory;
+    host::InkValueDirectoryDescription directory;
     directory.version = version;
     directory.microNames = {{"M", 1}};
     directory.inkSetNames = {{"I", 1}};
@@ -271,7 +271,7 @@ class SlutDirectoryTest : public SlutTest {
     return line;
   }
 
-  host::InkParamTableSpec weights_;
+  host::InkParamTableDescription weights_;
   SelectedMode mode_{};
   static constexpr uint32_t kListsAt = 28 + 6 + 256 * 3 * 2;  // after the amounts
 };

@@ -71,7 +71,7 @@ inline Driver MakeDriver(const Configuration& c) {
   }
   d.output.docType = c.docType;
   if (c.screenSets > 1) {
-    host::MatrixIdTableSpec ids;
+    host::MatrixIdTableDescription ids;
     const size_t planes = host::SampleInkOrder(c.sample.inkSet).size();
     ids.tables.assign(c.screenSets,
                       std::vector<uint16_t>(planes, static_cast<uint16_t>(kMatrixId)));
@@ -80,7 +80,7 @@ inline Driver MakeDriver(const Configuration& c) {
   }
   if (c.matricesFromTheTop) {
     // The halftone-parameter blob takes screens that start on row 0 only.
-    host::OffsetRecordSpec offsets;
+    host::OffsetRecordDescription offsets;
     for (uint8_t p = 0; p < 12; ++p)
       offsets.entries.push_back({static_cast<uint8_t>(5 * p % 13), 13, 0, 0, 1, 0});
     std::vector<uint8_t> bytes = host::WriteOffsetRecord(offsets);

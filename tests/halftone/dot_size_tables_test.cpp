@@ -22,7 +22,7 @@ using testing::TestInks;
 class DotSizeTables : public PoolTest {
  protected:
   // The parsed source of a written resource; its bytes live as long as the test.
-  const DotSeparationSource* Source(const host::DotSeparationSpec& resource) {
+  const DotSeparationSource* Source(const host::DotSeparationDescription& resource) {
     bytes_.push_back(host::WriteDotSeparation(resource));
     const std::vector<uint8_t>& bytes = bytes_.back();
     return ReadDotSeparationSource(Bytes(bytes.data(), bytes.size()), callbacks_.compareBytes,
@@ -39,14 +39,14 @@ class DotSizeTables : public PoolTest {
 
 TEST_F(DotSizeTables, ReadsEveryPlaneOfTheInkSetFromItsChannel) {
   TestInks inks({3, 1}, 3);
-  host::DotSeparationSpec resource;
+  host::DotSeparationDescription resource;
   resource.channels = {host::SimpleDotChannel(1, 3), host::SimpleDotChannel(3, 3)};
   resource.channels[1].amounts[2][255] = 0;  // ink 3 differs from ink 1 at its last level
   const DotSeparationSet* set = BuildDotSeparationSet(Source(resource), 256, inks.get(), pool_);
   ASSERT_NE(set, nullptr);
   for (uint32_t p = 0; p < 2; ++p) {
     const DotSeparationTable& table = set->tables[p];
-    const host::DotChannelSpec& channel = resource.channels[p == 0 ? 1 : 0];
+    const host::DotChannelDescription& channel = resource.channels[p == 0 ? 1 : 0];
     EXPECT_EQ(table.levels, 256u);
     EXPECT_EQ(table.sizes, 3u);
     EXPECT_EQ(std::vector<uint32_t>(table.sizeId, table.sizeId + 6),
@@ -58,7 +58,7 @@ TEST_F(DotSizeTables, ReadsEveryPlaneOfTheInkSetFromItsChannel) {
 }
 
 TEST_F(DotSizeTables, RefusesSourcesThatDoNotFitTheInkSet) {
-  using Change = std::function<void(host::DotSeparationSpec&)>;
+  using Change = std::function<void(host::DotSeparationDescription&)>;
   struct Case {
     const char* why;
     Change change;
@@ -94,7 +94,7 @@ TEST_F(DotSizeTables, RefusesSourcesThatDoNotFitTheInkSet) {
   TestInks inks({1, 2}, 2);
   for (const Case& c : cases) {
     ResetLastError();
-    host::DotSeparationSpec resource;
+    host::DotSeparationDescription resource;
     resource.channels = {host::SimpleDotChannel(1, 2), host::SimpleDotChannel(2, 2)};
     c.change(resource);
     EXPECT_EQ(BuildDotSeparationSet(Source(resource), c.levelCount, inks.get(), pool_), nullptr)
@@ -105,7 +105,7 @@ TEST_F(DotSizeTables, RefusesSourcesThatDoNotFitTheInkSet) {
 
 TEST_F(DotSizeTables, AcceptsEqualSizeIds) {
   TestInks inks({1}, 3);
-  host::DotSeparationSpec resource;
+  host::DotSeparationDescription resource;
   resource.channels = {host::SimpleDotChannel(1, 3)};
   resource.channels[0].sizeIds = {3, 3, 5};
   const DotSeparationSet* set = BuildDotSeparationSet(Source(resource), 0, inks.get(), pool_);
@@ -115,7 +115,7 @@ TEST_F(DotSizeTables, AcceptsEqualSizeIds) {
 
 TEST_F(DotSizeTables, FreeingTheSetReturnsEveryBlock) {
   TestInks inks({1, 2}, 2);
-  host::DotSeparationSpec resource;
+  host::DotSeparationDescription resource;
   resource.channels = {host::SimpleDotChannel(1, 2), host::SimpleDotChannel(2, 2)};
   const DotSeparationSource* source = Source(resource);
   const uint64_t before = LiveBlocks();

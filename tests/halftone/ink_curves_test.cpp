@@ -330,8 +330,8 @@ class DensityWeights : public InkCurves {
   TestInks inks_{{1, 2}, 2};
   DotSeparationSet* set_ = nullptr;
   std::vector<uint8_t> density_;
-  host::InkValueDirectorySpec directory_;
-  host::InkParamTableSpec params_;
+  host::InkValueDirectoryDescription directory_;
+  host::InkParamTableDescription params_;
   std::vector<std::vector<uint8_t>> bytes_;
 };
 

@@ -40,10 +40,10 @@ class ScreenMatrices : public PoolTest {
   const MatrixSet* Set(const std::vector<std::vector<uint8_t>>& matrices,
                        const std::vector<std::vector<uint16_t>>& tables, const InkSetRecord* inks) {
     for (uint32_t i = 0; i < matrices.size(); ++i) store_.Add(i + 1, kKindMatrix, matrices[i]);
-    host::MatrixIdTableSpec ids;
+    host::MatrixIdTableDescription ids;
     ids.tables = tables;
     store_.Add(kIdTable, kKindIdTable, host::WriteMatrixIdTable(ids));
-    host::OffsetRecordSpec offsets;
+    host::OffsetRecordDescription offsets;
     offsets.entries.assign(12, {1, 2, 3, 1, 4, 5});
     store_.Add(kOffsetRecord, kKindOffsets, host::WriteOffsetRecord(offsets));
     source_ = CreateResourceSource(callbacks_.fetch, callbacks_.release, callbacks_.context,
@@ -51,7 +51,7 @@ class ScreenMatrices : public PoolTest {
     return BuildMatrixSet(kIdTable, kOffsetRecord, inks, callbacks_.compareBytes, source_, pool_);
   }
   static std::vector<uint8_t> Sample(uint16_t width, uint16_t height, uint16_t shiftY = 0) {
-    host::SampleMatrixSpec resource = host::SampleMatrix(width, height, Distinct);
+    host::SampleMatrixDescription resource = host::SampleMatrix(width, height, Distinct);
     resource.shift = shiftY;
     resource.shiftDirection = 0;
     return host::WriteSampleMatrix(resource);

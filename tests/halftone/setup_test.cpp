@@ -29,8 +29,8 @@ using testing::TestInks;
 using Rows = std::vector<std::vector<uint32_t>>;
 
 // A channel of one dot size of id 1 whose amount at level L is 16 L: its base curve is 16 L too.
-host::DotChannelSpec LinearChannel(uint8_t inkId, uint16_t levels = 256) {
-  host::DotChannelSpec channel;
+host::DotChannelDescription LinearChannel(uint8_t inkId, uint16_t levels = 256) {
+  host::DotChannelDescription channel;
   channel.inkId = inkId;
   channel.sizeIds = {1};
   channel.amounts.assign(1, std::vector<uint16_t>(levels));
@@ -123,21 +123,21 @@ class HalftoneSetupTest : public PoolTest {
     if (source_) FreeResourceSource(source_);
     PoolTest::TearDown();
   }
-  const DotSeparationSource* Source(const host::DotSeparationSpec& resource) {
+  const DotSeparationSource* Source(const host::DotSeparationDescription& resource) {
     kept_.push_back(host::WriteDotSeparation(resource));
     return ReadDotSeparationSource(Bytes(kept_.back().data(), kept_.back().size()),
                                    callbacks_.compareBytes, pool_);
   }
   DotSeparationSource* LinearSource(std::initializer_list<uint8_t> inks, uint16_t levels = 256) {
-    host::DotSeparationSpec resource;
+    host::DotSeparationDescription resource;
     resource.levels = levels;
     for (const uint8_t ink : inks) resource.channels.push_back(LinearChannel(ink, levels));
     return const_cast<DotSeparationSource*>(Source(resource));
   }
   // A three-input table of the two inks with the identity gain pairs.
   ColorTableRecord* ColourTable() {
-    host::ColourTableSpec resource = host::SimpleColourTable(3, {1, 2});
-    resource.cdbg = resource.mdbg = host::GainPairSpec{100, 100};
+    host::ColourTableDescription resource = host::SimpleColourTable(3, {1, 2});
+    resource.cdbg = resource.mdbg = host::GainPairDescription{100, 100};
     kept_.push_back(host::WriteColourTable(resource));
     return LoadColorTableResource(Bytes(kept_.back().data(), kept_.back().size()),
                                   callbacks_.compareBytes, callbacks_.toInteger,
@@ -151,10 +151,10 @@ class HalftoneSetupTest : public PoolTest {
     store_.Add(1, 6,
                cells ? host::WriteCellMatrix(host::CellMatrix(8, 4, 4, 2, value))
                      : host::WriteSampleMatrix(host::SampleMatrix(8, 4, value)));
-    host::MatrixIdTableSpec ids;
+    host::MatrixIdTableDescription ids;
     ids.tables = {std::vector<uint16_t>(static_cast<size_t>(inks_->PlaneCount()), 1)};
     store_.Add(2, 5, host::WriteMatrixIdTable(ids));
-    host::OffsetRecordSpec offsets;
+    host::OffsetRecordDescription offsets;
     offsets.entries.assign(12, {0, 1, 0, 0, 1, 0});
     store_.Add(3, 7, host::WriteOffsetRecord(offsets));
     source_ = CreateResourceSource(callbacks_.fetch, callbacks_.release, callbacks_.context,

@@ -18,12 +18,12 @@
 namespace zav {
 namespace {
 
-using host::ColourTableSpec;
+using host::ColourTableDescription;
 
 // Every chunk, each with contents that tell its fields apart.
-ColourTableSpec FullTable() {
-  ColourTableSpec description;
-  host::ClutSpec clut;
+ColourTableDescription FullTable() {
+  ColourTableDescription description;
+  host::ClutDescription clut;
   clut.inputs = 3;
   clut.byte6 = 9;
   clut.inkCodes = {1, 2};
@@ -32,25 +32,25 @@ ColourTableSpec FullTable() {
     return static_cast<uint8_t>(i[0] * 9 + i[1] * 3 + i[2] + 100 * j);
   });
   description.clut = clut;
-  description.mlut = host::MlutSpec{1, 1, 7, {0, 255}, {0, 200}};
-  host::EgrySpec egry;
+  description.mlut = host::MlutDescription{1, 1, 7, {0, 255}, {0, 200}};
+  host::EgryDescription egry;
   egry.inkCodes = {1, 2};
   egry.nodeList = {0, 255};
   egry.values = {0, 1, 250, -2};
   description.egry = egry;
-  description.cdbg = host::GainPairSpec{10, 245};
-  description.mdbg = host::GainPairSpec{-20, 235};
+  description.cdbg = host::GainPairDescription{10, 245};
+  description.mdbg = host::GainPairDescription{-20, 235};
   description.gamma = 100;
   description.encd = true;
-  description.inkd = host::InkdSpec{{{3, 77}, {20, 822}}};
-  host::AbwpSpec abwp;
+  description.inkd = host::InkdDescription{{{3, 77}, {20, 822}}};
+  host::AbwpDescription abwp;
   abwp.gamma = 180;
   abwp.widthCode = 1;
   abwp.inkCodes = {1, 2, 3};
   abwp.levelKeys = {0, 1, 2, 3};
   abwp.levels = {0, 0, 0, 100, 200, 300, 1000, 2000, 3000, 4095, 4095, 4095};
   description.abwp = abwp;
-  host::CtcnSpec ctcn;
+  host::CtcnDescription ctcn;
   ctcn.variant = 1;
   ctcn.entries = {{1, {-10, 0, 10, 20}, {1, 2, 0, 4, 5, 6}},
                   {9, {99, 99, 99, 99}, {9, 9, 9, 9, 9, 9}},  // a skipped type
@@ -68,7 +68,7 @@ class ColourTableTest : public testing::PoolTest {
                                   callbacks_.toInteger, callbacks_.compareMemory, pool_);
   }
   // The record points into the bytes, so they are kept until the test ends.
-  ColorTableRecord* Load(const ColourTableSpec& description) {
+  ColorTableRecord* Load(const ColourTableDescription& description) {
     return Load(written_.emplace_back(host::WriteColourTable(description)));
   }
 
@@ -76,7 +76,7 @@ class ColourTableTest : public testing::PoolTest {
 };
 
 TEST_F(ColourTableTest, ReadsEveryChunkIntoItsPart) {
-  const ColourTableSpec description = FullTable();
+  const ColourTableDescription description = FullTable();
   const std::vector<uint8_t> bytes = host::WriteColourTable(description);
   const ColorTableRecord* r = Load(bytes);
   ASSERT_NE(r, nullptr);
@@ -136,7 +136,7 @@ TEST_F(ColourTableTest, ReadsEveryChunkIntoItsPart) {
 }
 
 TEST_F(ColourTableTest, MissingChunksReadAsAbsent) {
-  const ColorTableRecord* r = Load(ColourTableSpec{});
+  const ColorTableRecord* r = Load(ColourTableDescription{});
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->grid.inputCount, -1);
   EXPECT_EQ(r->grid.gridSize, -1);
@@ -151,7 +151,7 @@ TEST_F(ColourTableTest, MissingChunksReadAsAbsent) {
   EXPECT_EQ(r->inkLimit, 0) << "no level table";
   EXPECT_EQ(r->levelTable.levelData, nullptr);
 
-  ColourTableSpec noInkList = FullTable();
+  ColourTableDescription noInkList = FullTable();
   noInkList.inkd.reset();
   const ColorTableRecord* withLevels = Load(noInkList);
   ASSERT_NE(withLevels, nullptr);
@@ -159,7 +159,7 @@ TEST_F(ColourTableTest, MissingChunksReadAsAbsent) {
 }
 
 TEST_F(ColourTableTest, ReadsFourInputGridsAndNodeListsWithRepeatedLevels) {
-  ColourTableSpec description = host::SimpleColourTable(4, {1, 2, 3, 0}, 3);
+  ColourTableDescription description = host::SimpleColourTable(4, {1, 2, 3, 0}, 3);
   description.clut->nodeList = {0, 0, 255};
   const ColorTableRecord* r = Load(description);
   ASSERT_NE(r, nullptr);
@@ -169,101 +169,102 @@ TEST_F(ColourTableTest, ReadsFourInputGridsAndNodeListsWithRepeatedLevels) {
 
 struct Refusal {
   const char* why;
-  std::function<void(ColourTableSpec&)> damage;
+  std::function<void(ColourTableDescription&)> damage;
   uint32_t code;  // 0: refused without a code
 };
 
 TEST_F(ColourTableTest, RefusedTablesRecordTheirCause) {
   const std::vector<Refusal> refusals = {
-      {"version 5101", [](ColourTableSpec& s) { s.version = "5101"; }, 4452},
-      {"five inputs", [](ColourTableSpec& s) { s.clut->inputs = 5; }, 4454},
+      {"version 5101", [](ColourTableDescription& s) { s.version = "5101"; }, 4452},
+      {"five inputs", [](ColourTableDescription& s) { s.clut->inputs = 5; }, 4454},
       {"grid sizes differ",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.clut->gridSizes = {3, 3, 2};
        },
        4455},
       {"node lists differ",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.clut->nodeLists = {{0, 128, 255}, {0, 128, 255}, {0, 127, 255}};
        },
        4456},
       {"grid nodes decrease",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.clut->nodeList = {0, 200, 128};
        },
        4457},
       {"grid nodes stop short of 255",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.clut->nodeList = {0, 128, 254};
        },
        4457},
       {"grid of no nodes",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.clut->nodeList.clear();
          s.clut->grid.clear();
        },
        4457},
       {"mono nodes start above 0",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.mlut->nodeList = {1, 255};
        },
        4458},
       {"mono table of no nodes",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.mlut->nodeList.clear();
          s.mlut->data.clear();
        },
        4458},
-      {"grey width code 4", [](ColourTableSpec& s) { s.egry->widthCode = 4; }, 4459},
+      {"grey width code 4", [](ColourTableDescription& s) { s.egry->widthCode = 4; }, 4459},
       {"grey nodes decrease",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.egry->nodeList = {255, 0};
        },
        4460},
       {"grey axis of no nodes",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.egry->nodeList.clear();
          s.egry->values.clear();
        },
        4460},
-      {"grey value and gamma disagree", [](ColourTableSpec& s) { s.egry->gamma = 120; }, 4453},
-      {"level table version 2", [](ColourTableSpec& s) { s.abwp->version = 2; }, 4459},
-      {"level table of 13 inks", [](ColourTableSpec& s) { s.abwp->inkCount = 13; }, 0},
-      {"level table gamma 0", [](ColourTableSpec& s) { s.abwp->gamma = 0; }, 0},
-      {"level table width code 4", [](ColourTableSpec& s) { s.abwp->widthCode = 4; }, 0},
+      {"grey value and gamma disagree", [](ColourTableDescription& s) { s.egry->gamma = 120; },
+       4453},
+      {"level table version 2", [](ColourTableDescription& s) { s.abwp->version = 2; }, 4459},
+      {"level table of 13 inks", [](ColourTableDescription& s) { s.abwp->inkCount = 13; }, 0},
+      {"level table gamma 0", [](ColourTableDescription& s) { s.abwp->gamma = 0; }, 0},
+      {"level table width code 4", [](ColourTableDescription& s) { s.abwp->widthCode = 4; }, 0},
       {"ink value list without code 20",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.inkd->entries = {{3, 77}};
        },
        0},
-      {"empty ink value list", [](ColourTableSpec& s) { s.inkd->entries.clear(); }, 0},
-      {"adjustment format 3", [](ColourTableSpec& s) { s.ctcn->format = 3; }, 0},
+      {"empty ink value list", [](ColourTableDescription& s) { s.inkd->entries.clear(); }, 0},
+      {"adjustment format 3", [](ColourTableDescription& s) { s.ctcn->format = 3; }, 0},
       {"limit pair (75, -74)",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.ctcn->limits[1] = {75, -74};
        },
        0},
       {"breakpoint beyond its limit",
-       [](ColourTableSpec& s) { s.ctcn->entries[0].breakpoints[2] = 76; }, 0},
+       [](ColourTableDescription& s) { s.ctcn->entries[0].breakpoints[2] = 76; }, 0},
       {"third offset under variant 2",
-       [](ColourTableSpec& s) {
+       [](ColourTableDescription& s) {
          s.ctcn->variant = 2;
          s.ctcn->entries[0].offsets[2] = 1;
        },
        0},
-      {"entry type 6", [](ColourTableSpec& s) { s.ctcn->entries[1].type = 6; }, 0},
-      {"entry type 24", [](ColourTableSpec& s) { s.ctcn->entries[1].type = 24; }, 0},
+      {"entry type 6", [](ColourTableDescription& s) { s.ctcn->entries[1].type = 6; }, 0},
+      {"entry type 24", [](ColourTableDescription& s) { s.ctcn->entries[1].type = 24; }, 0},
   };
   for (const Refusal& refusal : refusals) {
     ResetLastError();
-    ColourTableSpec description = FullTable();
+    ColourTableDescription description = FullTable();
     refusal.damage(description);
     EXPECT_EQ(Load(description), nullptr) << refusal.why;
     EXPECT_EQ(LastErrorCode(), refusal.code) << refusal.why;
   }
 
   // A third offset is free under other variants.
-  ColourTableSpec variant3 = FullTable();
+  ColourTableDescription variant3 = FullTable();
   variant3.ctcn->variant = 3;
   variant3.ctcn->entries[0].offsets[2] = 1;
   EXPECT_NE(Load(variant3), nullptr);
@@ -281,7 +282,7 @@ TEST_F(ColourTableTest, TheMagicComesFirstAndTheVersionAfterTheDirectory) {
 
   // A directory that leaves the resource is refused before the version is converted.
   ResetLastError();
-  ColourTableSpec description = FullTable();
+  ColourTableDescription description = FullTable();
   description.version = "0000";
   bytes = host::WriteColourTable(description);
   bytes[20] = 200;
@@ -317,7 +318,7 @@ TEST_F(ColourTableTest, AChunkOffsetBeyondTheEndIsRefused) {
 }
 
 TEST_F(ColourTableTest, TheLevelTablesListsAreReadOnlyWithTheLevelTable) {
-  ColourTableSpec description = FullTable();
+  ColourTableDescription description = FullTable();
   description.abwp.reset();
   description.inkd->entries.clear();
   description.ctcn->format = 0;
@@ -334,20 +335,20 @@ TEST_F(ColourTableTest, TheLevelTablesListsAreReadOnlyWithTheLevelTable) {
 }
 
 TEST_F(ColourTableTest, DirectoryEntriesCountOnlyForTheirOwnChunk) {
-  ColourTableSpec description;
+  ColourTableDescription description;
   // A "clut" entry whose chunk starts with another tag, an unknown tag, then a grid of 2 nodes
   // and a later one of 3 nodes that replaces it.
   description.extra.push_back({"mlux", {1, 2, 3, 4}, "clut"});
   description.extra.push_back({"xyzw", {1, 2, 3, 4}, ""});
   for (size_t nodes : {size_t{2}, size_t{3}}) {
-    const ColourTableSpec grid = host::SimpleColourTable(3, {1}, nodes);
+    const ColourTableDescription grid = host::SimpleColourTable(3, {1}, nodes);
     description.extra.push_back(host::ColourTableChunks(grid).front());
   }
   const ColorTableRecord* r = Load(description);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->grid.gridSize, 3);
 
-  ColourTableSpec mismatchOnly;
+  ColourTableDescription mismatchOnly;
   mismatchOnly.extra.push_back({"mlux", {1, 2, 3, 4}, "clut"});
   const ColorTableRecord* none = Load(mismatchOnly);
   ASSERT_NE(none, nullptr);
@@ -383,7 +384,7 @@ class PackedColourTableTest : public ColourTableTest {
 };
 
 TEST_F(PackedColourTableTest, AChunkedTableStoredPlaneByPlaneLoadsEntryByEntry) {
-  const ColourTableSpec description = FullTable();
+  const ColourTableDescription description = FullTable();
   const std::vector<uint8_t> table = host::WriteColourTable(description);
   ASSERT_NE(host::ColourTableToPlaneMajor(table), table);
   const Bytes fetched = Fetch(table);
@@ -396,7 +397,7 @@ TEST_F(PackedColourTableTest, AChunkedTableStoredPlaneByPlaneLoadsEntryByEntry) 
 }
 
 TEST_F(PackedColourTableTest, AnOldLayoutTableIsReorderedButIsNoChunkedTable) {
-  host::OldColourTableSpec old;
+  host::OldColourTableDescription old;
   old.nodeLists = {std::vector<uint8_t>{0, 255}, {0, 255}, {0, 255}};
   old.outputs = 2;
   for (uint8_t i = 0; i < 16; ++i) old.grid.push_back(i);  // entry e holds 2e, 2e + 1

@@ -12,18 +12,18 @@
 namespace zav {
 namespace {
 
-using host::DotSeparationSpec;
+using host::DotSeparationDescription;
 using host::WrittenDotSeparation;
 
 // Two inks: ink 1 with three sizes two bytes apart, ink 5 with one size four bytes apart.
-DotSeparationSpec TwoChannels() {
-  DotSeparationSpec description;
+DotSeparationDescription TwoChannels() {
+  DotSeparationDescription description;
   description.levels = 16;
-  host::DotChannelSpec first = host::SimpleDotChannel(1, 3, 16);
+  host::DotChannelDescription first = host::SimpleDotChannel(1, 3, 16);
   first.amounts[2][15] = 4000;
   first.valueA = 600;
   first.valueB = 601;
-  host::DotChannelSpec second = host::SimpleDotChannel(5, 1, 16);
+  host::DotChannelDescription second = host::SimpleDotChannel(5, 1, 16);
   second.stride = 4;
   second.valueA = 700;
   second.valueB = 701;
@@ -38,7 +38,7 @@ class DotSeparationTest : public testing::PoolTest {
                                    pool_);
   }
   // The source points into the bytes, so they are kept until the test ends.
-  DotSeparationSource* Read(const DotSeparationSpec& description) {
+  DotSeparationSource* Read(const DotSeparationDescription& description) {
     return Read(written_.emplace_back(host::WriteDotSeparation(description)));
   }
 
@@ -46,7 +46,7 @@ class DotSeparationTest : public testing::PoolTest {
 };
 
 TEST_F(DotSeparationTest, ReadsEveryChannelsChain) {
-  const DotSeparationSpec description = TwoChannels();
+  const DotSeparationDescription description = TwoChannels();
   const DotSeparationSource* source = Read(description);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(LastErrorCode(), 0u);
@@ -59,7 +59,7 @@ TEST_F(DotSeparationTest, ReadsEveryChannelsChain) {
   }
   for (size_t c = 0; c < description.channels.size(); ++c) {
     const DotChannelRecord& channel = source->channels[c];
-    const host::DotChannelSpec& expected = description.channels[c];
+    const host::DotChannelDescription& expected = description.channels[c];
     EXPECT_EQ(channel.fullScale, 4080u);
     EXPECT_EQ(channel.stride, expected.stride);
     EXPECT_EQ(channel.levels, 16u);
@@ -78,7 +78,7 @@ TEST_F(DotSeparationTest, ReadsEveryChannelsChain) {
 }
 
 TEST_F(DotSeparationTest, SizeIdsAreStoredTimesTenAndTruncateTowardZero) {
-  DotSeparationSpec description = TwoChannels();
+  DotSeparationDescription description = TwoChannels();
   description.channels[0].storedSizeIds = {25, -25, 9};
   const DotSeparationSource* source = Read(description);
   ASSERT_NE(source, nullptr);
@@ -88,7 +88,7 @@ TEST_F(DotSeparationTest, SizeIdsAreStoredTimesTenAndTruncateTowardZero) {
 }
 
 TEST_F(DotSeparationTest, ChannelValuesComeFromTheFirstChannelOfTheInk) {
-  DotSeparationSpec description = TwoChannels();
+  DotSeparationDescription description = TwoChannels();
   description.channels[1].inkId = 1;
   const DotSeparationSource* source = Read(description);
   ASSERT_NE(source, nullptr);
@@ -100,7 +100,7 @@ TEST_F(DotSeparationTest, ChannelValuesComeFromTheFirstChannelOfTheInk) {
 }
 
 TEST_F(DotSeparationTest, OnlyTheLastSectionOfAKindCounts) {
-  DotSeparationSpec description = TwoChannels();
+  DotSeparationDescription description = TwoChannels();
   // Earlier shape and header sections whose entries lead nowhere, and skipped kinds 4 and 5.
   description.leadingSections = {
       {1, 4, {0, 0, 0, 0, 0, 0, 0, 0}}, {3, 4, {0, 0, 0, 0}}, {4, 2, {9, 9}}};
@@ -161,7 +161,7 @@ TEST_F(DotSeparationTest, RefusedSourcesRecordTheirCause) {
 }
 
 TEST_F(DotSeparationTest, NeedsOneToTwelveChannels) {
-  DotSeparationSpec description;
+  DotSeparationDescription description;
   description.levels = 2;
   EXPECT_EQ(Read(description), nullptr);
   EXPECT_EQ(LastErrorCode(), 0u);

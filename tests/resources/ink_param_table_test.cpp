@@ -17,8 +17,8 @@ class InkParamTableTest : public testing::PoolTest {
   }
 };
 
-host::InkParamTableSpec ThreeInks() {
-  host::InkParamTableSpec description;
+host::InkParamTableDescription ThreeInks() {
+  host::InkParamTableDescription description;
   description.kept = -7;
   description.columns = 3;
   description.rows = {{1, {10, -20, 30}}, {2, {40, 50, 60}}, {1, {99, 99, 99}}, {-1, {-5, 0, 5}}};
@@ -90,7 +90,7 @@ TEST_F(InkParamTableTest, EveryTruncationIsRefused) {
 }
 
 TEST_F(InkParamTableTest, WeightRecordsAreReadOnlyInsideTheResource) {
-  host::InkParamTableSpec description = ThreeInks();
+  host::InkParamTableDescription description = ThreeInks();
   description.weightRecords = {{0, 0, 255, 255}};
   const std::vector<uint8_t> bytes = host::WriteInkParamTable(description);
   const InkParamTable* table = Read(bytes);

@@ -35,8 +35,8 @@ class InkValueDirectoryTest : public testing::PoolTest {
 };
 
 // Tables 0, 1 and 2 are told apart by where they stand.
-host::InkValueDirectorySpec Directory() {
-  host::InkValueDirectorySpec description;
+host::InkValueDirectoryDescription Directory() {
+  host::InkValueDirectoryDescription description;
   description.microNames = {{"1", 1}, {"10", 2}, {"fine", 3}};
   description.inkSetNames = {{"7", 4}, {"8", 5}};
   description.tables = {{1, {{0}}}, {1, {{1}}}, {1, {{2}}}};
@@ -48,7 +48,7 @@ host::InkValueDirectorySpec Directory() {
 // The writer puts the value tables right after the second name list, in order; each of
 // Directory()'s takes 3 bytes.
 std::vector<int64_t> TableOffsets(const std::vector<uint8_t>& bytes,
-                                  const host::InkValueDirectorySpec& description) {
+                                  const host::InkValueDirectoryDescription& description) {
   std::vector<int64_t> offsets;
   int64_t at = bytes[20] | bytes[21] << 8;
   at += 1;
@@ -59,7 +59,7 @@ std::vector<int64_t> TableOffsets(const std::vector<uint8_t>& bytes,
 }
 
 TEST_F(InkValueDirectoryTest, FindsTheFirstEntryOfKeysAndNames) {
-  const host::InkValueDirectorySpec description = Directory();
+  const host::InkValueDirectoryDescription description = Directory();
   const std::vector<uint8_t> bytes = host::WriteInkValueDirectory(description);
   const std::vector<int64_t> table = TableOffsets(bytes, description);
   EXPECT_EQ(Find(bytes, 5, 34, "fine", "7"), table[0]);
@@ -74,7 +74,7 @@ TEST_F(InkValueDirectoryTest, FindsTheFirstEntryOfKeysAndNames) {
 
 TEST_F(InkValueDirectoryTest, NamesLongerThanTheModesBufferNeverMatch) {
   const std::string full(kModeTextSize, 'm');
-  host::InkValueDirectorySpec description = Directory();
+  host::InkValueDirectoryDescription description = Directory();
   description.microNames = {{full + "m", 1}, {full, 2}};
   description.entries = {{1, 1, 1, host::kAnyName, 0}, {1, 1, 2, host::kAnyName, 1}};
   const std::vector<uint8_t> bytes = host::WriteInkValueDirectory(description);
@@ -87,7 +87,7 @@ TEST_F(InkValueDirectoryTest, NamesLongerThanTheModesBufferNeverMatch) {
 TEST_F(InkValueDirectoryTest, RefusesDuplicatesAndDamage) {
   const std::vector<uint8_t> good = host::WriteInkValueDirectory(Directory());
   auto edited = [](auto edit) {
-    host::InkValueDirectorySpec description = Directory();
+    host::InkValueDirectoryDescription description = Directory();
     edit(description);
     return host::WriteInkValueDirectory(description);
   };
@@ -133,7 +133,7 @@ TEST_F(InkValueDirectoryTest, RefusesDuplicatesAndDamage) {
 }
 
 TEST_F(InkValueDirectoryTest, NamesOfDifferentLengthsAreNoDuplicates) {
-  host::InkValueDirectorySpec description = Directory();
+  host::InkValueDirectoryDescription description = Directory();
   description.microNames = {{"ab", 1}, {"abc", 2}, {"a", 3}, {"", 4}};
   EXPECT_NE(Open(host::WriteInkValueDirectory(description)), nullptr);
 }
@@ -164,7 +164,7 @@ InkSetRecord FourInks() {
 class InkValueListTest : public testing::PoolTest {
  protected:
   InkValueList Read(uint8_t ink, int32_t level, uint16_t version = 2) {
-    host::InkValueDirectorySpec description;
+    host::InkValueDirectoryDescription description;
     description.version = static_cast<int16_t>(version);
     host::InkValueTable table{4, {}};
     for (uint16_t row = 0; row < 12; ++row) {

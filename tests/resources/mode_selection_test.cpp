@@ -13,11 +13,11 @@
 namespace {
 
 using zav::host::ModeRow;
-using zav::host::ModeTableSpec;
+using zav::host::ModeTableDescription;
 
 // Two halftone modes, three media from index 1, two colour document types and one mono one.
-ModeTableSpec Catalogue(std::vector<ModeRow> rows) {
-  ModeTableSpec description;
+ModeTableDescription Catalogue(std::vector<ModeRow> rows) {
+  ModeTableDescription description;
   description.halftones = {"screen", "diffuse"};
   description.mediaStart = 1;
   description.media = {"plain", "glossy", "matte"};
@@ -55,7 +55,7 @@ class ModeSelection : public ::testing::Test {
   }
   void TearDown() override { zav::DestroyPool(pool_); }
 
-  const zav::ModeTable* Table(const ModeTableSpec& description) {
+  const zav::ModeTable* Table(const ModeTableDescription& description) {
     texts_.push_back(zav::host::WriteModeTableText(description));
     const std::string& text = texts_.back();
     return zav::ParseModeTable(

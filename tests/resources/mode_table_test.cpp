@@ -13,7 +13,7 @@ namespace {
 
 using zav::host::CrLfLines;
 using zav::host::ModeRow;
-using zav::host::ModeTableSpec;
+using zav::host::ModeTableDescription;
 
 class ModeTableParse : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ class ModeTableParse : public ::testing::Test {
                                {callbacks_.compareStrings, callbacks_.copyString,
                                 callbacks_.toInteger, callbacks_.stringLength});
   }
-  const zav::ModeTable* Parse(const ModeTableSpec& description) {
+  const zav::ModeTable* Parse(const ModeTableDescription& description) {
     return Parse(zav::host::WriteModeTableText(description));
   }
 
@@ -59,7 +59,7 @@ std::string Words(int count, const std::string& stem) {
 }
 
 TEST_F(ModeTableParse, WrittenRowsReadBack) {
-  ModeTableSpec description;
+  ModeTableDescription description;
   description.halftones = {"screen", "diffuse"};
   description.media = {"plain", "glossy"};
   description.colourDocTypes = {"text", "photo"};
@@ -289,7 +289,7 @@ TEST_F(ModeTableParse, TextEndsAtItsFirstZeroByte) {
 }
 
 TEST_F(ModeTableParse, FailedAllocationsFailTheParseAndLeaveNoTemporaries) {
-  ModeTableSpec description;
+  ModeTableDescription description;
   description.rows = {ModeRow{}};
   const std::string text = zav::host::WriteModeTableText(description);
   const uint64_t runs = zav::host::ForEachFailingAllocation(

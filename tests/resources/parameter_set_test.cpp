@@ -20,7 +20,7 @@ namespace {
 
 using zav::ResourceKind;
 using zav::host::ModeRow;
-using zav::host::ModeTableSpec;
+using zav::host::ModeTableDescription;
 
 constexpr uint32_t Kind(ResourceKind kind) { return static_cast<uint32_t>(kind); }
 
@@ -38,13 +38,13 @@ OutputFormat Output() {
 }
 
 std::vector<uint8_t> DotSeparation() {
-  zav::host::DotSeparationSpec description;
+  zav::host::DotSeparationDescription description;
   for (uint8_t ink : kInks) description.channels.push_back(zav::host::SimpleDotChannel(ink, 1));
   return zav::host::WriteDotSeparation(description);
 }
 
 std::vector<uint8_t> MatrixIds(uint16_t matrix) {
-  zav::host::MatrixIdTableSpec description;
+  zav::host::MatrixIdTableDescription description;
   description.tables = {std::vector<uint16_t>(kInks.size(), matrix)};
   return zav::host::WriteMatrixIdTable(description);
 }
@@ -55,7 +55,7 @@ std::vector<uint8_t> Matrix() {
 }
 
 std::vector<uint8_t> Offsets() {
-  zav::host::OffsetRecordSpec description;
+  zav::host::OffsetRecordDescription description;
   description.entries.assign(kInks.size(), {0, 1, 0, 0, 1, 0});
   return zav::host::WriteOffsetRecord(description);
 }
@@ -97,7 +97,7 @@ class ParameterSetBuild : public ::testing::Test {
 
   // A mode table of these rows: the second ("photo") answers the second document type.
   void Table(const std::vector<ModeRow>& rows) {
-    ModeTableSpec description;
+    ModeTableDescription description;
     description.colourDocTypes = {"text", "photo"};
     description.rows = rows;
     store_.Add(zav::kModeTableId, zav::kModeTableKind, zav::host::WriteModeTable(description));
@@ -253,7 +253,7 @@ TEST_F(ParameterSetBuild, NoResourceSourceIsRecorded) {
 
 TEST_F(ParameterSetBuild, DirectoryIsReadWhenTheHostHasOne) {
   Table({ModeRow{}});
-  zav::host::InkValueDirectorySpec directory;
+  zav::host::InkValueDirectoryDescription directory;
   directory.microNames = {{"normal", 1}};
   directory.inkSetNames = {{"1", 1}};
   store_.Add(zav::kInkValueDirectoryId, Kind(ResourceKind::InkValueDirectory),
@@ -399,7 +399,7 @@ TEST_F(ParameterSetBuild, FailedAllocationsFailTheBuildAndReleaseEveryResource) 
   photo.colorTableId += 100;
   Table({text, photo});
   options_[zav::OptionWord::DocTypePass1] = 1;
-  zav::host::InkValueDirectorySpec directory;
+  zav::host::InkValueDirectoryDescription directory;
   store_.Add(zav::kInkValueDirectoryId, Kind(ResourceKind::InkValueDirectory),
              zav::host::WriteInkValueDirectory(directory));
   zav::DestroyPool(pool_);

@@ -71,12 +71,12 @@ class MatrixSetTest : public testing::PoolTest {
 TEST_F(MatrixSetTest, ReadsEveryNamedMatrixOnceAndMapsPlanesThroughTheProcessingOrder) {
   const std::vector<std::vector<uint16_t>> ids = {{601, 602, 601, 603}, {602, 602, 604, 601}};
   store_.Add(kIdTable, kIdKind, host::WriteMatrixIdTable({2, ids, {}, {}}));
-  host::SampleMatrixSpec twelveBit = host::SampleMatrix(6, 3, ValuesOf(602));
+  host::SampleMatrixDescription twelveBit = host::SampleMatrix(6, 3, ValuesOf(602));
   twelveBit.twelveBit = true;
   twelveBit.shift = 2;
   twelveBit.shiftDirection = 0;
   store_.Add(602, kMatrixKind, host::WriteSampleMatrix(twelveBit));
-  host::CellMatrixSpec cells = host::CellMatrix(8, 8, 4, 4, ValuesOf(603));
+  host::CellMatrixDescription cells = host::CellMatrix(8, 8, 4, 4, ValuesOf(603));
   cells.shiftX = 4;
   store_.Add(603, kMatrixKind, host::WriteCellMatrix(cells));
   store_.Add(604, kMatrixKind, host::WriteCellMatrix(host::CellMatrix(4, 4, 2, 4, ValuesOf(604))));
@@ -167,69 +167,70 @@ TEST_F(MatrixSetTest, RefusedIdTables) {
 }
 
 TEST_F(MatrixSetTest, RefusedMatrices) {
-  using host::CellMatrixSpec;
-  using host::SampleMatrixSpec;
-  auto grid = [](const std::function<void(SampleMatrixSpec&)>& damage) {
-    SampleMatrixSpec description = host::SampleMatrix(4, 4, ValuesOf(601));
+  using host::CellMatrixDescription;
+  using host::SampleMatrixDescription;
+  auto grid = [](const std::function<void(SampleMatrixDescription&)>& damage) {
+    SampleMatrixDescription description = host::SampleMatrix(4, 4, ValuesOf(601));
     damage(description);
     return host::WriteSampleMatrix(description);
   };
-  auto cells = [](const std::function<void(CellMatrixSpec&)>& damage) {
-    CellMatrixSpec description = host::CellMatrix(8, 8, 4, 4, ValuesOf(601));
+  auto cells = [](const std::function<void(CellMatrixDescription&)>& damage) {
+    CellMatrixDescription description = host::CellMatrix(8, 8, 4, 4, ValuesOf(601));
     damage(description);
     return host::WriteCellMatrix(description);
   };
-  std::vector<uint8_t> samplesBeyond = grid([](SampleMatrixSpec&) {});
+  std::vector<uint8_t> samplesBeyond = grid([](SampleMatrixDescription&) {});
   samplesBeyond.pop_back();
-  std::vector<uint8_t> cellsBeyond = cells([](CellMatrixSpec&) {});
+  std::vector<uint8_t> cellsBeyond = cells([](CellMatrixDescription&) {});
   cellsBeyond.pop_back();
-  std::vector<uint8_t> signature = grid([](SampleMatrixSpec&) {});
+  std::vector<uint8_t> signature = grid([](SampleMatrixDescription&) {});
   signature[7] = 0;
 
   const std::vector<Case> cases = {
       {"signature", signature, 4951},
       {"three bytes", {0, 0, 0}, 4951},
-      {"format bytes", grid([](SampleMatrixSpec& s) {
+      {"format bytes", grid([](SampleMatrixDescription& s) {
          s.formatBytes = {3, 2};
        }),
        4952},
       {"header cut short", std::vector<uint8_t>(samplesBeyond.begin(), samplesBeyond.begin() + 20),
        4952},
-      {"full scale", grid([](SampleMatrixSpec& s) { s.fullScale = 4095; }), 4953},
-      {"no width", grid([](SampleMatrixSpec& s) {
+      {"full scale", grid([](SampleMatrixDescription& s) { s.fullScale = 4095; }), 4953},
+      {"no width", grid([](SampleMatrixDescription& s) {
          s.width = 0;
          s.samples.clear();
        }),
        4954},
-      {"shift direction", grid([](SampleMatrixSpec& s) { s.shiftDirection = 2; }), 4955},
-      {"sample format", grid([](SampleMatrixSpec& s) {
+      {"shift direction", grid([](SampleMatrixDescription& s) { s.shiftDirection = 2; }), 4955},
+      {"sample format", grid([](SampleMatrixDescription& s) {
          s.sampleFormat = {{2, 1}};
        }),
        4956},
-      {"byte 27", grid([](SampleMatrixSpec& s) { s.byte27 = 1; }), 4957},
+      {"byte 27", grid([](SampleMatrixDescription& s) { s.byte27 = 1; }), 4957},
       {"samples beyond the end", samplesBeyond, 4954},
-      {"cell version", cells([](CellMatrixSpec& c) { c.version = 3; }), 4952},
-      {"cell table offset", cells([](CellMatrixSpec& c) { c.tableAt = 76; }), 4980},
-      {"cell full scale", cells([](CellMatrixSpec& c) { c.fullScale = 0; }), 4981},
-      {"cell matrix height", cells([](CellMatrixSpec& c) { c.height = 0; }), 4982},
-      {"cell 5 wide", cells([](CellMatrixSpec& c) { c.cellWidth = 5; }), 4983},
-      {"8 entries in a 4 x 4 cell", cells([](CellMatrixSpec& c) { c.entriesPerCell = 8; }), 4983},
-      {"12 entries", cells([](CellMatrixSpec& c) {
+      {"cell version", cells([](CellMatrixDescription& c) { c.version = 3; }), 4952},
+      {"cell table offset", cells([](CellMatrixDescription& c) { c.tableAt = 76; }), 4980},
+      {"cell full scale", cells([](CellMatrixDescription& c) { c.fullScale = 0; }), 4981},
+      {"cell matrix height", cells([](CellMatrixDescription& c) { c.height = 0; }), 4982},
+      {"cell 5 wide", cells([](CellMatrixDescription& c) { c.cellWidth = 5; }), 4983},
+      {"8 entries in a 4 x 4 cell", cells([](CellMatrixDescription& c) { c.entriesPerCell = 8; }),
+       4983},
+      {"12 entries", cells([](CellMatrixDescription& c) {
          c.entriesPerCell = 12;
          c.cellHeight = 3;
        }),
        4984},
-      {"width 6", cells([](CellMatrixSpec& c) { c.width = 6; }), 4985},
-      {"height 6", cells([](CellMatrixSpec& c) { c.height = 6; }), 4986},
-      {"cell count", cells([](CellMatrixSpec& c) { c.cellCount = 3; }), 4987},
-      {"two shifts", cells([](CellMatrixSpec& c) {
+      {"width 6", cells([](CellMatrixDescription& c) { c.width = 6; }), 4985},
+      {"height 6", cells([](CellMatrixDescription& c) { c.height = 6; }), 4986},
+      {"cell count", cells([](CellMatrixDescription& c) { c.cellCount = 3; }), 4987},
+      {"two shifts", cells([](CellMatrixDescription& c) {
          c.shiftX = 4;
          c.shiftY = 4;
        }),
        4988},
-      {"odd shift x", cells([](CellMatrixSpec& c) { c.shiftX = 2; }), 4989},
-      {"odd shift y", cells([](CellMatrixSpec& c) { c.shiftY = 3; }), 4990},
-      {"word 60", cells([](CellMatrixSpec& c) { c.word60 = 1; }), 4991},
+      {"odd shift x", cells([](CellMatrixDescription& c) { c.shiftX = 2; }), 4989},
+      {"odd shift y", cells([](CellMatrixDescription& c) { c.shiftY = 3; }), 4990},
+      {"word 60", cells([](CellMatrixDescription& c) { c.word60 = 1; }), 4991},
       {"cells beyond the end", cellsBeyond, 4987},
   };
   for (const Case& c : cases) {
@@ -278,7 +279,7 @@ TEST_F(MatrixSetTest, SixteenBitSamplesAbove4095ReadAsMinusOne) {
 }
 
 TEST_F(MatrixSetTest, TwelveBitSamplesPackTwoInThreeBytes) {
-  host::SampleMatrixSpec description = host::SampleMatrix(3, 1, [](uint32_t x, uint32_t) {
+  host::SampleMatrixDescription description = host::SampleMatrix(3, 1, [](uint32_t x, uint32_t) {
     return static_cast<uint16_t>(std::array<uint16_t, 3>{0x321, 0x654, 0xABC}[x]);
   });
   description.twelveBit = true;

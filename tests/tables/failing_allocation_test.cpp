@@ -56,8 +56,8 @@ void FailEachAllocation(const std::vector<uint8_t>& table, uint32_t inkSet, Buil
 }
 
 TEST(FailingAllocations, LeaveNoBlockBehindInTableBuilds) {
-  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
-  host::EgrySpec egry;
+  host::ColourTableDescription description = testing::SimpleTable(3, {1, 2, 3}, 5);
+  host::EgryDescription egry;
   egry.inkCodes = {1, 2, 3};
   egry.nodeList = {0, 128, 255};
   egry.values = {0, 0, 0, 100, 110, 120, 255, 255, 255};
@@ -96,14 +96,14 @@ TEST(FailingAllocations, LeaveNoBlockBehindInFourInputAndLevelTables) {
                                      inks, pool) != nullptr;
       });
 
-  host::ColourTableSpec levels;
-  host::AbwpSpec abwp;
+  host::ColourTableDescription levels;
+  host::AbwpDescription abwp;
   abwp.inkCodes = {1, 2, 3, 0};
   abwp.levelKeys = {0, 1, 2};
   abwp.levels = {0, 0, 0, 0, 100, 100, 100, 100, 255, 255, 255, 255};
   levels.abwp = abwp;
-  levels.ctcn = host::CtcnSpec{};
-  levels.inkd = host::InkdSpec{{{20, 200}}};
+  levels.ctcn = host::CtcnDescription{};
+  levels.inkd = host::InkdDescription{{{20, 200}}};
   record.levelAdjust[0] = 30;  // a colour balance
   const std::vector<uint8_t> grey = host::WriteColourTable(levels);
   FailEachAllocation(

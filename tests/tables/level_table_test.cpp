@@ -14,10 +14,10 @@ struct Words {
   int32_t w[9] = {0, 0, 100, 0, 0, 0, 0, 0, 0};
 };
 
-host::CtcnSpec FlatParameters(int16_t offset) {
+host::CtcnDescription FlatParameters(int16_t offset) {
   // Every ink factor offset is `offset` except the one that variant 1 requires to be 0, which
   // stands at a breakpoint beyond every balance value used here.
-  host::CtcnSpec ctcn;
+  host::CtcnDescription ctcn;
   ctcn.variant = 1;
   for (uint8_t type = 1; type <= 3; ++type) {
     host::CtcnEntry e;
@@ -34,10 +34,10 @@ class LevelTableTest : public testing::TablesTest {
   // A level table for ink set 1 (inks 1, 2, 3, 0) whose level k holds rows[k].
   const LevelTable* Build(const std::vector<std::vector<uint16_t>>& rows, const Words& words,
                           int16_t inkLimit = -1, uint8_t widthCode = 2,
-                          const host::CtcnSpec& ctcn = FlatParameters(0), uint32_t inkSet = 1,
-                          std::vector<uint8_t> codes = {1, 2, 3, 0}) {
-    host::ColourTableSpec description;
-    host::AbwpSpec abwp;
+                          const host::CtcnDescription& ctcn = FlatParameters(0),
+                          uint32_t inkSet = 1, std::vector<uint8_t> codes = {1, 2, 3, 0}) {
+    host::ColourTableDescription description;
+    host::AbwpDescription abwp;
     abwp.inkCodes = codes;
     abwp.widthCode = widthCode;
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -46,7 +46,7 @@ class LevelTableTest : public testing::TablesTest {
     }
     description.abwp = abwp;
     description.ctcn = ctcn;
-    if (inkLimit >= 0) description.inkd = host::InkdSpec{{{20, inkLimit}}};
+    if (inkLimit >= 0) description.inkd = host::InkdDescription{{{20, inkLimit}}};
     const ColorTableRecord* record = Load(description);
     if (!record) return nullptr;
     return BuildLevelTable(record, 1, 256, 7, words.w, Inks(inkSet), pool_);

@@ -51,8 +51,8 @@ class TableSetTest : public testing::TablesTest {
     return CreateConverterHandle(record, static_cast<int32_t>(inputs), points, 1, &output_,
                                  &record_, "DUTY_FACTOR_MODE", variant, inks_, pool_);
   }
-  ConverterHandle* Build(const host::ColourTableSpec& description, uint32_t inputs, uint32_t inkSet,
-                         uint32_t variant = 0, uint32_t docType = 0) {
+  ConverterHandle* Build(const host::ColourTableDescription& description, uint32_t inputs,
+                         uint32_t inkSet, uint32_t variant = 0, uint32_t docType = 0) {
     inks_ = Inks(inkSet);
     const ColorTableRecord* record = Load(description);
     return record ? Build(record, inputs, inkSet, variant, docType) : nullptr;
@@ -69,9 +69,9 @@ class TableSetTest : public testing::TablesTest {
   const InkSetRecord* inks_ = nullptr;
 };
 
-host::ColourTableSpec RandomTable(uint8_t inputs, const std::vector<uint8_t>& codes,
-                                  const std::vector<uint8_t>& nodeList, uint32_t seed) {
-  host::ColourTableSpec description = testing::SimpleTable(inputs, codes, nodeList.size());
+host::ColourTableDescription RandomTable(uint8_t inputs, const std::vector<uint8_t>& codes,
+                                         const std::vector<uint8_t>& nodeList, uint32_t seed) {
+  host::ColourTableDescription description = testing::SimpleTable(inputs, codes, nodeList.size());
   std::mt19937 random(seed);
   description.clut->nodeList = nodeList;
   for (uint8_t& b : description.clut->grid) b = static_cast<uint8_t>(random());
@@ -84,7 +84,8 @@ TEST_F(TableSetTest, AGridOnTheFixedNodesResamplesToItself) {
   // Source nodes at the fixed grid's own levels: every node is read at fraction 0.
   const std::vector<uint32_t> levels = FixedLevels(32, 3);
   inks_ = Inks(2);
-  const host::ColourTableSpec description = RandomTable(3, OrderCodes(inks_), AsBytes(levels), 7);
+  const host::ColourTableDescription description =
+      RandomTable(3, OrderCodes(inks_), AsBytes(levels), 7);
   const ColorTableRecord* record = Load(description);
   ASSERT_NE(record, nullptr);
   output_.inkSet = 2;
@@ -188,12 +189,13 @@ struct Reference4 {
 
 class FourInputResampling
     : public TableSetTest,
-      public ::testing::WithParamInterface<std::pair<host::GainPairSpec, int32_t>> {};
+      public ::testing::WithParamInterface<std::pair<host::GainPairDescription, int32_t>> {};
 
 TEST_P(FourInputResampling, EqualsTheNodeByNodeFormula) {
   const auto [pair, duty] = GetParam();
   inks_ = Inks(13);
-  host::ColourTableSpec description = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(6), 11);
+  host::ColourTableDescription description =
+      RandomTable(4, OrderCodes(inks_), host::EvenNodeList(6), 11);
   description.cdbg = pair;
   const ColorTableRecord* record = Load(description);
   ASSERT_NE(record, nullptr);
@@ -223,16 +225,17 @@ TEST_P(FourInputResampling, EqualsTheNodeByNodeFormula) {
 // A falling pair with a duty factor that pushes node levels past 255; a pair whose amounts pass
 // full ink; a rising pair.
 INSTANTIATE_TEST_SUITE_P(GainPairs, FourInputResampling,
-                         ::testing::Values(std::pair{host::GainPairSpec{300, 100}, 2048},
-                                           std::pair{host::GainPairSpec{100, 50}, 1024},
-                                           std::pair{host::GainPairSpec{10, 240}, 700}));
+                         ::testing::Values(std::pair{host::GainPairDescription{300, 100}, 2048},
+                                           std::pair{host::GainPairDescription{100, 50}, 1024},
+                                           std::pair{host::GainPairDescription{10, 240}, 700}));
 
 class ThreeInputResampling : public TableSetTest,
-                             public ::testing::WithParamInterface<host::GainPairSpec> {};
+                             public ::testing::WithParamInterface<host::GainPairDescription> {};
 
 TEST_P(ThreeInputResampling, EqualsTheNodeByNodeFormula) {
   inks_ = Inks(3);
-  host::ColourTableSpec description = RandomTable(3, OrderCodes(inks_), {0, 30, 31, 200, 255}, 13);
+  host::ColourTableDescription description =
+      RandomTable(3, OrderCodes(inks_), {0, 30, 31, 200, 255}, 13);
   description.cdbg = GetParam();
   ConverterHandle* handle = Build(Load(description), 3, 3);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
@@ -268,15 +271,16 @@ TEST_P(ThreeInputResampling, EqualsTheNodeByNodeFormula) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GainPairs, ThreeInputResampling,
-                         ::testing::Values(host::GainPairSpec{300, 100},
-                                           host::GainPairSpec{100, 50}));
+                         ::testing::Values(host::GainPairDescription{300, 100},
+                                           host::GainPairDescription{100, 50}));
 
 TEST_F(TableSetTest, PlanesBeyondTheOrderListReadZeroInNodesAsWideAsTheInkList) {
   // Ink set 26 separates four inks but its ink list has five planes.
   inks_ = Inks(26);
   ASSERT_EQ(inks_->PlaneCount(), 5);
   ASSERT_EQ(inks_->OrderCount(), 4);
-  host::ColourTableSpec description = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 5);
+  host::ColourTableDescription description =
+      RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 5);
   for (uint8_t& b : description.clut->grid) b = 255;
   ConverterHandle* handle = Build(Load(description), 4, 26);
   ASSERT_NE(handle, nullptr) << LastErrorCode();
@@ -290,7 +294,8 @@ TEST_F(TableSetTest, PlanesBeyondTheOrderListReadZeroInNodesAsWideAsTheInkList) 
 TEST_F(TableSetTest, TheWhiteNodeClearsInk10UnderVariantsThreeAndFive) {
   // Ink set 7 carries ink 10 at order index 6.
   inks_ = Inks(7);
-  host::ColourTableSpec description = RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 3);
+  host::ColourTableDescription description =
+      RandomTable(4, OrderCodes(inks_), host::EvenNodeList(3), 3);
   for (uint8_t& b : description.clut->grid) b = 200;
   const ColorTableRecord* record = Load(description);
   ASSERT_NE(record, nullptr);
@@ -319,9 +324,9 @@ TEST_F(TableSetTest, OnlyInk10KeepsNothingWithoutInk10) {
 TEST_F(TableSetTest, TheNeutralAxisIsTheGreyAxisResampled) {
   // A grey axis on the fixed grid's own levels: node (i, i, i) takes row i as it stands.
   const std::vector<uint32_t> levels = FixedLevels(64, 3);
-  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
+  host::ColourTableDescription description = testing::SimpleTable(3, {1, 2, 3}, 5);
   description.cdbg = testing::IdentityGain();
-  host::EgrySpec egry;
+  host::EgryDescription egry;
   egry.inkCodes = {1, 2, 3};
   egry.nodeList = AsBytes(levels);
   for (uint32_t i = 0; i < 64; ++i) {
@@ -346,8 +351,8 @@ TEST_F(TableSetTest, GreyAxisRowsBetweenTwoLevelsAreReadInTheLinearSpace) {
   // Rows 0 and 255 at levels 0 and 255: with the identity gain every level reads as itself. Under
   // variant 3 the white end clears ink 10 (ink set 7 carries it at order index 6).
   inks_ = Inks(7);
-  host::ColourTableSpec description = testing::SimpleTable(3, OrderCodes(inks_), 3);
-  host::EgrySpec egry;
+  host::ColourTableDescription description = testing::SimpleTable(3, OrderCodes(inks_), 3);
+  host::EgryDescription egry;
   egry.inkCodes = OrderCodes(inks_);
   egry.nodeList = {0, 255};
   egry.values = std::vector<int16_t>(7, 0);
@@ -368,8 +373,8 @@ TEST_F(TableSetTest, GreyAxisRowsBetweenTwoLevelsAreReadInTheLinearSpace) {
 }
 
 TEST_F(TableSetTest, SomeRecordsAndDocumentsBuildWithoutAGreyAxis) {
-  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
-  host::EgrySpec egry;
+  host::ColourTableDescription description = testing::SimpleTable(3, {1, 2, 3}, 5);
+  host::EgryDescription egry;
   egry.inkCodes = {1, 2, 3};
   egry.nodeList = {0, 255};
   egry.values = {0, 0, 0, 255, 255, 255};
@@ -385,8 +390,8 @@ TEST_F(TableSetTest, SomeRecordsAndDocumentsBuildWithoutAGreyAxis) {
 
 TEST_F(TableSetTest, AGreyAxisValueOutsideTheInkRangeFailsTheBuild) {
   for (const int16_t bad : {int16_t{-1}, int16_t{256}}) {
-    host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
-    host::EgrySpec egry;
+    host::ColourTableDescription description = testing::SimpleTable(3, {1, 2, 3}, 5);
+    host::EgryDescription egry;
     egry.inkCodes = {1, 2, 3};
     egry.nodeList = {0, 255};
     egry.values = {0, 0, 0, 255, bad, 255};
@@ -399,18 +404,19 @@ TEST_F(TableSetTest, AGreyAxisValueOutsideTheInkRangeFailsTheBuild) {
 
 TEST_F(TableSetTest, RefusedTablesRecordTheirCause) {
   const auto withGamma = [](int16_t gamma) {
-    host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
+    host::ColourTableDescription description = testing::SimpleTable(3, {1, 2, 3}, 5);
     description.gamma = gamma;
     return description;
   };
   const auto withoutPair = [](bool first) {
-    host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 5);
-    description.cdbg = first ? host::GainPairSpec{-1, 100} : host::GainPairSpec{100, -1};
+    host::ColourTableDescription description = testing::SimpleTable(3, {1, 2, 3}, 5);
+    description.cdbg =
+        first ? host::GainPairDescription{-1, 100} : host::GainPairDescription{100, -1};
     return description;
   };
   const struct {
     const char* why;
-    host::ColourTableSpec description;
+    host::ColourTableDescription description;
     uint32_t inputs;
     uint32_t code;
   } cases[] = {
@@ -429,8 +435,8 @@ TEST_F(TableSetTest, RefusedTablesRecordTheirCause) {
 }
 
 TEST_F(TableSetTest, TheMonoInkSetLaysItsOneInputTableOnTheDiagonal) {
-  host::ColourTableSpec description = testing::SimpleTable(3, {0}, 4);
-  host::MlutSpec mlut;
+  host::ColourTableDescription description = testing::SimpleTable(3, {0}, 4);
+  host::MlutDescription mlut;
   mlut.nodeList = host::EvenNodeList(4);
   mlut.data = {10, 90, 170, 250};
   description.mlut = mlut;
@@ -450,7 +456,8 @@ TEST_F(TableSetTest, TheMonoInkSetLaysItsOneInputTableOnTheDiagonal) {
 TEST_F(TableSetTest, AHalvedDutyFactorHalvesTheInkOfAThreeInputTable) {
   const std::vector<uint32_t> levels = FixedLevels(32, 3);
   inks_ = Inks(2);
-  const host::ColourTableSpec description = RandomTable(3, OrderCodes(inks_), AsBytes(levels), 9);
+  const host::ColourTableDescription description =
+      RandomTable(3, OrderCodes(inks_), AsBytes(levels), 9);
   const ColorTableRecord* record = Load(description);
   SetDutyFactor(record_, 512);
   output_.inkSet = 2;
@@ -494,9 +501,9 @@ TEST_F(TableSetTest, OtherTagsGiveNoHandle) {
 
 TEST_F(TableSetTest, AGainOnlySetHoldsJustTheCurves) {
   inks_ = Inks(2);
-  host::ColourTableSpec description = testing::SimpleTable(3, {1, 2, 3}, 3);
+  host::ColourTableDescription description = testing::SimpleTable(3, {1, 2, 3}, 3);
   description.cdbg = testing::IdentityGain();
-  description.mdbg = host::GainPairSpec{-1, 100};
+  description.mdbg = host::GainPairDescription{-1, 100};
   const ColorTableRecord* record = Load(description);
   const SeparationTableSet* set = CreateGainOnlyTableSet(record, 1, pool_);
   ASSERT_NE(set, nullptr);

@@ -42,7 +42,7 @@ class TablesTest : public ::testing::Test {
                                 inks->orderList->ids + inks->orderList->count);
   }
 
-  const ColorTableRecord* Load(const host::ColourTableSpec& description) {
+  const ColorTableRecord* Load(const host::ColourTableDescription& description) {
     tables_.push_back(host::WriteColourTable(description));
     const std::vector<uint8_t>& bytes = tables_.back();
     const ColorTableRecord* record =
@@ -58,13 +58,14 @@ class TablesTest : public ::testing::Test {
 };
 
 // The identity gain pair: amounts are 256 a level.
-inline host::GainPairSpec IdentityGain() { return {100, 100}; }
+inline host::GainPairDescription IdentityGain() { return {100, 100}; }
 
 // The host's simple colour table with both gain pairs the identity. (Its own pairs start at 0 %,
 // where the gain curve has no divisor.)
-inline host::ColourTableSpec SimpleTable(uint8_t inputs, const std::vector<uint8_t>& inkCodes,
-                                         size_t nodes) {
-  host::ColourTableSpec description = host::SimpleColourTable(inputs, inkCodes, nodes);
+inline host::ColourTableDescription SimpleTable(uint8_t inputs,
+                                                const std::vector<uint8_t>& inkCodes,
+                                                size_t nodes) {
+  host::ColourTableDescription description = host::SimpleColourTable(inputs, inkCodes, nodes);
   description.cdbg = IdentityGain();
   description.mdbg = IdentityGain();
   return description;
