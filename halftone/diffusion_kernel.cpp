@@ -461,7 +461,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   uint8_t* const row = span.row;
   SampleFacts facts[256];
   LearnSamples<Bits, Class>(facts, span, curves);
-  uint32_t dots[4] = {};
+  uint32_t dots1 = 0, dots2 = 0, dots3 = 0;  // in registers: an indexed count would chain stores
   uint16_t thresholds[kThresholdChunk];
   uint32_t taken = 0;
   uint32_t used = 0;
@@ -504,7 +504,11 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     }
     const uint32_t bit = static_cast<uint32_t>(x) % kDots;
     const uint32_t printed = code != 0 ? 1 : 0;
-    ++dots[code];
+    dots1 += code == 1 ? 1 : 0;
+    if constexpr (Bits == 2) {
+      dots2 += code == 2 ? 1 : 0;
+      dots3 += code == 3 ? 1 : 0;
+    }
     e = static_cast<int32_t>(static_cast<uint32_t>(e) - printed * static_cast<uint32_t>(kFullInk));
     byte |= code << (Bits * (kDots - 1 - bit));
 
@@ -574,7 +578,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   cells[end - 3] = n3;
   cells[end - 2] = n2;
   cells[end - 1] = n1;
-  for (uint32_t c = 1; c < 4; ++c) span.counts[c] += dots[c];
+  span.counts[1] += dots1;
+  span.counts[2] += dots2;
+  span.counts[3] += dots3;
 }
 
 }  // namespace
