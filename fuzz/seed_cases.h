@@ -157,6 +157,35 @@ inline void AddReachingSeeds(std::vector<NamedCase>& seeds) {
                                host::PackVariant::PlaneMajorColourTable);
   }
   seeds.push_back({"plane-major-table", reordered});
+
+  // Document type 7: RGB through grey levels and six planes copied densely, each with samples of
+  // one and of two bytes; and the ink-parameter table with the ink value directory.
+  for (const uint32_t bytes : {1u, 2u}) {
+    host::SampleConfiguration grey = config;
+    grey.greyLevels = true;
+    grey.bytesPerSample = bytes;
+    grey.inkParameters = bytes == 2;
+    host::ResourceStore greyStore;
+    const host::SampleFormats greyFormats = host::AddSampleDriver(grey, greyStore);
+    InstanceCase levels = base;
+    levels.input = greyFormats.input;
+    levels.output = greyFormats.output;
+    levels.resources = ResourcesOf(greyStore);
+    seeds.push_back({"grey-levels-" + std::to_string(8 * bytes), levels});
+
+    InstanceCase dense = levels;
+    dense.input.inputCode = ZAV_INPUT_PLANES_FIRST + 2;
+    dense.input.pixelStride = 6;
+    seeds.push_back({"dense-planes6-" + std::to_string(8 * bytes), dense});
+  }
+
+  host::SampleConfiguration inkParameters = config;
+  inkParameters.inkParameters = true;
+  host::ResourceStore inkStore;
+  host::AddSampleDriver(inkParameters, inkStore);
+  InstanceCase inks = base;
+  inks.resources = ResourcesOf(inkStore);
+  seeds.push_back({"ink-parameters", inks});
 }
 
 inline std::vector<NamedCase> SeedCases() {

@@ -7,6 +7,8 @@
 
 #include "host/colour_table_writer.h"
 #include "host/dot_separation_writer.h"
+#include "host/ink_param_writer.h"
+#include "host/ink_value_writer.h"
 #include "host/matrix_writer.h"
 #include "host/mode_table_writer.h"
 #include "host/packer.h"
@@ -19,6 +21,7 @@ enum : uint32_t {
   kModeTableId = 0,
   kColourTableId = 100,
   kDotSizesId = 200,
+  kInkParamsId = 250,
   kMatrixIdsId = 300,
   kMatrixId = 301,
   kOffsetsId = 302,
@@ -27,6 +30,7 @@ enum : uint32_t {
   kModeTableKind = 0,
   kColourTableKind = 1,
   kDotSizesKind = 2,
+  kInkParamsKind = 3,
   kMatrixIdsKind = 5,
   kMatrixKind = 6,
   kOffsetsKind = 7,
@@ -46,6 +50,10 @@ const std::vector<std::string> kHalftoneNames = {"off",   "coarse",    "ordered"
                                                  "cells", "diffusion", "diffusion-fine"};
 const std::string kMedia = "plain";
 const std::string kDocType = "photo";
+// The document types of a grey-level configuration: the last one's position is
+// kSampleGreyDocType.
+const std::vector<std::string> kGreyDocTypes = {"photo", "text", "mixed", "draft",
+                                                "logo",  "map",  "cad",   "grey"};
 // The ink_set column: the output code that ink 0 (black) reports. 0 keeps every output code equal
 // to its ink id.
 constexpr int32_t kBlackOutputCode = 0;
@@ -207,6 +215,19 @@ std::vector<uint8_t> ColourTable(const SampleConfiguration& config) {
   description.gamma = 100;
   description.cdbg = GainPairDescription{kLinearGain, kLinearGain};
   description.mdbg = GainPairDescription{kLinearGain, kLinearGain};
+  if (config.greyLevels) {
+    // The level table: the inks of the RGB greys at the nodes of the grid's axis.
+    AbwpDescription levels;
+    levels.inkCodes = order;
+    for (const uint8_t grey : nodeList) {
+      levels.levelKeys.push_back(grey);
+      for (const uint8_t ink :
+           SeparateRgb(config.inkSet, {double(grey), double(grey), double(grey)}))
+        levels.levels.push_back(ink);
+    }
+    description.abwp = levels;
+    description.ctcn = CtcnDescription{};
+  }
   return WriteColourTable(description);
 }
 
@@ -278,12 +299,38 @@ std::vector<uint8_t> Offsets(size_t planes) {
   return WriteOffsetRecord(description);
 }
 
+// Per ink, in plane order, a row keyed by its ink id.
+std::vector<uint8_t> InkParams(const SampleConfiguration& config) {
+  InkParamTableDescription description;
+  description.columns = 4;
+  for (const uint8_t ink : SampleInkOrder(config.inkSet))
+    description.rows.push_back({ink, {100, 0, static_cast<int16_t>(10 * ink), -1}});
+  return WriteInkParamTable(description);
+}
+
+// One value table for every micro and ink-set name: per plane, one row a dot size.
+std::vector<uint8_t> InkValues(const SampleConfiguration& config) {
+  InkValueDirectoryDescription description;
+  description.microNames = {{"normal", 1}};
+  description.inkSetNames = {{std::to_string(kBlackOutputCode), 1}};
+  InkValueTable table;
+  table.valuesPerRow = 2;
+  const uint16_t sizes = config.bitsPerDot == 1 ? 1 : 3;
+  for (size_t p = 0; p < SampleInkOrder(config.inkSet).size(); ++p)
+    for (uint16_t size = 0; size <= sizes; ++size) table.rows.push_back({size, uint16_t(4 * size)});
+  description.tables = {table};
+  description.entries = {{1, 1, kAnyName, kAnyName, 0}};
+  return WriteInkValueDirectory(description);
+}
+
 std::vector<uint8_t> ModeTable(const SampleConfiguration& config) {
   ModeTableDescription description;
   description.halftones = kHalftoneNames;
   description.media = {kMedia};
-  description.colourDocTypes = {kDocType};
-  description.monoDocTypes = {kDocType};
+  const std::vector<std::string> docTypes =
+      config.greyLevels ? kGreyDocTypes : std::vector<std::string>{kDocType};
+  description.colourDocTypes = docTypes;
+  description.monoDocTypes = docTypes;
   {
     for (const uint32_t halftone : {kSampleScreening, kSampleDiffusion}) {
       for (const int32_t bits : {1, 2}) {
@@ -296,7 +343,8 @@ std::vector<uint8_t> ModeTable(const SampleConfiguration& config) {
         row.inkSet = std::to_string(kBlackOutputCode);
         row.halftone = kHalftoneNames[halftone];
         row.media = kMedia;
-        row.docType = kDocType;
+        row.docType = docTypes.back();
+        if (config.inkParameters) row.inkParamId = kInkParamsId;
         row.hRes = row.vRes = static_cast<int32_t>(config.resolution);
         row.outBit = bits;
         row.colourDbg0 = row.colourDbg255 = kLinearGain;
@@ -316,6 +364,10 @@ void Check(const SampleConfiguration& config) {
     throw std::invalid_argument("the sample driver screens or diffuses");
   if (config.bitsPerDot != 1 && config.bitsPerDot != 2)
     throw std::invalid_argument("the sample driver prints 1 or 2 bits per dot");
+  if (config.bytesPerSample != 1 && config.bytesPerSample != 2)
+    throw std::invalid_argument("the sample driver takes samples of 1 or 2 bytes");
+  if (config.greyLevels && config.inputCode != ZAV_INPUT_THREE_CHANNEL)
+    throw std::invalid_argument("grey levels separate RGB input");
 }
 
 }  // namespace
@@ -468,6 +520,10 @@ std::vector<SampleResource> SampleResources(const SampleConfiguration& config) {
       {kMatrixId, kMatrixKind, Matrix()},
       {kOffsetsId, kOffsetsKind, Offsets(planes)},
   };
+  if (config.inkParameters) {
+    resources.push_back({kInkParamsId, kInkParamsKind, InkParams(config)});
+    resources.push_back({kInkValueDirectoryId, kInkValueDirectoryKind, InkValues(config)});
+  }
   if (config.packed)
     for (SampleResource& r : resources) r.bytes = PackBlock(r.bytes);
   return resources;
@@ -477,10 +533,10 @@ SampleFormats SampleFormatsFor(const SampleConfiguration& config) {
   Check(config);
   SampleFormats formats{};
   const uint32_t channels = config.inputCode == ZAV_INPUT_THREE_CHANNEL ? 3 : 4;
-  formats.input = {config.inputCode, 1, channels, 0, config.maxWidth};
+  formats.input = {config.inputCode, config.bytesPerSample, channels, 0, config.maxWidth};
   formats.output.inkSet = config.inkSet;
   formats.output.media = 0;
-  formats.output.docType = 0;
+  formats.output.docType = config.greyLevels ? kSampleGreyDocType : 0;
   formats.output.subType = 0;
   formats.output.halftone = config.halftone;
   formats.output.hRes = config.resolution;

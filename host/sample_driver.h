@@ -16,6 +16,8 @@
 //                      exactly the level's share of the paper in the preview's model (DotArea)
 //   threshold matrix   blue noise by void-and-cluster, one 64 x 64 tile; each ink starts at its own
 //                      offset in it
+//   on request         a level table in the colour table (grey levels), an ink-parameter table and
+//                      the ink value directory (ink parameters)
 #pragma once
 
 #include <array>
@@ -50,11 +52,21 @@ struct SampleConfiguration {
   uint32_t resolution = 600;                     // dots per inch, both directions
   uint32_t maxWidth = 4096;                      // longest input line, in pixels
   bool packed = false;                           // store every resource as a packed block
+  uint32_t bytesPerSample = 1;                   // 1, or 2 for 16-bit samples
+  // Document type kSampleGreyDocType: the mode table's rows name it, and the colour table holds
+  // the level table and adjustment parameters that RGB input of that type separates through. A
+  // host that passes one plane an ink instead (input codes 104..112) gets the dense plane copy.
+  bool greyLevels = false;
+  // An ink-parameter table named by every row, and the ink value directory.
+  bool inkParameters = false;
 };
 
+// The document type of grey-level separation and of dense plane copies.
+inline constexpr uint32_t kSampleGreyDocType = 7;
+
 struct SampleFormats {
-  InputFormat input;    // 8-bit samples, channels interleaved: pass one row pointer a channel,
-                        // each at its channel's first sample
+  InputFormat input;  // samples of bytesPerSample, channels interleaved: pass one row pointer a
+                      // channel, each at its channel's first sample
   OutputFormat output;  // scale 1: one dot per input pixel
 };
 

@@ -18,14 +18,11 @@
 
 namespace zav::robust {
 
-// The document type whose rows separate into grey levels (three channels) or dense planes.
-inline constexpr uint32_t kGreyDocType = 7;
-
 struct Configuration {
   std::string why;
   host::SampleConfiguration sample;
   uint32_t inputCode = 0;  // 0: the sample's own
-  uint32_t docType = 0;
+  uint32_t docType = 0;    // 0: the sample's own
   uint32_t modeBits = ZAV_MODE_HALFTONE;
   bool matricesFromTheTop = false;  // every plane's screen starts on the matrix's first row
   uint32_t screenSets = 1;          // the sample's matrix in this many screen sets
@@ -40,6 +37,24 @@ inline host::SampleConfiguration Sample(uint32_t inkSet, uint32_t inputCode, uin
   c.bitsPerDot = bits;
   c.maxWidth = 64;
   c.packed = packed;
+  return c;
+}
+
+// The configuration at document type 7, whose RGB input separates through grey levels and whose
+// planes are copied densely, with samples of bytesPerSample.
+inline host::SampleConfiguration GreyLevels(host::SampleConfiguration c,
+                                            uint32_t bytesPerSample = 1) {
+  c.greyLevels = true;
+  c.bytesPerSample = bytesPerSample;
+  return c;
+}
+inline host::SampleConfiguration SixteenBit(host::SampleConfiguration c) {
+  c.bytesPerSample = 2;
+  return c;
+}
+// The configuration with an ink-parameter table and the ink value directory.
+inline host::SampleConfiguration WithInkParameters(host::SampleConfiguration c) {
+  c.inkParameters = true;
   return c;
 }
 
@@ -69,7 +84,7 @@ inline Driver MakeDriver(const Configuration& c) {
     const uint32_t planes = c.inputCode >= ZAV_INPUT_PLANES_FIRST ? c.inputCode - 100 : 1;
     d.input.pixelStride = planes;
   }
-  d.output.docType = c.docType;
+  if (c.docType != 0) d.output.docType = c.docType;
   if (c.screenSets > 1) {
     host::MatrixIdTableDescription ids;
     const size_t planes = host::SampleInkOrder(c.sample.inkSet).size();

@@ -22,9 +22,26 @@ struct Resource {
 
 // The sample driver's resources by the keys it stores them under.
 constexpr Resource kResources[] = {
-    {"print-mode table", 0, 0},  {"colour table", 100, 1},     {"dot sizes", 200, 2},
-    {"matrix-id table", 300, 5}, {"threshold matrix", 301, 6}, {"matrix offsets", 302, 7},
+    {"print-mode table", 0, 0},      {"colour table", 100, 1},        {"dot sizes", 200, 2},
+    {"ink-parameter table", 250, 3}, {"ink value directory", 991, 4}, {"matrix-id table", 300, 5},
+    {"threshold matrix", 301, 6},    {"matrix offsets", 302, 7},
 };
+
+// RGB and CMYK input; and RGB separated through grey levels, whose colour table holds a level
+// table, with the ink-parameter table and the ink value directory.
+host::SampleConfiguration Configured(uint32_t input, bool greyLevels, bool packed) {
+  host::SampleConfiguration c =
+      Sample(host::kSampleFourInks, input, host::kSampleScreening, 2, packed);
+  c.greyLevels = greyLevels;
+  c.inkParameters = greyLevels;
+  return c;
+}
+constexpr struct {
+  uint32_t input;
+  bool greyLevels;
+} kConfigurations[] = {{ZAV_INPUT_THREE_CHANNEL, false},
+                       {ZAV_INPUT_FOUR_CHANNEL, false},
+                       {ZAV_INPUT_THREE_CHANNEL, true}};
 
 // A small resource is cut at every length. A larger one at every length below
 // kEveryLengthBelow, every length within kEveryLengthBelow of its end, and kSpreadLengths lengths
@@ -55,16 +72,25 @@ std::vector<uint8_t> Fetched(host::ResourceStore& store, uint32_t id, uint32_t k
 
 TEST(DamagedResources, EveryCutIsRefusedOrWorksAndLeavesNothing) {
   for (const bool packed : {false, true}) {
-    for (const uint32_t input : {ZAV_INPUT_THREE_CHANNEL, ZAV_INPUT_FOUR_CHANNEL}) {
-      Configuration c{"", Sample(host::kSampleFourInks, input, host::kSampleScreening, 2, packed),
-                      0, 0, ZAV_MODE_HALFTONE | ZAV_MODE_SLUT};
+    for (const auto& [input, greyLevels] : kConfigurations) {
+      Configuration c{"", Configured(input, greyLevels, packed), 0, 0,
+                      ZAV_MODE_HALFTONE | ZAV_MODE_SLUT};
       Driver d = MakeDriver(c);
       d.store->ServeExactSize(true);
+      {
+        EngineInstance* instance = nullptr;
+        EXPECT_EQ(
+            ZAV_CreateInstance(&instance, &d.input, &d.output, nullptr, &d.callbacks, d.modeBits),
+            0u)
+            << "uncut, input " << input << (greyLevels ? ", grey levels" : "");
+        ZAV_DeleteInstance(instance);
+      }
       for (const Resource& r : kResources) {
+        if (!d.store->Has(r.id, r.kind)) continue;
         const std::vector<uint8_t> whole = Fetched(*d.store, r.id, r.kind);
         ASSERT_FALSE(whole.empty()) << r.what;
-        const std::string why =
-            std::string(r.what) + (packed ? ", packed" : "") + ", input " + std::to_string(input);
+        const std::string why = std::string(r.what) + (packed ? ", packed" : "") + ", input " +
+                                std::to_string(input) + (greyLevels ? ", grey levels" : "");
         uint32_t created = 0;
         for (const uint64_t length : CutLengths(whole.size())) {
           d.store->Add(r.id, r.kind, std::vector<uint8_t>(whole.begin(), whole.begin() + length));
