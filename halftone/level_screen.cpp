@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "halftone/vector.h"
+#include "engine/core/vector.h"
 
 namespace zav {
 namespace {
@@ -151,7 +151,7 @@ void ScreenSpan(const LevelScreen& screen, const KernelSpan& span, const uint8_t
       chunk = tail;
     }
     U8x16 any = LoadU8x16(chunk);
-    for (uint32_t i = kU8Lanes; i < kChunkDots; i += kU8Lanes) any |= LoadU8x16(chunk + i);
+    for (uint32_t i = kVectorBytes; i < kChunkDots; i += kVectorBytes) any |= LoadU8x16(chunk + i);
     uint64_t halves[2];
     memcpy(halves, &any, sizeof halves);
     uint8_t* out = span.row + b;
@@ -161,7 +161,7 @@ void ScreenSpan(const LevelScreen& screen, const KernelSpan& span, const uint8_t
       continue;
     }
     const uint64_t at = cursor.Row() * rowCells + cursor.Column();
-    for (uint32_t i = 0; i < kChunkDots; i += kU8Lanes) {
+    for (uint32_t i = 0; i < kChunkDots; i += kVectorBytes) {
       const U8x16 s = LoadU8x16(chunk + i);
       U8x16 code = Above(s, LoadU8x16(tiles[0] + at + i));
       if constexpr (Bits == 2) {

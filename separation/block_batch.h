@@ -6,9 +6,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "engine/core/vector.h"
 #include "separation/input.h"
 #include "separation/output.h"
-#include "separation/vector.h"
 
 namespace zav {
 

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
+#include "engine/core/vector.h"
 #include "separation/kernel.h"
-#include "separation/vector.h"
 
 namespace zav {
 

@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "colour/tables/plane_line_set.h"
+#include "engine/core/vector.h"
 #include "separation/node.h"
-#include "separation/vector.h"
 
 namespace zav {
 

@@ -1,6 +1,6 @@
 #include "separation/output.h"
 
-#include "separation/vector.h"
+#include "engine/core/vector.h"
 
 namespace zav {
 

@@ -10,9 +10,9 @@
 #include <stdint.h>
 
 #include "colour/tables/table_set.h"
+#include "engine/core/vector.h"
 #include "separation/input.h"
 #include "separation/node.h"
-#include "separation/vector.h"
 
 namespace zav {
 

@@ -1,5 +1,6 @@
-// The few vector helpers of the separation walks, in the vector extensions that g++ and clang
-// share. Every operation is exact integer arithmetic, so the bytes are those of the scalar code.
+// The few vector helpers of the engine's kernels, in the vector extensions that g++ and clang
+// share, with no target flags: the compiler picks the widest lanes the build allows. Every
+// operation is exact integer arithmetic, so the bytes are those of the scalar code.
 #pragma once
 
 #include <stdint.h>
@@ -86,6 +87,33 @@ inline void TransposeGroup(const uint32_t* words, U8x16 (&bytes)[4]) {
   bytes[2] = __builtin_shufflevector(b, d, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
   bytes[3] =
       __builtin_shufflevector(b, d, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+
+inline U8x16 LoadU8x16(const uint8_t* from) {
+  U8x16 v;
+  memcpy(&v, from, sizeof v);
+  return v;
+}
+
+inline void StoreU8x16(uint8_t* to, U8x16 v) { memcpy(to, &v, sizeof v); }
+
+using U8x4 = uint8_t __attribute__((vector_size(4)));
+
+// 1 in every lane where a > b (unsigned), else 0.
+inline U8x16 Above(U8x16 a, U8x16 b) {
+  return reinterpret_cast<U8x16>(a > b) & static_cast<uint8_t>(1);
+}
+
+// 1 in every lane that holds value, else 0.
+inline U8x16 Equal(U8x16 a, uint8_t value) {
+  return reinterpret_cast<U8x16>(a == value) & static_cast<uint8_t>(1);
+}
+
+// The sum of the sixteen lanes.
+inline uint32_t SumLanes(U8x16 v) {
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < kVectorBytes; ++i) sum += v[i];
+  return sum;
 }
 
 }  // namespace zav
