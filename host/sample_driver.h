@@ -65,8 +65,8 @@ struct SampleConfiguration {
 inline constexpr uint32_t kSampleGreyDocType = 7;
 
 struct SampleFormats {
-  InputFormat input;  // samples of bytesPerSample, channels interleaved: pass one row pointer a
-                      // channel, each at its channel's first sample
+  InputFormat input;    // samples of bytesPerSample, channels interleaved: pass one row pointer a
+                        // channel, each at its channel's first sample
   OutputFormat output;  // scale 1: one dot per input pixel
 };
 
