@@ -26,4 +26,48 @@ constexpr int32_t EndPixel(const BandInput& input) {
   return static_cast<int32_t>(int64_t{input.firstPixel} + input.width);
 }
 
+// A step brings one or two lines and, when the input has an attribute plane (a stride other than
+// 0), an attribute line for each. attributes then frames those lines, line 1 repeating line 0 in a
+// one-line step; without an attribute plane both are null. False when the step lacks any of them.
+inline bool FrameStepAttributes(const BandInput& input, uint32_t attributeStride,
+                                const uint8_t* (&attributes)[2]) {
+  attributes[0] = attributes[1] = nullptr;
+  if ((input.lines != 1 && input.lines != 2) || !input.rows) return false;
+  if (attributeStride == 0) return true;
+  if (!input.attributeRows) return false;
+  for (int32_t l = 0; l < input.lines; ++l) {
+    if (!input.attributeRows[l]) return false;
+  }
+  attributes[0] = input.attributeRows[0];
+  attributes[1] = input.lines == 2 ? input.attributeRows[1] : input.attributeRows[0];
+  return true;
+}
+
+// Every line of a framed step brings each of its channels' samples.
+inline bool StepRowsPresent(const BandInput& input, int32_t channels) {
+  for (int32_t i = 0; i < channels * input.lines; ++i) {
+    if (!input.rows[i]) return false;
+  }
+  return true;
+}
+
+// Frames the channel lines of a step: channel c of line l at [l x channels + c], line 1 repeating
+// line 0 in a one-line step. frame holds 2 x channels addresses.
+inline void FrameStepRows(const BandInput& input, int32_t channels, const uint8_t** frame) {
+  for (int32_t i = 0; i < 2 * channels; ++i) {
+    frame[i] = i < channels * input.lines ? static_cast<const uint8_t*>(input.rows[i])
+                                          : frame[i - channels];
+  }
+}
+
+// 1 when both lines of a framed step are one: every channel's line 1 and the attribute line 1
+// are those of line 0; frame holds 2 x channels line addresses.
+inline uint32_t SingleLine(const uint8_t* const* frame, int32_t channels,
+                           const uint8_t* const (&attributes)[2]) {
+  for (int32_t c = 0; c < channels; ++c) {
+    if (frame[c] != frame[channels + c]) return 0;
+  }
+  return attributes[0] == attributes[1] ? 1 : 0;
+}
+
 }  // namespace zav

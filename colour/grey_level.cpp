@@ -66,36 +66,16 @@ uint32_t SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
                                LineRandomState* random, const BandInput& in) {
   if (!context || !lineSet || !random) return 1;
   if (!FitsMaxWidth(in, context->maxWidth)) return 1;
-  if ((in.lines != 1 && in.lines != 2) || !in.rows) return 1;
-  for (int i = 0; i < kGreyChannels * in.lines; ++i) {
-    if (!in.rows[i]) return 1;
-  }
-  const uint32_t attributeStride = context->attributeStride;
-  if (attributeStride != 0) {
-    if (!in.attributeRows) return 1;
-    for (int l = 0; l < in.lines; ++l) {
-      if (!in.attributeRows[l]) return 1;
-    }
-  }
+  const uint8_t* attributes[2];
+  if (!FrameStepAttributes(in, context->attributeStride, attributes)) return 1;
+  if (!StepRowsPresent(in, kGreyChannels)) return 1;
   const uint8_t* frame[2 * kGreyChannels];
-  for (int i = 0; i < 2 * kGreyChannels; ++i) {
-    frame[i] = i < kGreyChannels * in.lines ? static_cast<const uint8_t*>(in.rows[i])
-                                            : frame[i - kGreyChannels];
-  }
-  const uint8_t* attributes[2] = {nullptr, nullptr};
-  if (attributeStride != 0) {
-    attributes[0] = in.attributeRows[0];
-    attributes[1] = in.lines == 2 ? in.attributeRows[1] : in.attributeRows[0];
-  }
-  uint32_t single = 1;
-  for (int c = 0; c < kGreyChannels; ++c) {
-    if (frame[c] != frame[kGreyChannels + c]) single = 0;
-  }
-  if (attributeStride != 0 && attributes[0] != attributes[1]) single = 0;
+  FrameStepRows(in, kGreyChannels, frame);
+  const uint32_t single = SingleLine(frame, kGreyChannels, attributes);
   lineSet->singleLine = single;
   const GreyWriterFn writer = single ? context->oneLine : context->twoLines;
   writer({1, single, lineSet, context->pixelStride, context->bytesPerSample, context->scaleCode,
-          frame, attributes, attributeStride, in.firstPixel, EndPixel(in)});
+          frame, attributes, context->attributeStride, in.firstPixel, EndPixel(in)});
   return 0;
 }
 

@@ -158,38 +158,20 @@ uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
                                LineRandomState* random, const BandInput& in) {
   if (!context || !lineSet || !random) return 1;
   if (!FitsMaxWidth(in, context->maxWidth)) return 1;
-  if ((in.lines != 1 && in.lines != 2) || !in.rows) return 1;
-  const uint32_t attributeStride = context->attributeStride;
-  if (attributeStride != 0) {
-    // The format promises attributes: every line of the step must bring its own.
-    if (!in.attributeRows) return 1;
-    for (int32_t l = 0; l < in.lines; ++l) {
-      if (!in.attributeRows[l]) return 1;
-    }
-  }
+  const uint8_t* attributes[2];
+  if (!FrameStepAttributes(in, context->attributeStride, attributes)) return 1;
   // The runner's own frames; a null line address marks that plane line absent.
   const int32_t planes = static_cast<int32_t>(context->planeCount);
   if (planes < 1 || planes > kMaxPlanes) return 1;
   const uint8_t* frame[kMaxFrameLines];
-  for (int32_t i = 0; i < 2 * planes; ++i) {
-    frame[i] = i < planes * in.lines ? static_cast<const uint8_t*>(in.rows[i]) : frame[i - planes];
-  }
-  const uint8_t* attributes[2] = {nullptr, nullptr};
-  if (attributeStride != 0) {
-    attributes[0] = in.attributeRows[0];
-    attributes[1] = in.lines == 2 ? in.attributeRows[1] : in.attributeRows[0];
-  }
-  uint32_t single = 1;
-  for (int32_t p = 0; p < planes; ++p) {
-    if (frame[p] != frame[planes + p]) single = 0;
-  }
-  if (attributeStride != 0 && attributes[0] != attributes[1]) single = 0;
+  FrameStepRows(in, planes, frame);
+  const uint32_t single = SingleLine(frame, planes, attributes);
   lineSet->singleLine = single;
   if (SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines) != 0) {
     return 1;
   }
   context->kernel({planes, single, lineSet, context->pixelStride, context->bytesPerSample,
-                   context->scaleCode, frame, attributes, attributeStride, in.firstPixel,
+                   context->scaleCode, frame, attributes, context->attributeStride, in.firstPixel,
                    EndPixel(in)});
   return 0;
 }
