@@ -98,11 +98,13 @@ class InputPixels {
   // True when every pixel of a line has one attribute byte (input without an attribute plane).
   bool FixedAttributes() const { return attributeStep_ == 0; }
 
-  // A count n of pixels, below most, such that pixels [pixel, pixel + n) on both lines have the
-  // samples and attribute bytes of pixel on their line; it may fall short of the run. The walks
-  // read pixels up to most - 1 further.
+  // A count n of pixels, at most `most`, such that pixels [pixel, pixel + n) on both lines have
+  // the samples and attribute bytes of pixel on their line; it may fall short of the run. The
+  // walks read pixels up to most - 1 further. Each scan goes no further than the ones before it
+  // reached: up to the pixel that ended them, which it reads in part.
   int64_t Repeats(int64_t pixel, int64_t most) const {
     int64_t count = most;
+    const auto reach = [&] { return count < most ? count + 1 : most; };
     for (int l = 0; l < 2 && count > 0; ++l) {
       const uint64_t at = static_cast<uint64_t>(pixel) * step_ + high_;
       for (int c = 0; c < C && count > 0; ++c) {
@@ -110,10 +112,10 @@ class InputPixels {
         const uint64_t apart = reinterpret_cast<uintptr_t>(channel_[l][c]) -
                                reinterpret_cast<uintptr_t>(channel_[l][0]);
         if (c > 0 && apart < step_) continue;
-        count = Shorter(count, RepeatedBytes(channel_[l][c] + at, step_, most));
+        count = Shorter(count, RepeatedBytes(channel_[l][c] + at, step_, reach()));
       }
       const uint8_t* attribute = attribute_[l] + static_cast<uint64_t>(pixel) * attributeStep_;
-      count = Shorter(count, RepeatedBytes(attribute, attributeStep_, most));
+      count = Shorter(count, RepeatedBytes(attribute, attributeStep_, reach()));
     }
     return count;
   }

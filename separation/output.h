@@ -69,15 +69,15 @@ class PlaneOutput {
     next_ += count_;
     count_ = 0;
   }
-  // count pixels of one node.
+  // count pixels of one node, written plane by plane.
   void Repeat(const Node<W>& node, int64_t count) {
-    Flush();
+    if (count_ > 0) Flush();
     const int64_t from = next_ < 0 ? 0 : next_;
     const int64_t to = next_ + count > limit_ ? limit_ : next_ + count;
     for (int p = 0; p < planes_ && from < to; ++p)
       if (lines_[p])
-        memset(lines_[p] + from, static_cast<int>(PlaneOf(node, p)),
-               static_cast<size_t>(to - from));
+        FillBytes(lines_[p] + from, static_cast<uint8_t>(PlaneOf(node, p)),
+                  static_cast<uint64_t>(to - from));
     next_ += count;
   }
 
@@ -104,7 +104,7 @@ class AttributeOutput {
     const int64_t from = x < 0 ? 0 : x;
     const int64_t to = x + count > limit_ ? limit_ : x + count;
     if (line_ && from < to)
-      memset(line_ + from, static_cast<int>(attribute & 0xFF), static_cast<size_t>(to - from));
+      FillBytes(line_ + from, static_cast<uint8_t>(attribute), static_cast<uint64_t>(to - from));
   }
 
  private:
