@@ -12,6 +12,8 @@
 namespace zav {
 
 inline constexpr int kChunkPixels = 64;
+// Runs of one node up to this many pixels are filled in vector stores, longer ones by memset.
+inline constexpr uint64_t kShortFill = 64;
 
 // A chunk of nodes kept word by word: words[k][i] is word k of the chunk's node i.
 template <int W>
@@ -74,11 +76,36 @@ class PlaneOutput {
     if (count_ > 0) Flush();
     const int64_t from = next_ < 0 ? 0 : next_;
     const int64_t to = next_ + count > limit_ ? limit_ : next_ + count;
-    for (int p = 0; p < planes_ && from < to; ++p)
-      if (lines_[p])
-        FillBytes(lines_[p] + from, static_cast<uint8_t>(PlaneOf(node, p)),
-                  static_cast<uint64_t>(to - from));
     next_ += count;
+    if (from >= to) return;
+    // The length decides how a plane is filled; it is chosen once for every plane.
+    const uint64_t n = static_cast<uint64_t>(to - from);
+    const auto each = [&](auto fill) {
+      for (int p = 0; p < planes_; ++p)
+        if (lines_[p]) fill(lines_[p] + from, static_cast<uint8_t>(PlaneOf(node, p)));
+    };
+    if (n <= kVectorBytes) {
+      each([n](uint8_t* at, uint8_t value) { FillShortBytes(at, value, n); });
+    } else if (n <= kShortFill) {
+      each([n](uint8_t* at, uint8_t value) { FillBytesInVectors(at, value, n); });
+    } else {
+      each([n](uint8_t* at, uint8_t value) { memset(at, value, n); });
+    }
+  }
+  // Two pixels, written plane by plane.
+  void RepeatPair(const Node<W>& left, const Node<W>& right) {
+    if (next_ < 0 || next_ + 2 > limit_) {
+      Repeat(left, 1);
+      Repeat(right, 1);
+      return;
+    }
+    if (count_ > 0) Flush();
+    for (int p = 0; p < planes_; ++p) {
+      if (!lines_[p]) continue;
+      lines_[p][next_] = static_cast<uint8_t>(PlaneOf(left, p));
+      lines_[p][next_ + 1] = static_cast<uint8_t>(PlaneOf(right, p));
+    }
+    next_ += 2;
   }
 
  private:
@@ -104,7 +131,7 @@ class AttributeOutput {
     const int64_t from = x < 0 ? 0 : x;
     const int64_t to = x + count > limit_ ? limit_ : x + count;
     if (line_ && from < to)
-      FillBytes(line_ + from, static_cast<uint8_t>(attribute), static_cast<uint64_t>(to - from));
+      memset(line_ + from, static_cast<int>(attribute & 0xFF), static_cast<size_t>(to - from));
   }
 
  private:

@@ -436,10 +436,8 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
         step.Cornered(n, q);
         smoother.End();
         flat.End();
-        out0.Repeat(n[0], 1);
-        out0.Repeat(n[1], 1);
-        out1.Repeat(n[2], 1);
-        out1.Repeat(n[3], 1);
+        out0.RepeatPair(n[0], n[1]);
+        out1.RepeatPair(n[2], n[3]);
         if (hasAttributes) {
           attributes0.Put(x, q[0].attribute);
           attributes0.Put(x + 1, q[1].attribute);

@@ -107,26 +107,31 @@ inline int64_t RepeatedBytes(const uint8_t* first, uint64_t period, int64_t most
   return static_cast<int64_t>(at / period);
 }
 
-// count bytes of value from to on: up to sixteen in two overlapping stores, more by memset.
-inline void FillBytes(uint8_t* to, uint8_t value, uint64_t count) {
+// count bytes of value from to on, count at most 16, in two overlapping stores.
+inline void FillShortBytes(uint8_t* to, uint8_t value, uint64_t count) {
   const uint64_t eight = value * 0x0101010101010101u;
   const auto twice = [to, count](auto word) {
     memcpy(to, &word, sizeof word);
     memcpy(to + count - sizeof word, &word, sizeof word);
   };
-  if (count <= 2) {
-    if (count == 0) return;
-    to[0] = value;
-    to[count - 1] = value;
-  } else if (count <= 4) {
-    twice(static_cast<uint16_t>(eight));
-  } else if (count <= 8) {
-    twice(static_cast<uint32_t>(eight));
-  } else if (count <= 16) {
+  if (count >= sizeof eight) {
     twice(eight);
-  } else {
-    memset(to, value, count);
+  } else if (count >= 4) {
+    twice(static_cast<uint32_t>(eight));
+  } else if (count >= 2) {
+    twice(static_cast<uint16_t>(eight));
+  } else if (count == 1) {
+    *to = value;
   }
+}
+
+// count bytes of value from to on, count at least 16: sixteen at a time, the last sixteen
+// overlapping the ones before.
+inline void FillBytesInVectors(uint8_t* to, uint8_t value, uint64_t count) {
+  U8x16 v;
+  memset(&v, value, sizeof v);
+  for (uint64_t i = 0; i + kVectorBytes < count; i += kVectorBytes) StoreU8x16(to + i, v);
+  StoreU8x16(to + count - kVectorBytes, v);
 }
 
 using U8x4 = uint8_t __attribute__((vector_size(4)));
