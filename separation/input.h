@@ -104,18 +104,20 @@ class InputPixels {
   // reached: up to the pixel that ended them, which it reads in part.
   int64_t Repeats(int64_t pixel, int64_t most) const {
     int64_t count = most;
-    const auto reach = [&] { return count < most ? count + 1 : most; };
-    for (int l = 0; l < 2 && count > 0; ++l) {
+    const auto scan = [&](const uint8_t* first, uint64_t period) {
+      const int64_t reach = count < most ? count + 1 : most;
+      count = Shorter(count, RepeatedBytes(first, period, reach));
+    };
+    for (int l = 0; l < 2; ++l) {
       const uint64_t at = static_cast<uint64_t>(pixel) * step_ + high_;
-      for (int c = 0; c < C && count > 0; ++c) {
-        // A channel whose samples follow channel 0's within one period was compared with it.
-        const uint64_t apart = reinterpret_cast<uintptr_t>(channel_[l][c]) -
-                               reinterpret_cast<uintptr_t>(channel_[l][0]);
-        if (c > 0 && apart < step_) continue;
-        count = Shorter(count, RepeatedBytes(channel_[l][c] + at, step_, reach()));
-      }
-      const uint8_t* attribute = attribute_[l] + static_cast<uint64_t>(pixel) * attributeStep_;
-      count = Shorter(count, RepeatedBytes(attribute, attributeStep_, reach()));
+      scan(channel_[l][0] + at, step_);
+      // A channel whose samples follow channel 0's within one period was compared with it.
+      for (int c = 1; c < C; ++c)
+        if (reinterpret_cast<uintptr_t>(channel_[l][c]) -
+                reinterpret_cast<uintptr_t>(channel_[l][0]) >=
+            step_)
+          scan(channel_[l][c] + at, step_);
+      scan(attribute_[l] + static_cast<uint64_t>(pixel) * attributeStep_, attributeStep_);
     }
     return count;
   }

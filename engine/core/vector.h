@@ -76,6 +76,26 @@ inline int FirstNonZeroByte(U8x16 v) {
   return kVectorBytes;
 }
 
+// n / d, by a multiplication where d is the pixel size of a common layout.
+inline uint64_t DivideBySize(uint64_t n, uint64_t d) {
+  switch (d) {
+    case 1:
+      return n;
+    case 2:
+      return n / 2;
+    case 3:
+      return n / 3;
+    case 4:
+      return n / 4;
+    case 6:
+      return n / 6;
+    case 8:
+      return n / 8;
+    default:
+      return n / d;
+  }
+}
+
 // The count n of units of `period` bytes from first on, at most `most`, such that units [0, n)
 // equal unit 0 in every byte, the bytes between samples included (so a count may fall short of
 // a run of samples). It reads only the bytes [first, first + (most - 1) x period], up to the first
@@ -95,8 +115,8 @@ inline int64_t RepeatedBytes(const uint8_t* first, uint64_t period, int64_t most
     if (FirstNonZeroByte(any) < kVectorBytes) break;
   }
   const auto unitAt = [&](uint64_t from) {
-    return static_cast<int64_t>((from + static_cast<uint64_t>(FirstNonZeroByte(differs(from)))) /
-                                period);
+    const uint64_t differ = static_cast<uint64_t>(FirstNonZeroByte(differs(from)));
+    return static_cast<int64_t>(DivideBySize(from + differ, period));
   };
   for (; at + kVectorBytes <= length; at += kVectorBytes)
     if (FirstNonZeroByte(differs(at)) < kVectorBytes) return unitAt(at);
@@ -104,7 +124,7 @@ inline int64_t RepeatedBytes(const uint8_t* first, uint64_t period, int64_t most
   if (at < length && length >= period + kVectorBytes) return unitAt(length - kVectorBytes);
   for (; at < length; ++at)
     if (first[at] != first[at - period]) break;
-  return static_cast<int64_t>(at / period);
+  return static_cast<int64_t>(DivideBySize(at, period));
 }
 
 // count bytes of value from to on, count at most 16, in two overlapping stores.
