@@ -84,8 +84,14 @@ class PlaneOutput {
       for (int p = 0; p < planes_; ++p)
         if (lines_[p]) fill(lines_[p] + from, static_cast<uint8_t>(PlaneOf(node, p)));
     };
-    if (n <= kVectorBytes) {
-      each([n](uint8_t* at, uint8_t value) { FillShortBytes(at, value, n); });
+    if (n < 2) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint8_t>(at, value, n); });
+    } else if (n < 4) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint16_t>(at, value, n); });
+    } else if (n < 8) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint32_t>(at, value, n); });
+    } else if (n <= kVectorBytes) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint64_t>(at, value, n); });
     } else if (n <= kShortFill) {
       each([n](uint8_t* at, uint8_t value) { FillBytesInVectors(at, value, n); });
     } else {

@@ -127,22 +127,12 @@ inline int64_t RepeatedBytes(const uint8_t* first, uint64_t period, int64_t most
   return static_cast<int64_t>(DivideBySize(at, period));
 }
 
-// count bytes of value from to on, count at most 16, in two overlapping stores.
-inline void FillShortBytes(uint8_t* to, uint8_t value, uint64_t count) {
-  const uint64_t eight = value * 0x0101010101010101u;
-  const auto twice = [to, count](auto word) {
-    memcpy(to, &word, sizeof word);
-    memcpy(to + count - sizeof word, &word, sizeof word);
-  };
-  if (count >= sizeof eight) {
-    twice(eight);
-  } else if (count >= 4) {
-    twice(static_cast<uint32_t>(eight));
-  } else if (count >= 2) {
-    twice(static_cast<uint16_t>(eight));
-  } else if (count == 1) {
-    *to = value;
-  }
+// count bytes of value from to on, count from one to two words: two overlapping word stores.
+template <class Word>
+inline void FillTwice(uint8_t* to, uint8_t value, uint64_t count) {
+  const Word word = static_cast<Word>(value * 0x0101010101010101u);
+  memcpy(to, &word, sizeof word);
+  memcpy(to + count - sizeof word, &word, sizeof word);
 }
 
 // count bytes of value from to on, count at least 16: sixteen at a time, the last sixteen
