@@ -71,8 +71,8 @@ class PlaneOutput {
     next_ += count_;
     count_ = 0;
   }
-  // count pixels of one node, written plane by plane.
-  void Repeat(const Node<W>& node, int64_t count) {
+  // count pixels of one node, written plane by plane. Out of line: the walks call it once a run.
+  [[gnu::noinline]] void Repeat(const Node<W>& node, int64_t count) {
     if (count_ > 0) Flush();
     const int64_t from = next_ < 0 ? 0 : next_;
     const int64_t to = next_ + count > limit_ ? limit_ : next_ + count;
