@@ -358,7 +358,8 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
 
 // Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
 // The blocks of an output chunk are read and classified together (block_batch.h), then looked up
-// one by one; runs of a flat colour on a node are passed over first, block by block.
+// one by one. Blocks of colours on nodes (paper, solid inks: text) are written before that
+// without look-ups, and runs of one such colour in one stretch.
 template <class Look, class Step>
 ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) {
   constexpr int C = Look::kChannels;
