@@ -98,22 +98,26 @@ class InputPixels {
   // True when every pixel of a line has one attribute byte (input without an attribute plane).
   bool FixedAttributes() const { return attributeStep_ == 0; }
 
-  // A count n of pixels, below most, such that pixels [pixel, pixel + n) on both lines have the
-  // samples and attribute bytes of pixel on their line; it may fall short of the run. The walks
-  // read pixels up to most - 1 further.
+  // A count n of pixels, at most `most`, such that pixels [pixel, pixel + n) on both lines have
+  // the samples and attribute bytes of pixel on their line; it may fall short of the run. The
+  // walks read pixels up to most - 1 further. Each scan goes no further than the ones before it
+  // reached: up to the pixel that ended them, which it reads in part.
   int64_t Repeats(int64_t pixel, int64_t most) const {
     int64_t count = most;
-    for (int l = 0; l < 2 && count > 0; ++l) {
+    const auto scan = [&](const uint8_t* first, uint64_t period) {
+      const int64_t reach = count < most ? count + 1 : most;
+      count = Shorter(count, RepeatedBytes(first, period, reach));
+    };
+    for (int l = 0; l < 2; ++l) {
       const uint64_t at = static_cast<uint64_t>(pixel) * step_ + high_;
-      for (int c = 0; c < C && count > 0; ++c) {
-        // A channel whose samples follow channel 0's within one period was compared with it.
-        const uint64_t apart = reinterpret_cast<uintptr_t>(channel_[l][c]) -
-                               reinterpret_cast<uintptr_t>(channel_[l][0]);
-        if (c > 0 && apart < step_) continue;
-        count = Shorter(count, RepeatedBytes(channel_[l][c] + at, step_, most));
-      }
-      const uint8_t* attribute = attribute_[l] + static_cast<uint64_t>(pixel) * attributeStep_;
-      count = Shorter(count, RepeatedBytes(attribute, attributeStep_, most));
+      scan(channel_[l][0] + at, step_);
+      // A channel whose samples follow channel 0's within one period was compared with it.
+      for (int c = 1; c < C; ++c)
+        if (reinterpret_cast<uintptr_t>(channel_[l][c]) -
+                reinterpret_cast<uintptr_t>(channel_[l][0]) >=
+            step_)
+          scan(channel_[l][c] + at, step_);
+      scan(attribute_[l] + static_cast<uint64_t>(pixel) * attributeStep_, attributeStep_);
     }
     return count;
   }

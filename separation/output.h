@@ -12,6 +12,8 @@
 namespace zav {
 
 inline constexpr int kChunkPixels = 64;
+// Runs of one node up to this many pixels are filled in vector stores, longer ones by memset.
+inline constexpr uint64_t kShortFill = 64;
 
 // A chunk of nodes kept word by word: words[k][i] is word k of the chunk's node i.
 template <int W>
@@ -69,16 +71,47 @@ class PlaneOutput {
     next_ += count_;
     count_ = 0;
   }
-  // count pixels of one node.
-  void Repeat(const Node<W>& node, int64_t count) {
-    Flush();
+  // count pixels of one node, written plane by plane. Out of line: the walks call it once a run.
+  [[gnu::noinline]] void Repeat(const Node<W>& node, int64_t count) {
+    if (count_ > 0) Flush();
     const int64_t from = next_ < 0 ? 0 : next_;
     const int64_t to = next_ + count > limit_ ? limit_ : next_ + count;
-    for (int p = 0; p < planes_ && from < to; ++p)
-      if (lines_[p])
-        memset(lines_[p] + from, static_cast<int>(PlaneOf(node, p)),
-               static_cast<size_t>(to - from));
     next_ += count;
+    if (from >= to) return;
+    // The length decides how a plane is filled; it is chosen once for every plane.
+    const uint64_t n = static_cast<uint64_t>(to - from);
+    const auto each = [&](auto fill) {
+      for (int p = 0; p < planes_; ++p)
+        if (lines_[p]) fill(lines_[p] + from, static_cast<uint8_t>(PlaneOf(node, p)));
+    };
+    if (n < 2) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint8_t>(at, value, n); });
+    } else if (n < 4) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint16_t>(at, value, n); });
+    } else if (n < 8) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint32_t>(at, value, n); });
+    } else if (n <= kVectorBytes) {
+      each([n](uint8_t* at, uint8_t value) { FillTwice<uint64_t>(at, value, n); });
+    } else if (n <= kShortFill) {
+      each([n](uint8_t* at, uint8_t value) { FillBytesInVectors(at, value, n); });
+    } else {
+      each([n](uint8_t* at, uint8_t value) { memset(at, value, n); });
+    }
+  }
+  // Two pixels, written plane by plane.
+  void RepeatPair(const Node<W>& left, const Node<W>& right) {
+    if (next_ < 0 || next_ + 2 > limit_) {
+      Repeat(left, 1);
+      Repeat(right, 1);
+      return;
+    }
+    if (count_ > 0) Flush();
+    for (int p = 0; p < planes_; ++p) {
+      if (!lines_[p]) continue;
+      lines_[p][next_] = static_cast<uint8_t>(PlaneOf(left, p));
+      lines_[p][next_ + 1] = static_cast<uint8_t>(PlaneOf(right, p));
+    }
+    next_ += 2;
   }
 
  private:

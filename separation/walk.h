@@ -36,7 +36,8 @@
 //   void Cornered(Node (&corners)[4], const Pixel (&pixels)[4]);
 //       a block that is not uniform, TL, TR, BL, BR, before anything is written or merged.
 //   static constexpr bool kStateless = true;   (optional)
-//       Blended depends on its arguments alone, so a run of one colour may repeat what it wrote.
+//       Blended and Cornered depend on their arguments alone, so a run of one colour may repeat
+//       what it wrote, and a block of colours on nodes is written without look-ups.
 #pragma once
 
 #include <stdint.h>
@@ -230,6 +231,11 @@ class FlatRun {
     recorded_ = recorded;
     written_ = written;
   }
+  // The same, where p is a colour on a node and `recorded` is its node: the run is flat at once.
+  void RecordExact(const Pixel<C>& p, const NodeT& recorded, const NodeT& written) {
+    Record(p, recorded, written);
+    state_ = State::Flat;
+  }
   void End() { state_ = State::None; }
   bool Open() const { return state_ != State::None; }
   // True when the next unit, of pixel p, continues the run. Exactness is looked at once a run.
@@ -251,6 +257,43 @@ class FlatRun {
   NodeT recorded_{};
   NodeT written_{};
 };
+
+// The smoothing test of a unit against the one before: one type, and every channel within its
+// limit.
+template <class Look>
+bool SmoothsWith(const Pixel<Look::kChannels>& p, const Pixel<Look::kChannels>& before) {
+  bool near = p.type == before.type;
+  for (int c = 0; c < Look::kChannels; ++c)
+    near &= Within(p.c[c], before.c[c], Look::kSmoothLimits[c]);
+  return near;
+}
+
+// The four pixels of a block, TL, TR, BL, BR.
+template <int C>
+using BlockPixels = Pixel<C>[4];
+
+// True when the four pixels are one, attribute bytes and all.
+template <int C>
+[[gnu::always_inline]] inline bool SolidBlock(const BlockPixels<C>& q) {
+  uint32_t differ = 0;
+  for (int k = 1; k < 4; ++k) {
+    differ |= q[k].attribute ^ q[0].attribute;
+    for (int c = 0; c < C; ++c) differ |= q[k].c[c] ^ q[0].c[c];
+  }
+  return differ == 0;
+}
+
+// The uniform test of one block, as the batch makes it: one pixel type, and channels near along
+// TL-BR, TR-TL and TR-BL.
+template <int C>
+bool UniformBlock(const BlockPixels<C>& q) {
+  bool uniform = q[0].type == q[1].type && q[0].type == q[2].type && q[0].type == q[3].type;
+  for (int c = 0; c < C; ++c)
+    uniform &= Within(q[0].c[c], q[3].c[c], kUniformLimit) &&
+               Within(q[1].c[c], q[0].c[c], kUniformLimit) &&
+               Within(q[1].c[c], q[2].c[c], kUniformLimit);
+  return uniform;
+}
 
 // The table sets, plane line set and frames a walk needs; false when any is missing, and then the
 // kernel writes nothing.
@@ -315,7 +358,8 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
 
 // Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
 // The blocks of an output chunk are read and classified together (block_batch.h), then looked up
-// one by one; runs of a flat colour on a node are passed over first, block by block.
+// one by one. Blocks of colours on nodes (paper, solid inks: text) are written before that
+// without look-ups, and runs of one such colour in one stretch.
 template <class Look, class Step>
 ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) {
   constexpr int C = Look::kChannels;
@@ -361,35 +405,94 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
   int64_t x = xs;
   while (x < xe) {
     if constexpr (FlatRun<Look, Step>::kApplies) {
-      if (flat.Open() && flat.Continues(look, input.At(0, pixel))) {
-        const Pixel<C> p = flat.pixel();
+      // Steps to output x `to`, a whole number of blocks on: output x lies in input column x /
+      // scale (columns counted from xs), with `countdown` outputs of that column from x on.
+      const auto moveTo = [&](int64_t to) {
+        x = to;
+        const int64_t columns = scale == 1 ? x - xs : (x - xs) / scale;
+        pixel = a.firstPixel + columns;
+        countdown = scale * (columns + 1) - (x - xs);
+      };
+      // A block whose pixels all lie on nodes, taken as the batch takes it, without a look-up:
+      // false, and nothing done, for a block that needs one. A solid block takes its node
+      // unsmoothed (smoothing is empty, or the pixel before is not near) and opens a run, which
+      // writes it; a block that is not uniform takes each corner's node and ends the runs.
+      const auto takeExactBlock = [&](const BlockPixels<C>& q, bool solid) {
+        if (direct)
+          for (const Pixel<C>& p : q)
+            if (p.attribute & kDirectPixel) return false;
+        Node<Look::kWords> n[4];
+        if (solid) {
+          if (flat.Open() && SmoothsWith<Look>(q[0], flat.pixel())) return false;
+          if (!look.Exact(q[0], n[0])) return false;
+          smoother.Apply(n[0], false, 0);
+          const Node<Look::kWords> recorded = n[0];
+          step.Blended(n[0], q[0], q[0]);
+          flat.RecordExact(q[0], recorded, n[0]);
+          return true;
+        }
+        if (UniformBlock(q)) return false;
+        for (int k = 0; k < 4; ++k)
+          if (!look.Exact(q[k], n[k])) return false;
+        step.Cornered(n, q);
+        smoother.End();
+        flat.End();
+        out0.RepeatPair(n[0], n[1]);
+        out1.RepeatPair(n[2], n[3]);
+        if (hasAttributes) {
+          attributes0.Put(x, q[0].attribute);
+          attributes0.Put(x + 1, q[1].attribute);
+          attributes1.Put(x, q[2].attribute);
+          attributes1.Put(x + 1, q[3].attribute);
+        }
+        return true;
+      };
+      // Where the walk knows what smoothing holds (at the start, and in a run of a colour on a
+      // node), blocks of colours on nodes are written here without look-ups: a run of the flat
+      // colour in one stretch, any other such block on its own. The batch takes the first block
+      // that needs a look-up.
+      if (x == xs || (flat.Open() && flat.Continues(look, input.At(0, pixel)))) {
         const int64_t from = x;
-        // Columns below `repeated` hold the flat colour on both lines; the next look for a
-        // repeat of a column's bytes is at `retry`.
-        int64_t repeated = pixel;
+        // The next look for repeated columns, after one that found none: 16-bit samples, whose
+        // low bytes differ, seldom repeat.
         int64_t retry = pixel;
-        for (; x < xe; x += 2) {
+        while (x < xe) {
           const int64_t right = rightColumn(x);
-          if (right >= repeated) {
-            if (!SamePixel(input.At(0, pixel), p) || !SamePixel(input.At(1, pixel), p) ||
-                !SamePixel(input.At(0, right), p) || !SamePixel(input.At(1, right), p))
-              break;
-            if (pixel >= retry) {
-              const int64_t count = input.Repeats(pixel, a.endPixel - pixel);
-              repeated = pixel + count;
-              retry = pixel + (count > 0 ? count : kVectorBytes);
+          const BlockPixels<C> q = {input.At(0, pixel), input.At(0, right), input.At(1, pixel),
+                                    input.At(1, right)};
+          const bool solid = SolidBlock(q);
+          // The run of the flat colour goes on from this block, or opens with it.
+          if (!solid || !flat.Open() || !SamePixel(q[0], flat.pixel())) {
+            if (!takeExactBlock(q, solid)) break;
+            if (!solid) {
+              moveTo(x + 2);
+              continue;
             }
           }
-          nextBlock();
+          // The blocks of the run: this one, and those whose right column repeats its left one.
+          int64_t run = 1;
+          if (pixel >= retry) {
+            const int64_t count = input.Repeats(pixel, a.endPixel - pixel);
+            const int64_t repeated = scale * (pixel + count) - 1;
+            const int64_t end = repeated < xe ? repeated : xe;
+            if (end - x > 2) run = (end - x + 1) / 2;
+            if (count <= 1) retry = pixel + kVectorBytes;
+          }
+          out0.Repeat(flat.written(), 2 * run);
+          out1.Repeat(flat.written(), 2 * run);
+          if (hasAttributes) {
+            attributes0.Repeat(x, 2 * run, q[0].attribute);
+            attributes1.Repeat(x, 2 * run, q[0].attribute);
+          }
+          moveTo(x + 2 * run);
         }
         dither.Skip(from, (x - from) / 2, kPairedBit);
-        if (x > from) {
-          out0.Repeat(flat.written(), x - from);
-          out1.Repeat(flat.written(), x - from);
-          attributes0.Repeat(from, x - from, p.attribute);
-          attributes1.Repeat(from, x - from, p.attribute);
-          if (x >= xe) break;
+        // The batch compares its first block with the last one written here.
+        if (flat.Open()) {
+          batch.Set(Batch::kTopLeft, 0, flat.pixel());
+          batch.Carry(1);
         }
+        if (x >= xe) break;
       }
     }
 

@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <bit>
+
 namespace zav {
 
 inline constexpr int kVectorBytes = 16;
@@ -21,38 +23,6 @@ inline U16x8 LoadU16x8(const uint16_t* from) {
   return v;
 }
 inline void StoreU16x8(uint16_t* to, U16x8 v) { memcpy(to, &v, sizeof v); }
-
-// The count of bytes from first on, period apart, that equal the first: a multiple of 16 below
-// most. It compares the bytes between them as well, sixteen bytes at a time, so it may stop short
-// of the run but never passes it; and it reads only bytes that lie between two of the counted
-// bytes, up to the one at 16 x period further than the last group. Periods above kMaxRepeatPeriod
-// count nothing, and period 0 (one byte for all) counts most.
-inline constexpr uint64_t kMaxRepeatPeriod = 16;
-inline int64_t RepeatedBytes(const uint8_t* first, uint64_t period, int64_t most) {
-  if (period == 0) return most;
-  if (period > kMaxRepeatPeriod || most <= kVectorBytes) return 0;
-  // The bytes of one period, repeated over sixteen periods: the bytes of every later group.
-  uint8_t pattern[kVectorBytes * kMaxRepeatPeriod];
-  const uint64_t groupBytes = kVectorBytes * period;
-  memcpy(pattern, first, period);
-  for (uint64_t filled = period; filled < groupBytes; filled *= 2)
-    memcpy(pattern + filled, pattern, filled * 2 <= groupBytes ? filled : groupBytes - filled);
-  int64_t count = 0;
-  for (; count + kVectorBytes < most; count += kVectorBytes) {
-    const uint8_t* group = first + static_cast<uint64_t>(count) * period;
-    U8x16 differ = {};
-    for (uint64_t v = 0; v < period; ++v) {
-      U8x16 seen, expected;
-      memcpy(&seen, group + kVectorBytes * v, sizeof seen);
-      memcpy(&expected, pattern + kVectorBytes * v, sizeof expected);
-      differ |= seen ^ expected;
-    }
-    uint64_t halves[2];
-    memcpy(halves, &differ, sizeof halves);
-    if ((halves[0] | halves[1]) != 0) break;
-  }
-  return count;
-}
 
 // Nodes are spread sixteen pixels at a time.
 inline constexpr int kVectorPixels = 16;
@@ -96,6 +66,83 @@ inline U8x16 LoadU8x16(const uint8_t* from) {
 }
 
 inline void StoreU8x16(uint8_t* to, U8x16 v) { memcpy(to, &v, sizeof v); }
+
+// The index of the first byte of v that is not zero, or 16 when none is.
+inline int FirstNonZeroByte(U8x16 v) {
+  uint64_t halves[2];
+  memcpy(halves, &v, sizeof halves);  // little-endian: byte 0 is the low byte of halves[0]
+  if (halves[0] != 0) return std::countr_zero(halves[0]) / 8;
+  if (halves[1] != 0) return 8 + std::countr_zero(halves[1]) / 8;
+  return kVectorBytes;
+}
+
+// n / d, by a multiplication where d is the pixel size of a common layout.
+inline uint64_t DivideBySize(uint64_t n, uint64_t d) {
+  switch (d) {
+    case 1:
+      return n;
+    case 2:
+      return n / 2;
+    case 3:
+      return n / 3;
+    case 4:
+      return n / 4;
+    case 6:
+      return n / 6;
+    case 8:
+      return n / 8;
+    default:
+      return n / d;
+  }
+}
+
+// The count n of units of `period` bytes from first on, at most `most`, such that units [0, n)
+// equal unit 0 in every byte, the bytes between samples included (so a count may fall short of
+// a run of samples). It reads only the bytes [first, first + (most - 1) x period], up to the first
+// byte of the last unit, which therefore counts only when a unit is one byte. A unit equals unit 0
+// when each of its bytes equals the byte a period before; those are compared 64 at a time, then
+// 16. Period 0 (one byte for all) counts most.
+inline int64_t RepeatedBytes(const uint8_t* first, uint64_t period, int64_t most) {
+  if (period == 0 || most <= 1) return most;
+  const uint64_t length = static_cast<uint64_t>(most - 1) * period + 1;
+  const auto differs = [first, period](uint64_t at) {
+    return LoadU8x16(first + at) ^ LoadU8x16(first + at - period);
+  };
+  uint64_t at = period;
+  for (; at + 4 * kVectorBytes <= length; at += 4 * kVectorBytes) {
+    const U8x16 any = differs(at) | differs(at + kVectorBytes) | differs(at + 2 * kVectorBytes) |
+                      differs(at + 3 * kVectorBytes);
+    if (FirstNonZeroByte(any) < kVectorBytes) break;
+  }
+  const auto unitAt = [&](uint64_t from) {
+    const uint64_t differ = static_cast<uint64_t>(FirstNonZeroByte(differs(from)));
+    return static_cast<int64_t>(DivideBySize(from + differ, period));
+  };
+  for (; at + kVectorBytes <= length; at += kVectorBytes)
+    if (FirstNonZeroByte(differs(at)) < kVectorBytes) return unitAt(at);
+  // The last bytes: sixteen that end with them (some compared already), or one by one.
+  if (at < length && length >= period + kVectorBytes) return unitAt(length - kVectorBytes);
+  for (; at < length; ++at)
+    if (first[at] != first[at - period]) break;
+  return static_cast<int64_t>(DivideBySize(at, period));
+}
+
+// count bytes of value from to on, count from one to two words: two overlapping word stores.
+template <class Word>
+inline void FillTwice(uint8_t* to, uint8_t value, uint64_t count) {
+  const Word word = static_cast<Word>(value * 0x0101010101010101u);
+  memcpy(to, &word, sizeof word);
+  memcpy(to + count - sizeof word, &word, sizeof word);
+}
+
+// count bytes of value from to on, count at least 16: sixteen at a time, the last sixteen
+// overlapping the ones before.
+inline void FillBytesInVectors(uint8_t* to, uint8_t value, uint64_t count) {
+  U8x16 v;
+  memset(&v, value, sizeof v);
+  for (uint64_t i = 0; i + kVectorBytes < count; i += kVectorBytes) StoreU8x16(to + i, v);
+  StoreU8x16(to + count - kVectorBytes, v);
+}
 
 using U8x4 = uint8_t __attribute__((vector_size(4)));
 

@@ -117,38 +117,42 @@ std::vector<uint8_t> RepeatedUnits(uint64_t period, int64_t units, int64_t chang
   return bytes;
 }
 
-TEST(RepeatedBytes, CountsWholeGroupsBeforeTheFirstChangeAndBelowTheEnd) {
-  for (const uint64_t period : {1u, 2u, 3u, 4u, 6u, 8u, 16u}) {
-    for (const int64_t units : {1, 16, 17, 40, 64, 65, 200}) {
-      for (const int64_t changedUnit :
-           {int64_t{-1}, int64_t{0}, int64_t{5}, int64_t{16}, int64_t{33}, units - 1}) {
+TEST(RepeatedBytes, CountsTheUnitsBeforeTheFirstChangeAndReadsNoFurtherThanTheLastUnit) {
+  for (const uint64_t period : {1u, 2u, 3u, 4u, 6u, 8u, 16u, 17u}) {
+    for (const int64_t units : {1, 2, 5, 16, 17, 22, 40, 64, 65, 200}) {
+      for (const int64_t changedUnit : {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{5},
+                                        int64_t{16}, int64_t{21}, int64_t{33}, units - 1}) {
         if (changedUnit >= units) continue;
-        const int64_t change = changedUnit < 0 ? -1 : changedUnit * static_cast<int64_t>(period);
-        // Sized to the bytes that may be read, so that a read past them shows under the sanitizer.
-        const uint64_t readable = (static_cast<uint64_t>(units) - 1) * period + 1;
-        std::vector<uint8_t> bytes = RepeatedUnits(period, units, change);
-        bytes.resize(readable);
-        bytes.shrink_to_fit();
-        const int64_t count = RepeatedBytes(bytes.data(), period, units);
-        SCOPED_TRACE(testing::Message() << "period " << period << ", units " << units
-                                        << ", changed unit " << changedUnit);
-        const int64_t run = changedUnit < 0 ? units : changedUnit;
-        EXPECT_EQ(count % kVectorBytes, 0);
-        EXPECT_LT(count, std::max<int64_t>(units, 1));
-        EXPECT_LE(count, run);
-        // Only the last partial group of the run, or of the bytes, goes uncounted.
-        EXPECT_GT(count + kVectorBytes, std::min(run, units - 1));
+        for (const uint64_t changedByte : {uint64_t{0}, period - 1}) {
+          const int64_t change = changedUnit < 0 ? -1
+                                                 : changedUnit * static_cast<int64_t>(period) +
+                                                       static_cast<int64_t>(changedByte);
+          // Sized to the bytes that may be read, so that a read past them shows under the
+          // sanitizer.
+          const uint64_t readable = (static_cast<uint64_t>(units) - 1) * period + 1;
+          if (change >= static_cast<int64_t>(readable)) continue;
+          std::vector<uint8_t> bytes = RepeatedUnits(period, units, change);
+          bytes.resize(readable);
+          bytes.shrink_to_fit();
+          SCOPED_TRACE(testing::Message() << "period " << period << ", units " << units
+                                          << ", changed byte " << change);
+          // Unit 0 always counts, and the last one only when all of it can be read; a changed
+          // unit ends the count (a changed unit 0 differs from every other).
+          const int64_t readUnits = period == 1 ? units : std::max<int64_t>(units - 1, 1);
+          const int64_t run = changedUnit < 0    ? readUnits
+                              : changedUnit == 0 ? 1
+                                                 : std::min(changedUnit, readUnits);
+          EXPECT_EQ(RepeatedBytes(bytes.data(), period, units), run);
+        }
       }
     }
   }
   const uint8_t byte = 9;
   EXPECT_EQ(RepeatedBytes(&byte, 0, 300), 300) << "one byte serves every unit";
-  std::vector<uint8_t> wide(17 * 64, 1);
-  EXPECT_EQ(RepeatedBytes(wide.data(), 17, 64), 0) << "periods above 16 are not compared";
 }
 
 // Three-channel lines of one colour but for one byte of one pixel on one line: a sample, or the
-// attribute byte. The scan stops in the group before that pixel, and runs on past it.
+// attribute byte. The scan stops at that pixel, and runs on past it.
 TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
   struct Layout {
     const char* why;
@@ -188,10 +192,9 @@ TEST(RepeatedPixels, StopAtTheFirstPixelThatDiffersOnEitherLine) {
         const InputPixels<3> input(args, 2);
         SCOPED_TRACE(testing::Message()
                      << layout.why << ", line " << line << ", channel " << changed);
-        const int64_t count = input.Repeats(10, kPixels - 10);
-        EXPECT_LE(10 + count, kOdd);
-        EXPECT_GT(10 + count + kVectorBytes, kOdd);
-        EXPECT_GE(input.Repeats(kOdd + 1, kPixels - kOdd - 1), 128);
+        EXPECT_EQ(input.Repeats(10, kPixels - 10), kOdd - 10);
+        // Pixels whose samples lie more than a byte apart count up to the last one.
+        EXPECT_GE(input.Repeats(kOdd + 1, kPixels - kOdd - 1), kPixels - kOdd - 2);
       }
     }
   }
