@@ -19,11 +19,31 @@ struct NodeChunk {
   uint32_t words[W][kChunkPixels];
 };
 
+// The plane lines of a node width by word and byte: at[k][b] takes byte b (bits 8b to 8b + 7) of
+// word k, plane 4k + 0, 2, 1 or 3 (node_layout.h); null for a plane without a line or beyond the
+// plane count. Worked out once for an output, not for every chunk.
+template <int W>
+struct ByteLines {
+  uint8_t* at[W][4];
+};
+template <int W>
+ByteLines<W> ByteLinesOf(uint8_t* const* lines, int planes) {
+  ByteLines<W> out{};
+  for (int p = 0; p < planes && p < 4 * W; ++p)
+    out.at[p / 4][PlaneShift(static_cast<uint32_t>(p)) / 8] = lines[p];
+  return out;
+}
+
 // Byte p of node i goes to lines[p][x0 + i] for every plane p below planes whose line is not
 // null. Positions outside [0, limit) are not written.
 template <int W>
+void SpreadNodes(const NodeChunk<W>& chunk, int count, const ByteLines<W>& lines, int64_t x0,
+                 int64_t limit);
+template <int W>
 void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, int planes,
-                 int64_t x0, int64_t limit);
+                 int64_t x0, int64_t limit) {
+  SpreadNodes<W>(chunk, count, ByteLinesOf<W>(lines, planes), x0, limit);
+}
 
 // One output line of every plane, written left to right from x0.
 template <int W>
@@ -32,6 +52,7 @@ class PlaneOutput {
   PlaneOutput(PlaneLineSet& set, int planes, uint32_t line, int64_t x0)
       : planes_(planes), next_(x0), limit_(set.lineLength) {
     for (int p = 0; p < planes; ++p) lines_[p] = GetPlaneLine8(&set, p, line);
+    byteLines_ = ByteLinesOf<W>(lines_, planes);
   }
 
   // Two pixels at an even count, so that the chunk never overflows between them.
@@ -65,7 +86,7 @@ class PlaneOutput {
     if (++count_ == kChunkPixels) Flush();
   }
   void Flush() {
-    SpreadNodes<W>(chunk_, count_, lines_, planes_, next_, limit_);
+    SpreadNodes<W>(chunk_, count_, byteLines_, next_, limit_);
     next_ += count_;
     count_ = 0;
   }
@@ -83,6 +104,7 @@ class PlaneOutput {
 
  private:
   uint8_t* lines_[kMaxPlanes] = {};
+  ByteLines<W> byteLines_;
   int planes_;
   int count_ = 0;
   int64_t next_;
