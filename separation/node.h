@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "colour/tables/node_layout.h"
+#include "engine/core/vector.h"
 
 namespace zav {
 
@@ -57,21 +58,22 @@ template <int W>
   return out;
 }
 
-// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: two planes to a 16-bit lane,
-// which holds at most 4 x 255 + 3.
+// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: the even and the odd bytes of
+// a word pair in 16-bit lanes, which hold at most 4 x 255 + 3. Two nodes go to a vector, so the
+// four are summed by two additions and one fold of the halves: {even sums, odd sums}.
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b,
                                                  const Node<W>& c, const Node<W>& d,
                                                  uint32_t addend) {
   constexpr uint64_t kLanes = 0x00FF00FF00FF00FF;
-  const uint64_t add = addend * 0x0001000100010001u;
   Node<W> out{};
   for (int k = 0; k < W; k += 2) {
-    const uint64_t p = WordPair(a, k), q = WordPair(b, k), r = WordPair(c, k), s = WordPair(d, k);
-    const uint64_t even = (p & kLanes) + (q & kLanes) + (r & kLanes) + (s & kLanes) + add;
-    const uint64_t odd =
-        ((p >> 8) & kLanes) + ((q >> 8) & kLanes) + ((r >> 8) & kLanes) + ((s >> 8) & kLanes) + add;
-    SetWordPair(out, k, ((even >> 2) & kLanes) | ((odd >> 2) & kLanes) << 8);
+    const U64x2 ab = {WordPair(a, k), WordPair(b, k)}, cd = {WordPair(c, k), WordPair(d, k)};
+    const U64x2 even = (ab & kLanes) + (cd & kLanes);
+    const U64x2 odd = ((ab >> 8) & kLanes) + ((cd >> 8) & kLanes);
+    const U16x8 sums = reinterpret_cast<U16x8>(LowHalves(even, odd) + HighHalves(even, odd));
+    const U64x2 means = reinterpret_cast<U64x2>((sums + static_cast<uint16_t>(addend)) >> 2);
+    SetWordPair(out, k, means[0] | means[1] << 8);
   }
   return out;
 }

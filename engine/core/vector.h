@@ -14,6 +14,11 @@ typedef uint32_t U32x4 __attribute__((vector_size(16)));
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef int16_t I16x8 __attribute__((vector_size(16)));  // lane masks of U16x8 comparisons: 0 or -1
+typedef uint64_t U64x2 __attribute__((vector_size(16)));
+
+// {a[0], b[0]} and {a[1], b[1]}: the low and the high halves of two vectors, side by side.
+inline U64x2 LowHalves(U64x2 a, U64x2 b) { return __builtin_shufflevector(a, b, 0, 2); }
+inline U64x2 HighHalves(U64x2 a, U64x2 b) { return __builtin_shufflevector(a, b, 1, 3); }
 
 inline U16x8 LoadU16x8(const uint16_t* from) {
   U16x8 v;
