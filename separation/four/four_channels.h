@@ -32,8 +32,9 @@ class FourChannels {
 
   // The mean of the nodes at offset, offset + 64, + 128 and + 192.
   Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
+    // A colour on a node reads its own node four times, and the mean of equal nodes is that
+    // node: no test for it pays its way in a photograph.
     const Coordinates at = CoordinatesOf(p);
-    if (OnNode(at)) return NodeAt(at, OwnNode(at));
     const U32x4 index =
         Indices(at, U32x4{0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset} + offset);
     return MeanOfFour(NodeAt(at, index[0]), NodeAt(at, index[1]), NodeAt(at, index[2]),
