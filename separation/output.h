@@ -13,10 +13,32 @@ namespace zav {
 
 inline constexpr int kChunkPixels = 64;
 
-// A chunk of nodes kept word by word: words[k][i] is word k of the chunk's node i.
+// A chunk of nodes kept in pieces of two words, so that a node of two words is one store: piece k
+// holds words 2k and 2k + 1 of every node, side by side, node after node; a node's last word
+// when W is odd makes a piece of one word a node.
 template <int W>
 struct NodeChunk {
-  uint32_t words[W][kChunkPixels];
+  static constexpr int kPairs = W / 2;
+  static constexpr bool kSingle = W % 2 != 0;
+
+  // The words of piece k, 2 x kChunkPixels of them (the single piece: kChunkPixels).
+  uint32_t* Pair(int k) { return words + 2 * kChunkPixels * k; }
+  const uint32_t* Pair(int k) const { return words + 2 * kChunkPixels * k; }
+  uint32_t* Single() { return words + 2 * kChunkPixels * kPairs; }
+  const uint32_t* Single() const { return words + 2 * kChunkPixels * kPairs; }
+
+  [[gnu::always_inline]] void Set(int i, const Node<W>& node) {
+    for (int k = 0; k < kPairs; ++k) memcpy(Pair(k) + 2 * i, &node.w[2 * k], 2 * sizeof(uint32_t));
+    if constexpr (kSingle) Single()[i] = node.w[W - 1];
+  }
+  Node<W> At(int i) const {
+    Node<W> node;
+    for (int k = 0; k < kPairs; ++k) memcpy(&node.w[2 * k], Pair(k) + 2 * i, 2 * sizeof(uint32_t));
+    if constexpr (kSingle) node.w[W - 1] = Single()[i];
+    return node;
+  }
+
+  uint32_t words[W * kChunkPixels];
 };
 
 // The plane lines of a node width by word and byte: at[k][b] takes byte b (bits 8b to 8b + 7) of
@@ -57,32 +79,26 @@ class PlaneOutput {
 
   // Two pixels at an even count, so that the chunk never overflows between them.
   [[gnu::always_inline]] void PutPair(const Node<W>& left, const Node<W>& right) {
-    for (int k = 0; k < W; ++k) {
-      chunk_.words[k][count_] = left.w[k];
-      chunk_.words[k][count_ + 1] = right.w[k];
-    }
+    chunk_.Set(count_, left);
+    chunk_.Set(count_ + 1, right);
     count_ += 2;
     if (count_ == kChunkPixels) Flush();
   }
   [[gnu::always_inline]] void PutTwice(const Node<W>& node) { PutPair(node, node); }
   // Pair j (pixels 2j and 2j + 1) of a chunk filled by position, which Emit then writes.
   [[gnu::always_inline]] void SetPair(int pair, const Node<W>& left, const Node<W>& right) {
-    for (int k = 0; k < W; ++k) {
-      chunk_.words[k][2 * pair] = left.w[k];
-      chunk_.words[k][2 * pair + 1] = right.w[k];
-    }
+    chunk_.Set(2 * pair, left);
+    chunk_.Set(2 * pair + 1, right);
   }
   // Pixel i of a chunk filled by position.
-  [[gnu::always_inline]] void SetPixel(int i, const Node<W>& node) {
-    for (int k = 0; k < W; ++k) chunk_.words[k][i] = node.w[k];
-  }
+  [[gnu::always_inline]] void SetPixel(int i, const Node<W>& node) { chunk_.Set(i, node); }
   // Writes the first count pixels of a chunk filled by SetPair or SetPixel.
   void Emit(int count) {
     count_ = count;
     Flush();
   }
   [[gnu::always_inline]] void Put(const Node<W>& node) {
-    for (int k = 0; k < W; ++k) chunk_.words[k][count_] = node.w[k];
+    chunk_.Set(count_, node);
     if (++count_ == kChunkPixels) Flush();
   }
   void Flush() {

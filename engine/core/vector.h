@@ -94,6 +94,20 @@ inline void TransposeGroup(const uint32_t* words, U8x16 (&bytes)[4]) {
       __builtin_shufflevector(b, d, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
 }
 
+// bytes[b] = byte b of each of the sixteen 8-byte pieces at from, in piece order. Each round
+// interleaves vector i with vector i + 4; after four rounds byte b of every piece is in vector b.
+inline void TransposePairGroup(const uint32_t* from, U8x16 (&bytes)[8]) {
+  for (int i = 0; i < 8; ++i) memcpy(&bytes[i], from + 4 * i, sizeof bytes[i]);
+  for (int round = 0; round < 4; ++round) {
+    U8x16 v[8];
+    for (int i = 0; i < 8; ++i) v[i] = bytes[i];
+    for (int i = 0; i < 4; ++i) {
+      bytes[2 * i] = InterleaveLow(v[i], v[i + 4]);
+      bytes[2 * i + 1] = InterleaveHigh(v[i], v[i + 4]);
+    }
+  }
+}
+
 inline U8x16 LoadU8x16(const uint8_t* from) {
   U8x16 v;
   memcpy(&v, from, sizeof v);
