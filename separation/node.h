@@ -58,22 +58,18 @@ template <int W>
   return out;
 }
 
-// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: the even and the odd bytes of
-// a word pair in 16-bit lanes, which hold at most 4 x 255 + 3. Two nodes go to a vector, so the
-// four are summed by two additions and one fold of the halves: {even sums, odd sums}.
+// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: the bytes of a word pair in
+// 16-bit lanes, which hold at most 4 x 255 + 3, two nodes to a vector.
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b,
                                                  const Node<W>& c, const Node<W>& d,
                                                  uint32_t addend) {
-  constexpr uint64_t kLanes = 0x00FF00FF00FF00FF;
   Node<W> out{};
   for (int k = 0; k < W; k += 2) {
-    const U64x2 ab = {WordPair(a, k), WordPair(b, k)}, cd = {WordPair(c, k), WordPair(d, k)};
-    const U64x2 even = (ab & kLanes) + (cd & kLanes);
-    const U64x2 odd = ((ab >> 8) & kLanes) + ((cd >> 8) & kLanes);
-    const U16x8 sums = reinterpret_cast<U16x8>(LowHalves(even, odd) + HighHalves(even, odd));
-    const U64x2 means = reinterpret_cast<U64x2>((sums + static_cast<uint16_t>(addend)) >> 2);
-    SetWordPair(out, k, means[0] | means[1] << 8);
+    const U8x16 ab = reinterpret_cast<U8x16>(U64x2{WordPair(a, k), WordPair(b, k)});
+    const U8x16 cd = reinterpret_cast<U8x16>(U64x2{WordPair(c, k), WordPair(d, k)});
+    const U16x8 sums = WidenLow(ab) + WidenHigh(ab) + WidenLow(cd) + WidenHigh(cd);
+    SetWordPair(out, k, NarrowToBytes((sums + static_cast<uint16_t>(addend)) >> 2));
   }
   return out;
 }

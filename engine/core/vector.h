@@ -16,10 +16,6 @@ typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef int16_t I16x8 __attribute__((vector_size(16)));  // lane masks of U16x8 comparisons: 0 or -1
 typedef uint64_t U64x2 __attribute__((vector_size(16)));
 
-// {a[0], b[0]} and {a[1], b[1]}: the low and the high halves of two vectors, side by side.
-inline U64x2 LowHalves(U64x2 a, U64x2 b) { return __builtin_shufflevector(a, b, 0, 2); }
-inline U64x2 HighHalves(U64x2 a, U64x2 b) { return __builtin_shufflevector(a, b, 1, 3); }
-
 inline U16x8 LoadU16x8(const uint16_t* from) {
   U16x8 v;
   memcpy(&v, from, sizeof v);
@@ -106,6 +102,19 @@ inline void TransposePairGroup(const uint32_t* from, U8x16 (&bytes)[8]) {
       bytes[2 * i + 1] = InterleaveHigh(v[i], v[i + 4]);
     }
   }
+}
+
+// The low and the high eight bytes of v, each widened to a 16-bit lane.
+inline U16x8 WidenLow(U8x16 v) { return reinterpret_cast<U16x8>(InterleaveLow(v, U8x16{})); }
+inline U16x8 WidenHigh(U8x16 v) { return reinterpret_cast<U16x8>(InterleaveHigh(v, U8x16{})); }
+
+// The low byte of each lane, lanes 0 to 7 as bytes 0 to 7.
+inline uint64_t NarrowToBytes(U16x8 lanes) {
+  typedef uint8_t U8x8 __attribute__((vector_size(8)));
+  const U8x8 bytes = __builtin_convertvector(lanes, U8x8);
+  uint64_t out;
+  memcpy(&out, &bytes, sizeof out);
+  return out;
 }
 
 inline U8x16 LoadU8x16(const uint8_t* from) {
