@@ -41,26 +41,20 @@ template <int W>
   memcpy(&node.w[k], &pair, sizeof pair);
 }
 
-// (x + y + addend) >> 1 for every byte of x and y, addend 0 or 1: the common bits plus half the
+// (a + b + addend) >> 1 for every plane byte, addend 0 or 1: the common bits plus half the
 // differing ones is the floor of the mean, and the lowest differing bit is what rounding up adds.
 // No byte leaves its place, and no branch follows the addend.
-template <class Word>
-[[gnu::always_inline]] constexpr Word MeanOfBytes(Word x, Word y, uint32_t addend) {
-  constexpr Word kLowSevenBits = static_cast<Word>(0x7F7F7F7F7F7F7F7F);
-  const Word roundUp = static_cast<Word>(addend * static_cast<Word>(0x0101010101010101));
-  const Word differ = x ^ y;
-  return (x & y) + ((differ >> 1) & kLowSevenBits) + (differ & roundUp);
-}
-
-// (a + b + addend) >> 1 for every plane byte, addend 0 or 1, on two words at a time; a lone last
-// word in 32 bits, where the constants fit in the instructions.
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b,
                                                 uint32_t addend) {
+  constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
+  const uint64_t roundUp = addend * 0x0101010101010101u;
   Node<W> out{};
-  for (int k = 0; k + 1 < W; k += 2)
-    SetWordPair(out, k, MeanOfBytes(WordPair(a, k), WordPair(b, k), addend));
-  if constexpr (W % 2 != 0) out.w[W - 1] = MeanOfBytes(a.w[W - 1], b.w[W - 1], addend);
+  for (int k = 0; k < W; k += 2) {
+    const uint64_t x = WordPair(a, k), y = WordPair(b, k);
+    const uint64_t differ = x ^ y;
+    SetWordPair(out, k, (x & y) + ((differ >> 1) & kLowSevenBits) + (differ & roundUp));
+  }
   return out;
 }
 
