@@ -14,8 +14,8 @@ namespace zav {
 inline constexpr int kChunkPixels = 64;
 
 // A chunk of nodes kept in pieces of two words, so that a node of two words is one store: piece k
-// holds words 2k and 2k + 1 of every node, side by side, node after node; a node's last word
-// when W is odd makes a piece of one word a node.
+// holds words 2k and 2k + 1 of every node, side by side, node after node. When W is odd the nodes'
+// last words make a piece of their own, one word a node.
 template <int W>
 struct NodeChunk {
   static constexpr int kPairs = W / 2;
@@ -56,16 +56,11 @@ ByteLines<W> ByteLinesOf(uint8_t* const* lines, int planes) {
   return out;
 }
 
-// Byte p of node i goes to lines[p][x0 + i] for every plane p below planes whose line is not
-// null. Positions outside [0, limit) are not written.
+// Plane p of node i goes to plane p's line at x0 + i, for every plane with a line (ByteLinesOf).
+// Positions outside [0, limit) are not written.
 template <int W>
 void SpreadNodes(const NodeChunk<W>& chunk, int count, const ByteLines<W>& lines, int64_t x0,
                  int64_t limit);
-template <int W>
-void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, int planes,
-                 int64_t x0, int64_t limit) {
-  SpreadNodes<W>(chunk, count, ByteLinesOf<W>(lines, planes), x0, limit);
-}
 
 // One output line of every plane, written left to right from x0.
 template <int W>

@@ -241,7 +241,7 @@ void ExpectChunkSpreadsByteForByte() {
                                               std::vector<uint8_t>(kLimit, kSentinel));
       uint8_t* pointers[kMaxPlanes] = {};
       for (int p = 0; p < planes; ++p) pointers[p] = p == 1 ? nullptr : lines[size_t(p)].data();
-      SpreadNodes<W>(chunk, count, pointers, planes, x0, kLimit);
+      SpreadNodes<W>(chunk, count, ByteLinesOf<W>(pointers, planes), x0, kLimit);
       for (int p = 0; p < planes; ++p) {
         for (int64_t x = 0; x < kLimit; ++x) {
           const int64_t i = x - x0;
