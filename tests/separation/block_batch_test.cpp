@@ -246,8 +246,7 @@ void ExpectChunkSpreadsByteForByte() {
         for (int64_t x = 0; x < kLimit; ++x) {
           const int64_t i = x - x0;
           const bool written = p != 1 && i >= 0 && i < count;
-          const uint32_t expected =
-              written ? PlaneOf(nodes[size_t(i)], p) : kSentinel;
+          const uint32_t expected = written ? PlaneOf(nodes[size_t(i)], p) : kSentinel;
           ASSERT_EQ(lines[size_t(p)][size_t(x)], expected)
               << "count " << count << ", start " << x0 << ", plane " << p << ", x " << x;
         }
