@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "colour/tables/node_layout.h"
+#include "engine/core/vector.h"
 
 namespace zav {
 
@@ -57,21 +58,18 @@ template <int W>
   return out;
 }
 
-// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: two planes to a 16-bit lane,
-// which holds at most 4 x 255 + 3.
+// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: the bytes of a word pair in
+// 16-bit lanes, which hold at most 4 x 255 + 3, two nodes to a vector.
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b,
                                                  const Node<W>& c, const Node<W>& d,
                                                  uint32_t addend) {
-  constexpr uint64_t kLanes = 0x00FF00FF00FF00FF;
-  const uint64_t add = addend * 0x0001000100010001u;
   Node<W> out{};
   for (int k = 0; k < W; k += 2) {
-    const uint64_t p = WordPair(a, k), q = WordPair(b, k), r = WordPair(c, k), s = WordPair(d, k);
-    const uint64_t even = (p & kLanes) + (q & kLanes) + (r & kLanes) + (s & kLanes) + add;
-    const uint64_t odd =
-        ((p >> 8) & kLanes) + ((q >> 8) & kLanes) + ((r >> 8) & kLanes) + ((s >> 8) & kLanes) + add;
-    SetWordPair(out, k, ((even >> 2) & kLanes) | ((odd >> 2) & kLanes) << 8);
+    const U8x16 ab = reinterpret_cast<U8x16>(U64x2{WordPair(a, k), WordPair(b, k)});
+    const U8x16 cd = reinterpret_cast<U8x16>(U64x2{WordPair(c, k), WordPair(d, k)});
+    const U16x8 sums = WidenLow(ab) + WidenHigh(ab) + WidenLow(cd) + WidenHigh(cd);
+    SetWordPair(out, k, NarrowToBytes((sums + static_cast<uint16_t>(addend)) >> 2));
   }
   return out;
 }

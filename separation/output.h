@@ -15,17 +15,54 @@ inline constexpr int kChunkPixels = 64;
 // Runs of one node up to this many pixels are filled in vector stores, longer ones by memset.
 inline constexpr uint64_t kShortFill = 64;
 
-// A chunk of nodes kept word by word: words[k][i] is word k of the chunk's node i.
+// A chunk of nodes kept in pieces of two words, so that a node of two words is one store: piece k
+// holds words 2k and 2k + 1 of every node, side by side, node after node. When W is odd the nodes'
+// last words make a piece of their own, one word a node.
 template <int W>
 struct NodeChunk {
-  uint32_t words[W][kChunkPixels];
+  static constexpr int kPairs = W / 2;
+  static constexpr bool kSingle = W % 2 != 0;
+
+  // The words of piece k, 2 x kChunkPixels of them (the single piece: kChunkPixels).
+  uint32_t* Pair(int k) { return words + 2 * kChunkPixels * k; }
+  const uint32_t* Pair(int k) const { return words + 2 * kChunkPixels * k; }
+  uint32_t* Single() { return words + 2 * kChunkPixels * kPairs; }
+  const uint32_t* Single() const { return words + 2 * kChunkPixels * kPairs; }
+
+  [[gnu::always_inline]] void Set(int i, const Node<W>& node) {
+    for (int k = 0; k < kPairs; ++k) memcpy(Pair(k) + 2 * i, &node.w[2 * k], 2 * sizeof(uint32_t));
+    if constexpr (kSingle) Single()[i] = node.w[W - 1];
+  }
+  Node<W> At(int i) const {
+    Node<W> node;
+    for (int k = 0; k < kPairs; ++k) memcpy(&node.w[2 * k], Pair(k) + 2 * i, 2 * sizeof(uint32_t));
+    if constexpr (kSingle) node.w[W - 1] = Single()[i];
+    return node;
+  }
+
+  uint32_t words[W * kChunkPixels];
 };
 
-// Byte p of node i goes to lines[p][x0 + i] for every plane p below planes whose line is not
-// null. Positions outside [0, limit) are not written.
+// The plane lines of a node width by word and byte: at[k][b] takes byte b (bits 8b to 8b + 7) of
+// word k, plane 4k + 0, 2, 1 or 3 (node_layout.h); null for a plane without a line or beyond the
+// plane count. Worked out once for an output, not for every chunk.
 template <int W>
-void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, int planes,
-                 int64_t x0, int64_t limit);
+struct ByteLines {
+  uint8_t* at[W][4];
+};
+template <int W>
+ByteLines<W> ByteLinesOf(uint8_t* const* lines, int planes) {
+  ByteLines<W> out{};
+  for (int p = 0; p < planes && p < 4 * W; ++p)
+    out.at[p / 4][PlaneShift(static_cast<uint32_t>(p)) / 8] = lines[p];
+  return out;
+}
+
+// Plane p of node i goes to plane p's line at x0 + i, for every plane with a line (ByteLinesOf).
+// Positions outside [0, limit) are not written.
+template <int W>
+void SpreadNodes(const NodeChunk<W>& chunk, int count, const ByteLines<W>& lines, int64_t x0,
+                 int64_t limit);
 
 // One output line of every plane, written left to right from x0.
 template <int W>
@@ -34,40 +71,35 @@ class PlaneOutput {
   PlaneOutput(PlaneLineSet& set, int planes, uint32_t line, int64_t x0)
       : planes_(planes), next_(x0), limit_(set.lineLength) {
     for (int p = 0; p < planes; ++p) lines_[p] = GetPlaneLine8(&set, p, line);
+    byteLines_ = ByteLinesOf<W>(lines_, planes);
   }
 
   // Two pixels at an even count, so that the chunk never overflows between them.
   [[gnu::always_inline]] void PutPair(const Node<W>& left, const Node<W>& right) {
-    for (int k = 0; k < W; ++k) {
-      chunk_.words[k][count_] = left.w[k];
-      chunk_.words[k][count_ + 1] = right.w[k];
-    }
+    chunk_.Set(count_, left);
+    chunk_.Set(count_ + 1, right);
     count_ += 2;
     if (count_ == kChunkPixels) Flush();
   }
   [[gnu::always_inline]] void PutTwice(const Node<W>& node) { PutPair(node, node); }
   // Pair j (pixels 2j and 2j + 1) of a chunk filled by position, which Emit then writes.
   [[gnu::always_inline]] void SetPair(int pair, const Node<W>& left, const Node<W>& right) {
-    for (int k = 0; k < W; ++k) {
-      chunk_.words[k][2 * pair] = left.w[k];
-      chunk_.words[k][2 * pair + 1] = right.w[k];
-    }
+    chunk_.Set(2 * pair, left);
+    chunk_.Set(2 * pair + 1, right);
   }
   // Pixel i of a chunk filled by position.
-  [[gnu::always_inline]] void SetPixel(int i, const Node<W>& node) {
-    for (int k = 0; k < W; ++k) chunk_.words[k][i] = node.w[k];
-  }
+  [[gnu::always_inline]] void SetPixel(int i, const Node<W>& node) { chunk_.Set(i, node); }
   // Writes the first count pixels of a chunk filled by SetPair or SetPixel.
   void Emit(int count) {
     count_ = count;
     Flush();
   }
   [[gnu::always_inline]] void Put(const Node<W>& node) {
-    for (int k = 0; k < W; ++k) chunk_.words[k][count_] = node.w[k];
+    chunk_.Set(count_, node);
     if (++count_ == kChunkPixels) Flush();
   }
   void Flush() {
-    SpreadNodes<W>(chunk_, count_, lines_, planes_, next_, limit_);
+    SpreadNodes<W>(chunk_, count_, byteLines_, next_, limit_);
     next_ += count_;
     count_ = 0;
   }
@@ -116,6 +148,7 @@ class PlaneOutput {
 
  private:
   uint8_t* lines_[kMaxPlanes] = {};
+  ByteLines<W> byteLines_;
   int planes_;
   int count_ = 0;
   int64_t next_;

@@ -5,33 +5,43 @@
 namespace zav {
 
 template <int W>
-void SpreadNodes(const NodeChunk<W>& chunk, int count, uint8_t* const* lines, int planes,
-                 int64_t x0, int64_t limit) {
+void SpreadNodes(const NodeChunk<W>& chunk, int count, const ByteLines<W>& lineSet, int64_t x0,
+                 int64_t limit) {
+  using Chunk = NodeChunk<W>;
+  // A copy the stores cannot alias, so that the line addresses stay in registers.
+  const ByteLines<W> lines = lineSet;
   const int64_t from = x0 < 0 ? -x0 : 0;
   const int64_t to = x0 + count > limit ? limit - x0 : count;
-  // The line of byte b of word k (plane 4k + 0, 2, 1 or 3), or null.
-  uint8_t* byteLines[W][4] = {};
-  for (int p = 0; p < planes; ++p)
-    byteLines[p / 4][PlaneShift(static_cast<uint32_t>(p)) / 8] = lines[p] ? lines[p] + x0 : nullptr;
+  // Byte b of a piece of two words is byte b % 4 of word 2k + b / 4.
+  const auto pairLine = [&](int k, int b) { return lines.at[2 * k + b / 4][b % 4]; };
   int64_t i = from;
   for (; i + kVectorPixels <= to; i += kVectorPixels) {
-    for (int k = 0; k < W; ++k) {
+    for (int k = 0; k < Chunk::kPairs; ++k) {
+      U8x16 bytes[8];
+      TransposePairGroup(chunk.Pair(k) + 2 * i, bytes);
+      for (int b = 0; b < 8; ++b)
+        if (uint8_t* line = pairLine(k, b)) StoreU8x16(line + (x0 + i), bytes[b]);
+    }
+    if constexpr (Chunk::kSingle) {
       U8x16 bytes[4];
-      TransposeGroup(chunk.words[k] + i, bytes);
+      TransposeGroup(chunk.Single() + i, bytes);
       for (int b = 0; b < 4; ++b)
-        if (byteLines[k][b]) memcpy(byteLines[k][b] + i, &bytes[b], kVectorPixels);
+        if (uint8_t* line = lines.at[W - 1][b]) StoreU8x16(line + (x0 + i), bytes[b]);
     }
   }
-  for (int p = 0; p < planes; ++p) {
-    if (!lines[p]) continue;
-    const uint32_t* words = chunk.words[p / 4];
-    const uint32_t shift = PlaneShift(static_cast<uint32_t>(p));
-    for (int64_t j = i; j < to; ++j) lines[p][x0 + j] = static_cast<uint8_t>(words[j] >> shift);
+  if (i >= to) return;
+  for (int k = 0; k < W; ++k) {
+    for (int b = 0; b < 4; ++b) {
+      uint8_t* const line = lines.at[k][b];
+      if (!line) continue;
+      for (int64_t j = i; j < to; ++j)
+        line[x0 + j] = static_cast<uint8_t>(chunk.At(static_cast<int>(j)).w[k] >> (8 * b));
+    }
   }
 }
 
-template void SpreadNodes<1>(const NodeChunk<1>&, int, uint8_t* const*, int, int64_t, int64_t);
-template void SpreadNodes<2>(const NodeChunk<2>&, int, uint8_t* const*, int, int64_t, int64_t);
-template void SpreadNodes<3>(const NodeChunk<3>&, int, uint8_t* const*, int, int64_t, int64_t);
+template void SpreadNodes<1>(const NodeChunk<1>&, int, const ByteLines<1>&, int64_t, int64_t);
+template void SpreadNodes<2>(const NodeChunk<2>&, int, const ByteLines<2>&, int64_t, int64_t);
+template void SpreadNodes<3>(const NodeChunk<3>&, int, const ByteLines<3>&, int64_t, int64_t);
 
 }  // namespace zav

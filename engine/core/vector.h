@@ -16,6 +16,7 @@ typedef uint32_t U32x4 __attribute__((vector_size(16)));
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef int16_t I16x8 __attribute__((vector_size(16)));  // lane masks of U16x8 comparisons: 0 or -1
+typedef uint64_t U64x2 __attribute__((vector_size(16)));
 
 inline U16x8 LoadU16x8(const uint16_t* from) {
   U16x8 v;
@@ -57,6 +58,33 @@ inline void TransposeGroup(const uint32_t* words, U8x16 (&bytes)[4]) {
   bytes[2] = __builtin_shufflevector(b, d, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
   bytes[3] =
       __builtin_shufflevector(b, d, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+
+// bytes[b] = byte b of each of the sixteen 8-byte pieces at from, in piece order. Each round
+// interleaves vector i with vector i + 4; after four rounds byte b of every piece is in vector b.
+inline void TransposePairGroup(const uint32_t* from, U8x16 (&bytes)[8]) {
+  for (int i = 0; i < 8; ++i) memcpy(&bytes[i], from + 4 * i, sizeof bytes[i]);
+  for (int round = 0; round < 4; ++round) {
+    U8x16 v[8];
+    for (int i = 0; i < 8; ++i) v[i] = bytes[i];
+    for (int i = 0; i < 4; ++i) {
+      bytes[2 * i] = InterleaveLow(v[i], v[i + 4]);
+      bytes[2 * i + 1] = InterleaveHigh(v[i], v[i + 4]);
+    }
+  }
+}
+
+// The low and the high eight bytes of v, each widened to a 16-bit lane.
+inline U16x8 WidenLow(U8x16 v) { return reinterpret_cast<U16x8>(InterleaveLow(v, U8x16{})); }
+inline U16x8 WidenHigh(U8x16 v) { return reinterpret_cast<U16x8>(InterleaveHigh(v, U8x16{})); }
+
+// The low byte of each lane, lanes 0 to 7 as bytes 0 to 7.
+inline uint64_t NarrowToBytes(U16x8 lanes) {
+  typedef uint8_t U8x8 __attribute__((vector_size(8)));
+  const U8x8 bytes = __builtin_convertvector(lanes, U8x8);
+  uint64_t out;
+  memcpy(&out, &bytes, sizeof out);
+  return out;
 }
 
 inline U8x16 LoadU8x16(const uint8_t* from) {

@@ -28,74 +28,74 @@ class FourChannels {
   static constexpr uint32_t kSmoothLimits[4] = {8, 8, 20, 8};
 
   FourChannels(const KernelArgs& args, int)
-      : sets_{args.tableSets[0], args.tableSets[1]}, axis_(args.tableSets[0]->axis) {}
+      : sets_{args.tableSets[0], args.tableSets[1]},
+        grids_{args.tableSets[0]->grid, args.tableSets[1]->grid},
+        axis_(args.tableSets[0]->axis) {}
 
   // The mean of the nodes at offset, offset + 64, + 128 and + 192.
   Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
-    const Coordinates at = CoordinatesOf(p);
-    if (OnNode(at)) return NodeAt(at, OwnNode(at));
+    // A colour on a node reads its own node four times, and the mean of equal nodes is that
+    // node: no test for it pays its way in a photograph.
     const U32x4 index =
-        Indices(at, U32x4{0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset} + offset);
-    return MeanOfFour(NodeAt(at, index[0]), NodeAt(at, index[1]), NodeAt(at, index[2]),
-                      NodeAt(at, index[3]), addend);
+        Indices(p, U32x4{0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset} + offset);
+    const uint32_t* grid = grids_[p.type];
+    return MeanOfFour(NodeAt(grid, index[0]), NodeAt(grid, index[1]), NodeAt(grid, index[2]),
+                      NodeAt(grid, index[3]), addend);
   }
   Node<W> Blend(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     return Quad(p, base >> 2, (state >> 21) & 3);
   }
   // The mean of the nodes at half the jitter base and 128 further.
   Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
-    const Coordinates at = CoordinatesOf(p);
-    if (OnNode(at)) return NodeAt(at, OwnNode(at));
-    const U32x4 index = Indices(at, U32x4{0, kHalfOffset, 0, 0} + (base >> 1));
-    return MeanOfTwo(NodeAt(at, index[0]), NodeAt(at, index[1]), (state >> 22) & 1);
+    const uint32_t* grid = grids_[p.type];
+    if (OnNode(p)) return NodeAt(grid, OwnNode(p));
+    const U32x4 index = Indices(p, U32x4{0, kHalfOffset, 0, 0} + (base >> 1));
+    return MeanOfTwo(NodeAt(grid, index[0]), NodeAt(grid, index[1]), (state >> 22) & 1);
   }
 
   // A colour on a node gives that node at every jitter and rounding, so a run of it can be written
   // without look-ups.
   bool Exact(const Pixel<4>& p, Node<W>& node) const {
-    const Coordinates at = CoordinatesOf(p);
-    if (!OnNode(at)) return false;
-    node = NodeAt(at, OwnNode(at));
+    if (!OnNode(p)) return false;
+    node = NodeAt(grids_[p.type], OwnNode(p));
     return true;
   }
 
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
  private:
-  // A pixel's four grid coordinates in 8.8 fixed point, from the primary set's axis whatever its
-  // type, and the grid of its type.
-  struct Coordinates {
-    uint32_t c[4];
-    const uint32_t* grid;
-  };
-  Coordinates CoordinatesOf(const Pixel<4>& p) const {
-    return {{axis_[p.c[0]], axis_[p.c[1]], axis_[p.c[2]], axis_[p.c[3]]}, sets_[p.type]->grid};
-  }
+  static constexpr uint32_t kLast = (1u << kFourGridAxisBits) - 1;
+
   // Coordinates without fractions (paper, solid inks) read their own node at every offset below
-  // 256, and the mean of equal nodes is that node whatever the rounding addend.
-  static bool OnNode(const Coordinates& at) {
-    return ((at.c[0] | at.c[1] | at.c[2] | at.c[3]) & 0xFF) == 0;
+  // 256, and the mean of equal nodes is that node whatever the rounding addend. Coordinates are
+  // 8.8 fixed point, from the primary set's axis whatever the pixel's type.
+  bool OnNode(const Pixel<4>& p) const {
+    return ((axis_[p.c[0]] | axis_[p.c[1]] | axis_[p.c[2]] | axis_[p.c[3]]) & 0xFF) == 0;
   }
-  // The node indices of the coordinates, each plus the offset of a lane: one lane a sample. The
-  // axis ends on node 31 with fraction 0, so no offset below 256 steps off the grid; the mask
-  // only keeps a damaged axis inside it.
-  static U32x4 Indices(const Coordinates& at, U32x4 offsets) {
-    constexpr uint32_t last = (1u << kFourGridAxisBits) - 1;
+  // The node indices of the pixel's coordinates, each plus the offset of a lane: one lane a
+  // sample. Channel c's node, bits 8 to 12 of its coordinate, reaches its place in the index (bit
+  // 5 x (3 - c)) plus 8 by one left shift, so that masking and joining the four gives the index
+  // times 256. Only bits 8 to 12 of each sum are kept, as a mask of the node would keep them. The
+  // axis ends on node 31 with fraction 0, so no offset below 256 steps off the grid; the masks
+  // only keep a damaged axis inside it.
+  U32x4 Indices(const Pixel<4>& p, U32x4 offsets) const {
     U32x4 index = {0, 0, 0, 0};
-    for (int c = 0; c < 4; ++c)
-      index = index << kFourGridAxisBits | (((at.c[c] + offsets) >> 8) & last);
-    return index;
+    for (int c = 0; c < 4; ++c) {
+      const uint32_t shift = kFourGridAxisBits * static_cast<uint32_t>(3 - c);
+      index |= ((axis_[p.c[c]] + offsets) << shift) & (kLast << (shift + 8));
+    }
+    return index >> 8;
   }
-  static uint32_t OwnNode(const Coordinates& at) {
-    constexpr uint32_t last = (1u << kFourGridAxisBits) - 1;
+  uint32_t OwnNode(const Pixel<4>& p) const {
     uint32_t index = 0;
-    for (int c = 0; c < 4; ++c) index = index << kFourGridAxisBits | ((at.c[c] >> 8) & last);
+    for (int c = 0; c < 4; ++c) index = index << kFourGridAxisBits | ((axis_[p.c[c]] >> 8) & kLast);
     return index;
   }
-  static Node<W> NodeAt(const Coordinates& at, uint32_t index) {
-    return LoadNode<W>(at.grid + uint64_t{index} * W);
+  static Node<W> NodeAt(const uint32_t* grid, uint32_t index) {
+    return LoadNode<W>(grid + uint64_t{index} * W);
   }
   const SeparationTableSet* sets_[2];
+  const uint32_t* grids_[2];
   const uint32_t* axis_;
 };
 

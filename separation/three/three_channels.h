@@ -29,19 +29,18 @@ class ThreeChannels {
 
   ThreeChannels(const KernelArgs& args, int planes)
       : sets_{args.tableSets[0], args.tableSets[1]},
+        grids_{args.tableSets[0]->grid, args.tableSets[1]->grid},
         axis_(args.tableSets[0]->axis),
         filter_(args, planes) {}
 
   // Both pixel types take their coordinates from the primary set's axis.
   [[gnu::always_inline]] Node<W> At(const Pixel<3>& p, uint32_t offset) const {
-    constexpr uint32_t last = (1u << kThreeGridAxisBits) - 1;
     // The axis ends on node 63 with fraction 0, so no offset below 256 steps off the grid; the
     // masks only keep a damaged axis inside it.
-    const uint32_t g0 = ((axis_[p.c[0]] + offset) >> 8) & last;
-    const uint32_t g1 = ((axis_[p.c[1]] + offset) >> 8) & last;
-    const uint32_t g2 = ((axis_[p.c[2]] + offset) >> 8) & last;
-    const uint32_t index = g0 << (2 * kThreeGridAxisBits) | g1 << kThreeGridAxisBits | g2;
-    return filter_(LoadNode<W>(sets_[p.type]->grid + uint64_t{index} * W), p);
+    const uint32_t g0 = ((axis_[p.c[0]] + offset) >> 8) & kLast;
+    const uint32_t g1 = ((axis_[p.c[1]] + offset) >> 8) & kLast;
+    const uint32_t g2 = ((axis_[p.c[2]] + offset) >> 8) & kLast;
+    return NodeAt(p, g0 << (2 * kThreeGridAxisBits) | g1 << kThreeGridAxisBits | g2);
   }
 
   // The mean of the nodes at offset and offset + 128.
@@ -66,7 +65,14 @@ class ThreeChannels {
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
  private:
+  static constexpr uint32_t kLast = (1u << kThreeGridAxisBits) - 1;
+
+  [[gnu::always_inline]] Node<W> NodeAt(const Pixel<3>& p, uint32_t index) const {
+    return filter_(LoadNode<W>(grids_[p.type] + uint64_t{index} * W), p);
+  }
+
   const SeparationTableSet* sets_[2];
+  const uint32_t* grids_[2];
   const uint32_t* axis_;
   Filter<W> filter_;
 };

@@ -230,8 +230,11 @@ template <int W>
 void ExpectChunkSpreadsByteForByte() {
   std::mt19937 random(W);
   NodeChunk<W> chunk{};
-  for (auto& words : chunk.words)
-    for (uint32_t& word : words) word = static_cast<uint32_t>(random());
+  Node<W> nodes[kChunkPixels];
+  for (int i = 0; i < kChunkPixels; ++i) {
+    for (uint32_t& word : nodes[i].w) word = static_cast<uint32_t>(random());
+    chunk.Set(i, nodes[i]);
+  }
   constexpr int64_t kLimit = 100;
   constexpr uint8_t kSentinel = 0xA5;
   const int planes = 4 * W;
@@ -241,14 +244,12 @@ void ExpectChunkSpreadsByteForByte() {
                                               std::vector<uint8_t>(kLimit, kSentinel));
       uint8_t* pointers[kMaxPlanes] = {};
       for (int p = 0; p < planes; ++p) pointers[p] = p == 1 ? nullptr : lines[size_t(p)].data();
-      SpreadNodes<W>(chunk, count, pointers, planes, x0, kLimit);
+      SpreadNodes<W>(chunk, count, ByteLinesOf<W>(pointers, planes), x0, kLimit);
       for (int p = 0; p < planes; ++p) {
         for (int64_t x = 0; x < kLimit; ++x) {
           const int64_t i = x - x0;
           const bool written = p != 1 && i >= 0 && i < count;
-          uint32_t node[W];
-          for (int k = 0; k < W; ++k) node[k] = written ? chunk.words[k][i] : 0;
-          const uint32_t expected = written ? PlaneByte(node, static_cast<uint32_t>(p)) : kSentinel;
+          const uint32_t expected = written ? PlaneOf(nodes[size_t(i)], p) : kSentinel;
           ASSERT_EQ(lines[size_t(p)][size_t(x)], expected)
               << "count " << count << ", start " << x0 << ", plane " << p << ", x " << x;
         }

@@ -2,6 +2,8 @@
 // uniform-block test and the smoothing run.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "separation/three/three_channels.h"
 #include "separation/walk.h"
 
@@ -36,6 +38,38 @@ TEST(NodeLanes, AverageTwoPlanesAWordWithoutCarry) {
   SetPlane(two, 5, 0x01);
   EXPECT_EQ(PlaneOf(two, 5), 1u);
   EXPECT_EQ(two.w[0], 0u);
+}
+
+// Every plane byte of a mean is the rounded mean of that plane's bytes alone, for every node width
+// and addend: no lane carries into its neighbour.
+template <int W>
+void ExpectMeansPlaneByPlane() {
+  std::mt19937 random(W);
+  for (int round = 0; round < 2000; ++round) {
+    Node<W> n[4];
+    for (Node<W>& node : n)
+      for (uint32_t& word : node.w) {
+        // Extremes as often as anything else: 0x00 and 0xFF bytes are where lanes would carry.
+        word = static_cast<uint32_t>(random());
+        if (round % 4 == 1) word |= 0xFF00FF00u;
+        if (round % 4 == 2) word &= 0x00FF00FFu;
+      }
+    const uint32_t addend = static_cast<uint32_t>(round) % 4;
+    const Node<W> two = MeanOfTwo(n[0], n[1], addend % 2);
+    const Node<W> four = MeanOfFour(n[0], n[1], n[2], n[3], addend);
+    for (int p = 0; p < 4 * W; ++p) {
+      uint32_t v[4];
+      for (int k = 0; k < 4; ++k) v[k] = PlaneOf(n[k], p);
+      ASSERT_EQ(PlaneOf(two, p), (v[0] + v[1] + addend % 2) >> 1) << "plane " << p;
+      ASSERT_EQ(PlaneOf(four, p), (v[0] + v[1] + v[2] + v[3] + addend) >> 2) << "plane " << p;
+    }
+  }
+}
+
+TEST(NodeLanes, MeansArePlaneByPlaneAtEveryWidth) {
+  ExpectMeansPlaneByPlane<1>();
+  ExpectMeansPlaneByPlane<2>();
+  ExpectMeansPlaneByPlane<3>();
 }
 
 TEST(Dither, PairsUnitsInOppositeHalves) {
