@@ -61,14 +61,17 @@ class BlockBatch {
     for (int c = 0; c < C; ++c) value_[corner][c][kFirst + block] = static_cast<uint16_t>(p.c[c]);
     attribute_[corner][kFirst + block] = static_cast<uint16_t>(p.attribute);
   }
-  // The rounding addend of the block's means, 0..3.
-  void SetMeanAddend(int block, uint32_t addend) { addend_[block] = static_cast<uint16_t>(addend); }
+  // The rounding addend of each block's means, 0..3, is drawn from the generator's state at the
+  // block.
+  static constexpr uint32_t MeanAddend(uint32_t state) { return (state >> 23) & 3; }
 
   // Tests and averages every block of the batch; a block is near when its top-left pixel lies
   // within limits[c] of the block before's in every channel c, and has its type. Blocks past
   // those Set in this batch hold what an earlier batch (or the zero start) left, and their
   // results are not read.
-  [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C]) {
+  [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C],
+                                       const uint32_t (&state)[kBlocks]) {
+    for (int j = 0; j < kBlocks; ++j) addend_[j] = static_cast<uint16_t>(MeanAddend(state[j]));
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
       I16x8 uniform = SameTypes(at);

@@ -68,6 +68,40 @@ inline constexpr uint32_t kPairedBit = 2;
 inline constexpr uint32_t kHalvePairedBit = 1;
 inline constexpr uint32_t kOppositeHalf = 0x80;
 
+// The state n steps on: n steps of s -> m s + c are one step of s -> M s + C, built by squaring.
+constexpr uint32_t JumpLineRandom(uint32_t s, uint64_t n) {
+  uint32_t totalMultiplier = 1, totalIncrement = 0;
+  uint32_t multiplier = kLineRandomMultiplier, increment = kLineRandomIncrement;
+  for (; n != 0; n >>= 1) {
+    if (n & 1) {
+      totalMultiplier *= multiplier;
+      totalIncrement = totalIncrement * multiplier + increment;
+    }
+    increment *= multiplier + 1;
+    multiplier *= multiplier;
+  }
+  return s * totalMultiplier + totalIncrement;
+}
+
+// Units drawn by one Dither::Draw; a multiple of 4.
+inline constexpr int kMaxDrawn = kChunkPixels / 2;
+static_assert(kMaxDrawn % 4 == 0);
+
+// Unit j's state is s * multiplier[j] + increment[j], for j up to kMaxDrawn.
+struct DrawSteps {
+  uint32_t multiplier[kMaxDrawn + 1];
+  uint32_t increment[kMaxDrawn + 1];
+};
+constexpr DrawSteps StepsOfDraw() {
+  DrawSteps steps{};
+  for (int j = 0; j <= kMaxDrawn; ++j) {
+    steps.increment[j] = JumpLineRandom(0, static_cast<uint64_t>(j));
+    steps.multiplier[j] = JumpLineRandom(1, static_cast<uint64_t>(j)) - steps.increment[j];
+  }
+  return steps;
+}
+inline constexpr DrawSteps kDrawSteps = StepsOfDraw();
+
 // The kernel's generator and the jitter bases it hands out.
 class Dither {
  public:
@@ -84,7 +118,6 @@ class Dither {
   }
   uint32_t state() const { return s_; }
   uint32_t SmoothAddend() const { return SmoothAddend(s_); }
-  uint32_t MeanAddend() const { return (s_ >> 23) & 3; }
   // The smoothing addend of a state drawn earlier.
   static constexpr uint32_t SmoothAddend(uint32_t state) { return (state >> 20) & 1; }
   void Advance() { s_ = NextLineRandom(s_); }
@@ -94,22 +127,34 @@ class Dither {
     if (units <= 0) return;
     const uint64_t last = static_cast<uint64_t>(x + 2 * (units - 1));
     const int64_t drawing = (last & pairedBit) == 0 ? units - 1 : units - 2;
-    if (drawing >= 0) held_ = NewBase(Jump(s_, static_cast<uint64_t>(drawing)));
-    s_ = Jump(s_, static_cast<uint64_t>(units));
+    if (drawing >= 0) held_ = NewBase(JumpLineRandom(s_, static_cast<uint64_t>(drawing)));
+    s_ = JumpLineRandom(s_, static_cast<uint64_t>(units));
   }
-  // The state n steps on: n steps of s -> m s + c are one step of s -> M s + C, built by squaring.
-  static constexpr uint32_t Jump(uint32_t s, uint64_t n) {
-    uint32_t totalMultiplier = 1, totalIncrement = 0;
-    uint32_t multiplier = kLineRandomMultiplier, increment = kLineRandomIncrement;
-    for (; n != 0; n >>= 1) {
-      if (n & 1) {
-        totalMultiplier *= multiplier;
-        totalIncrement = totalIncrement * multiplier + increment;
-      }
-      increment *= multiplier + 1;
-      multiplier *= multiplier;
+  // The bases and states of units 0..units-1 at x, x + step, ... where the paired bit alternates
+  // from unit to unit, as Base, state and Advance unit by unit give them, and the generator after
+  // them. Four states at a time: unit j's is s M_j + C_j, and a unit that does not draw takes the
+  // base of the unit before in the opposite half.
+  void Draw(int64_t x, int units, uint32_t pairedBit, uint32_t (&base)[kMaxDrawn],
+            uint32_t (&state)[kMaxDrawn]) {
+    if (units <= 0) return;
+    const bool firstDraws = (static_cast<uint64_t>(x) & pairedBit) == 0;
+    U32x4 before = U32x4{0, 0, 0, held_};  // lane 3: the base of the unit before unit 0
+    for (int j = 0; j < units; j += 4) {
+      const U32x4 s =
+          s_ * LoadU32x4(&kDrawSteps.multiplier[j]) + LoadU32x4(&kDrawSteps.increment[j]);
+      const U32x4 drawn = (s >> 24) & 0xFEu;  // NewBase of every lane
+      // Lanes 0 and 2 draw when unit 0 does, else lanes 1 and 3.
+      const U32x4 b = firstDraws ? __builtin_shufflevector(before, drawn, 4, 4, 6, 6)
+                                 : __builtin_shufflevector(before, drawn, 3, 5, 5, 7);
+      StoreU32x4(&state[j], s);
+      StoreU32x4(&base[j], b ^ (firstDraws ? U32x4{0, kOppositeHalf, 0, kOppositeHalf}
+                                           : U32x4{kOppositeHalf, 0, kOppositeHalf, 0}));
+      before = drawn;
     }
-    return s * totalMultiplier + totalIncrement;
+    const int last = units - 1;
+    const bool lastDraws = ((last & 1) == 0) == firstDraws;
+    if (lastDraws || last > 0) held_ = NewBase(state[lastDraws ? last : last - 1]);
+    s_ = s_ * kDrawSteps.multiplier[units] + kDrawSteps.increment[units];
   }
 
  private:
@@ -356,8 +401,8 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     }
   };
   Batch batch(input);
-  uint32_t base[Batch::kBlocks];
-  uint32_t state[Batch::kBlocks];
+  uint32_t base[kMaxDrawn] = {};
+  uint32_t state[kMaxDrawn] = {};
   int64_t x = xs;
   while (x < xe) {
     if constexpr (FlatRun<Look, Step>::kApplies) {
@@ -395,16 +440,12 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
 
     const int blocks =
         static_cast<int>(xe - x < 2 * Batch::kBlocks ? (xe - x + 1) / 2 : Batch::kBlocks);
+    dither.Draw(x, blocks, kPairedBit, base, state);
     for (int j = 0; j < blocks; ++j) {
-      const int64_t at = x + 2 * j;
-      base[j] = dither.Base(at, kPairedBit);
-      state[j] = dither.state();
-      batch.SetMeanAddend(j, dither.MeanAddend());
-      dither.Advance();
-      batch.Read(input, j, pixel, rightColumn(at));
+      batch.Read(input, j, pixel, rightColumn(x + 2 * j));
       nextBlock();
     }
-    batch.Classify(Look::kSmoothLimits);
+    batch.Classify(Look::kSmoothLimits, state);
 
     for (int j = 0; j < blocks; ++j) {
       // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
@@ -512,20 +553,16 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
   const bool hasAttributes = attributes0.Present() || attributes1.Present();
   using Batch = BlockBatch<C>;
   Batch batch(input);
-  uint32_t base[Batch::kBlocks];
-  uint32_t state[Batch::kBlocks];
+  uint32_t base[kMaxDrawn] = {};
+  uint32_t state[kMaxDrawn] = {};
   for (int64_t x0 = start; x0 < end; x0 += Batch::kBlocks) {
     const int blocks = static_cast<int>(end - x0 < Batch::kBlocks ? end - x0 : Batch::kBlocks);
+    dither.Draw(x0, blocks, kHalvePairedBit, base, state);
     for (int j = 0; j < blocks; ++j) {
-      const int64_t x = x0 + j;
-      base[j] = dither.Base(x, kHalvePairedBit);
-      state[j] = dither.state();
-      batch.SetMeanAddend(j, dither.MeanAddend());
-      dither.Advance();
-      const int64_t pixel = a.firstPixel + 2 * (x - start);
+      const int64_t pixel = a.firstPixel + 2 * (x0 + j - start);
       batch.Read(input, j, pixel, pixel + 1);
     }
-    batch.Classify(Look::kSmoothLimits);
+    batch.Classify(Look::kSmoothLimits, state);
     for (int j = 0; j < blocks; ++j) {
       if (batch.Uniform(j)) {
         const Pixel<C> means = batch.Means(j);

@@ -21,6 +21,12 @@ inline U16x8 LoadU16x8(const uint16_t* from) {
   return v;
 }
 inline void StoreU16x8(uint16_t* to, U16x8 v) { memcpy(to, &v, sizeof v); }
+inline U32x4 LoadU32x4(const uint32_t* from) {
+  U32x4 v;
+  memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void StoreU32x4(uint32_t* to, U32x4 v) { memcpy(to, &v, sizeof v); }
 
 // The count of bytes from first on, period apart, that equal the first: a multiple of 16 below
 // most. It compares the bytes between them as well, sixteen bytes at a time, so it may stop short

@@ -1,8 +1,8 @@
 // The batch tests of the Block and Halve walks give, block for block, what the tests of one block
 // give: the uniform test and the means, four equal pixels, and the smoothing comparison of Row. Its
 // scan for repeated pixels never counts past a run, nor reads past the pixels it may read; and a
-// chunk of nodes spreads over the plane lines byte for byte; skipping the generator over a run is
-// stepping it.
+// chunk of nodes spreads over the plane lines byte for byte; skipping the generator over a run, or
+// drawing a batch, is stepping it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,16 +66,18 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
         round % 3 == 2 ? 1 + static_cast<int>(random() % Batch::kBlocks) : Batch::kBlocks;
     Pixel<C> q[Batch::kBlocks][4];
     uint32_t addend[Batch::kBlocks];
+    uint32_t state[Batch::kBlocks] = {};
     for (int j = 0; j < blocks; ++j) {
       level = NearbyPixel(random, level);
       for (int k = 0; k < 4; ++k) {
         q[j][k] = random() % 4 == 0 ? level : NearbyPixel(random, level);
         batch.Set(k, j, q[j][k]);
       }
-      addend[j] = random() % 4;
-      batch.SetMeanAddend(j, addend[j]);
+      // The addend is bits 23 and 24 of the generator's state.
+      state[j] = static_cast<uint32_t>(random());
+      addend[j] = state[j] >> 23 & 3;
     }
-    batch.Classify(Look::kSmoothLimits);
+    batch.Classify(Look::kSmoothLimits, state);
     for (int j = 0; j < blocks; ++j) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", block " << j);
       EXPECT_EQ(batch.Uniform(j), IsUniform(q[j]));
@@ -218,6 +220,38 @@ TEST(Dither, SkippingUnitsEqualsSteppingThem) {
     SCOPED_TRACE(testing::Message() << "x " << x << ", units " << units);
     EXPECT_EQ(skipped.state(), stepped.state());
     EXPECT_EQ(skipped.Base(next, kPairedBit), stepped.Base(next, kPairedBit));
+  }
+}
+
+// Drawing a batch hands out what Base and state give unit by unit, for units two output pixels
+// apart (pairs) or one apart (Halve), from either phase of the paired bit, and leaves the generator
+// as stepping does.
+TEST(Dither, DrawingABatchEqualsSteppingItsUnits) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const uint32_t seed = static_cast<uint32_t>(random());
+    const bool halve = round % 2 == 1;
+    const uint32_t pairedBit = halve ? kHalvePairedBit : kPairedBit;
+    const int64_t step = halve ? 1 : 2;
+    const int64_t x = static_cast<int64_t>(random() % 9);
+    const int units =
+        round < 2 * kMaxDrawn ? round / 2 + 1 : 1 + static_cast<int>(random() % kMaxDrawn);
+    Dither stepped(seed), drawn(seed);
+    // Both start from a unit already drawn, as in the middle of a line.
+    stepped.Base(x - step, pairedBit);
+    drawn.Base(x - step, pairedBit);
+    uint32_t base[kMaxDrawn], state[kMaxDrawn];
+    drawn.Draw(x, units, pairedBit, base, state);
+    SCOPED_TRACE(testing::Message() << "x " << x << ", units " << units << ", step " << step);
+    for (int j = 0; j < units; ++j) {
+      EXPECT_EQ(base[j], stepped.Base(x + step * j, pairedBit)) << "unit " << j;
+      EXPECT_EQ(state[j], stepped.state()) << "unit " << j;
+      stepped.Advance();
+    }
+    const int64_t next = x + step * units;
+    EXPECT_EQ(drawn.state(), stepped.state());
+    EXPECT_EQ(drawn.Base(next, pairedBit), stepped.Base(next, pairedBit));
+    EXPECT_EQ(drawn.Base(next + step, pairedBit), stepped.Base(next + step, pairedBit));
   }
 }
 
