@@ -56,6 +56,31 @@ class BlockBatch {
       attribute_[2 * line + 1][at] = static_cast<uint16_t>(input.AttributeAt(line, right));
     }
   }
+  // Blocks [0, n) from consecutive columns from `left` on, as Read gives them: at scale 1 block j
+  // takes columns left + 2j and left + 2j + 1, at scale 2 column left + j on both sides. Reads
+  // whole loads of columns that lie before `end`, and returns n; 0 where the input's layout or the
+  // scale does not allow it.
+  int ReadColumns(const InputPixels<C>& input, int blocks, int64_t left, int64_t scale,
+                  int64_t end) {
+    if (!input.LoadsColumns() || (scale != 1 && scale != 2)) return 0;
+    constexpr int kColumns = static_cast<int>(InputPixels<C>::kLoadedColumns);
+    const int perLoad = scale == 1 ? kColumns / 2 : kColumns;
+    int read = 0;
+    for (; read + perLoad <= blocks && left + input.LoadReach() <= end; read += perLoad) {
+      for (int line = 0; line < 2; ++line) {
+        U8x16 bytes[C][2] = {}, attributes[2] = {};
+        input.LoadColumns(line, left, bytes, attributes);
+        for (int c = 0; c < C; ++c)
+          Place(bytes[c], scale, value_[2 * line][c] + kFirst + read,
+                value_[2 * line + 1][c] + kFirst + read);
+        if (!fixedAttributes_)
+          Place(attributes, scale, attribute_[2 * line] + kFirst + read,
+                attribute_[2 * line + 1] + kFirst + read);
+      }
+      left += kColumns;
+    }
+    return read;
+  }
   // Corner of block set to p, as Read would from the input.
   [[gnu::always_inline]] void Set(int corner, int block, const Pixel<C>& p) {
     for (int c = 0; c < C; ++c) value_[corner][c][kFirst + block] = static_cast<uint16_t>(p.c[c]);
@@ -122,6 +147,31 @@ class BlockBatch {
   static_assert(kBlocks % kLanes == 0);
   // Block j sits at kFirst + j, behind one vector's room for the carried top-left pixel.
   static constexpr int kFirst = kLanes;
+
+  // The bytes of 32 consecutive columns as the left and right lanes of blocks: at scale 1 the even
+  // and odd columns (the low and high byte of each 16-bit lane), at scale 2 every column twice.
+  static void Place(const U8x16 (&bytes)[2], int64_t scale, uint16_t* left, uint16_t* right) {
+    for (int h = 0; h < 2; ++h) {
+      if (scale == 1) {
+        U16x8 pairs;
+        memcpy(&pairs, &bytes[h], sizeof pairs);
+        StoreU16x8(left + kLanes * h, pairs & kLowByte);
+        StoreU16x8(right + kLanes * h, pairs >> 8);
+      } else {
+        const U8x16 zero = {};
+        U16x8 low, high;
+        const U8x16 lowBytes = InterleaveLow(bytes[h], zero),
+                    highBytes = InterleaveHigh(bytes[h], zero);
+        memcpy(&low, &lowBytes, sizeof low);
+        memcpy(&high, &highBytes, sizeof high);
+        for (uint16_t* side : {left, right}) {
+          StoreU16x8(side + 2 * kLanes * h, low);
+          StoreU16x8(side + 2 * kLanes * h + kLanes, high);
+        }
+      }
+    }
+  }
+  static constexpr uint16_t kLowByte = 0xFF;
 
   U16x8 Load(int corner, int c, int at) const { return LoadU16x8(&value_[corner][c][at]); }
   // |a - b| <= limit, as one unsigned comparison; values are bytes, so no lane wraps twice.

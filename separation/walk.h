@@ -441,7 +441,11 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     const int blocks =
         static_cast<int>(xe - x < 2 * Batch::kBlocks ? (xe - x + 1) / 2 : Batch::kBlocks);
     dither.Draw(x, blocks, kPairedBit, base, state);
-    for (int j = 0; j < blocks; ++j) {
+    // At scales 1 and 2 the blocks take consecutive columns, columnStep a block, and leave the
+    // countdown as it was; they are read in vectors where they can be.
+    const int loaded = batch.ReadColumns(input, blocks, pixel, scale, a.endPixel);
+    pixel += loaded * columnStep;
+    for (int j = loaded; j < blocks; ++j) {
       batch.Read(input, j, pixel, rightColumn(x + 2 * j));
       nextBlock();
     }
@@ -558,7 +562,10 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
   for (int64_t x0 = start; x0 < end; x0 += Batch::kBlocks) {
     const int blocks = static_cast<int>(end - x0 < Batch::kBlocks ? end - x0 : Batch::kBlocks);
     dither.Draw(x0, blocks, kHalvePairedBit, base, state);
-    for (int j = 0; j < blocks; ++j) {
+    // Block j takes columns left + 2j and left + 2j + 1, as a block of scale 1 does.
+    const int loaded =
+        batch.ReadColumns(input, blocks, a.firstPixel + 2 * (x0 - start), 1, a.endPixel);
+    for (int j = loaded; j < blocks; ++j) {
       const int64_t pixel = a.firstPixel + 2 * (x0 + j - start);
       batch.Read(input, j, pixel, pixel + 1);
     }
