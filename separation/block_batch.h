@@ -86,23 +86,22 @@ class BlockBatch {
     for (int c = 0; c < C; ++c) value_[corner][c][kFirst + block] = static_cast<uint16_t>(p.c[c]);
     attribute_[corner][kFirst + block] = static_cast<uint16_t>(p.attribute);
   }
-  // The rounding addend of each block's means, 0..3, is drawn from the generator's state at the
-  // block.
-  static constexpr uint32_t MeanAddend(uint32_t state) { return (state >> 23) & 3; }
 
-  // Tests and averages every block of the batch; a block is near when its top-left pixel lies
-  // within limits[c] of the block before's in every channel c, and has its type. Blocks past
-  // those Set in this batch hold what an earlier batch (or the zero start) left, and their
-  // results are not read.
+  // Tests and averages every block of the batch, state[j] being the generator's state at block j;
+  // a block is near when its top-left pixel lies within limits[c] of the block before's in every
+  // channel c, and has its type. Blocks past those Set in this batch hold what an earlier batch
+  // (or the zero start) left, and their results are not read.
   [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C],
                                        const uint32_t (&state)[kBlocks]) {
-    for (int j = 0; j < kBlocks; ++j) addend_[j] = static_cast<uint16_t>(MeanAddend(state[j]));
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
+      const U16x8 addend = MeanAddends(LoadU32x4(&state[j]), LoadU32x4(&state[j + 4]));
       I16x8 uniform = SameTypes(at);
       I16x8 solid = Equal(attribute_, at);
-      I16x8 near = Secondary(LoadU16x8(&attribute_[kTopLeft][at])) ==
-                   Secondary(LoadU16x8(&attribute_[kTopLeft][at - 1]));
+      const I16x8 secondary = Secondary(LoadU16x8(&attribute_[kTopLeft][at]));
+      I16x8 near = secondary == Secondary(LoadU16x8(&attribute_[kTopLeft][at - 1]));
+      const I16x8 type = secondary & int16_t{1};
+      memcpy(&type_[j], &type, sizeof type);
       for (int c = 0; c < C; ++c) {
         const U16x8 tl = Load(kTopLeft, c, at), tr = Load(kTopRight, c, at);
         const U16x8 bl = Load(kBottomLeft, c, at), br = Load(kBottomRight, c, at);
@@ -110,7 +109,7 @@ class BlockBatch {
                    Within(tr, bl, kUniformLimit);
         solid &= (tl == tr) & (tl == bl) & (tl == br);
         near &= Within(tl, Load(kTopLeft, c, at - 1), limits[c]);
-        StoreU16x8(&mean_[c][j], (tl + tr + bl + br + LoadU16x8(&addend_[j])) >> 2);
+        StoreU16x8(&mean_[c][j], (tl + tr + bl + br + addend) >> 2);
       }
       memcpy(&uniform_[j], &uniform, sizeof uniform);
       memcpy(&solid_[j], &solid, sizeof solid);
@@ -138,8 +137,10 @@ class BlockBatch {
   bool Near(int block) const { return near_[block] != 0; }
   // The rounded channel means, with TL's type and attribute byte.
   [[gnu::always_inline]] Pixel<C> Means(int block) const {
-    Pixel<C> m = At(kTopLeft, block);
+    Pixel<C> m;
     for (int c = 0; c < C; ++c) m.c[c] = mean_[c][block];
+    m.attribute = attribute_[kTopLeft][kFirst + block];
+    m.type = type_[block];
     return m;
   }
 
@@ -172,6 +173,16 @@ class BlockBatch {
     }
   }
   static constexpr uint16_t kLowByte = 0xFF;
+  // The rounding addends of eight blocks' means, 0..3, bits 23 and 24 of the generator's state at
+  // each block, in 16-bit lanes (the low halves of the 32-bit ones).
+  static U16x8 MeanAddends(U32x4 low, U32x4 high) {
+    low = (low >> 23) & 3u;
+    high = (high >> 23) & 3u;
+    U16x8 a, b;
+    memcpy(&a, &low, sizeof a);
+    memcpy(&b, &high, sizeof b);
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+  }
 
   U16x8 Load(int corner, int c, int at) const { return LoadU16x8(&value_[corner][c][at]); }
   // |a - b| <= limit, as one unsigned comparison; values are bytes, so no lane wraps twice.
@@ -198,8 +209,8 @@ class BlockBatch {
 
   uint16_t value_[4][C][kFirst + kBlocks] = {};
   uint16_t attribute_[4][kFirst + kBlocks] = {};
-  uint16_t addend_[kBlocks] = {};
   uint16_t mean_[C][kBlocks] = {};
+  uint16_t type_[kBlocks] = {};    // of the top-left pixel
   int16_t uniform_[kBlocks] = {};  // lane masks: 0 or -1
   int16_t solid_[kBlocks] = {};
   int16_t near_[kBlocks] = {};
