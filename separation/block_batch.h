@@ -124,6 +124,14 @@ class BlockBatch {
     p.type = PixelType(p.attribute);
     return p;
   }
+  // At(kTopLeft, block), with the type Classify found.
+  [[gnu::always_inline]] Pixel<C> TopLeft(int block) const {
+    Pixel<C> p;
+    for (int c = 0; c < C; ++c) p.c[c] = value_[kTopLeft][c][kFirst + block];
+    p.attribute = attribute_[kTopLeft][kFirst + block];
+    p.type = type_[block];
+    return p;
+  }
   [[gnu::always_inline]] uint32_t Attribute(int corner, int block) const {
     return attribute_[corner][kFirst + block];
   }

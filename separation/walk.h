@@ -453,7 +453,7 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
 
     for (int j = 0; j < blocks; ++j) {
       // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
-      const auto topLeft = [&] { return batch.At(Batch::kTopLeft, j); };
+      const auto topLeft = [&] { return batch.TopLeft(j); };
       if constexpr (FlatRun<Look, Step>::kApplies) {
         // A block of the flat colour writes what the run wrote.
         if (flat.Open() && batch.Solid(j) && flat.Continues(look, topLeft())) {

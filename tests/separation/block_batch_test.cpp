@@ -1,8 +1,8 @@
 // The batch tests of the Block and Halve walks give, block for block, what the tests of one block
-// give: the uniform test and the means, four equal pixels, and the smoothing comparison of Row. Its
-// scan for repeated pixels never counts past a run, nor reads past the pixels it may read; and a
-// chunk of nodes spreads over the plane lines byte for byte; skipping the generator over a run, or
-// drawing a batch, is stepping it.
+// give: the uniform test and the means, the top-left pixel and its type, four equal pixels, and the
+// smoothing comparison of Row. Its scan for repeated pixels never counts past a run, nor reads past
+// the pixels it may read; and a chunk of nodes spreads over the plane lines byte for byte; skipping
+// the generator over a run, or drawing a batch, is stepping it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,8 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
       for (int c = 0; c < C; ++c) EXPECT_EQ(means.c[c], expected.c[c]);
       EXPECT_EQ(means.attribute, expected.attribute);
       EXPECT_EQ(means.type, expected.type);
+      const Pixel<C> topLeft = batch.TopLeft(j);
+      EXPECT_TRUE(SamePixel(topLeft, q[j][0]) && topLeft.type == q[j][0].type);
       EXPECT_EQ(batch.Solid(j), SamePixel(q[j][0], q[j][1]) && SamePixel(q[j][0], q[j][2]) &&
                                     SamePixel(q[j][0], q[j][3]));
       // Row's smoothing run, after a unit of the block before's top-left pixel.
