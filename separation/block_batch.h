@@ -32,6 +32,11 @@ class BlockBatch {
         a = static_cast<uint16_t>(input.AttributeAt(line, 0));
     memcpy(attribute_[kTopRight], attribute_[kTopLeft], sizeof attribute_[kTopLeft]);
     memcpy(attribute_[kBottomRight], attribute_[kBottomLeft], sizeof attribute_[kBottomLeft]);
+    // Every block then has the same attribute tests, and every top-left pixel the same type.
+    const uint32_t top = attribute_[kTopLeft][0], bottom = attribute_[kBottomLeft][0];
+    fixedSameTypes_ = PixelType(top) == PixelType(bottom) ? kAllLanes : 0;
+    fixedSameBytes_ = top == bottom ? kAllLanes : 0;
+    for (uint16_t& type : type_) type = static_cast<uint16_t>(PixelType(top));
   }
 
   // Keeps the top-left pixel of the last block of the batch as the one before the next batch's
@@ -96,12 +101,16 @@ class BlockBatch {
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
       const U16x8 addend = MeanAddends(LoadU32x4(&state[j]), LoadU32x4(&state[j + 4]));
-      I16x8 uniform = SameTypes(at);
-      I16x8 solid = Equal(attribute_, at);
-      const I16x8 secondary = Secondary(LoadU16x8(&attribute_[kTopLeft][at]));
-      I16x8 near = secondary == Secondary(LoadU16x8(&attribute_[kTopLeft][at - 1]));
-      const I16x8 type = secondary & int16_t{1};
-      memcpy(&type_[j], &type, sizeof type);
+      I16x8 uniform = I16x8{} + fixedSameTypes_, solid = I16x8{} + fixedSameBytes_;
+      I16x8 near = I16x8{} + kAllLanes;
+      if (!fixedAttributes_) {
+        uniform = SameTypes(at);
+        solid = Equal(attribute_, at);
+        const I16x8 secondary = Secondary(LoadU16x8(&attribute_[kTopLeft][at]));
+        near = secondary == Secondary(LoadU16x8(&attribute_[kTopLeft][at - 1]));
+        const I16x8 type = secondary & int16_t{1};
+        memcpy(&type_[j], &type, sizeof type);
+      }
       for (int c = 0; c < C; ++c) {
         const U16x8 tl = Load(kTopLeft, c, at), tr = Load(kTopRight, c, at);
         const U16x8 bl = Load(kBottomLeft, c, at), br = Load(kBottomRight, c, at);
@@ -223,6 +232,10 @@ class BlockBatch {
   int16_t solid_[kBlocks] = {};
   int16_t near_[kBlocks] = {};
   bool fixedAttributes_ = false;
+  // With fixed attribute bytes: the lane masks of the type and byte tests between the lines.
+  static constexpr int16_t kAllLanes = -1;
+  int16_t fixedSameTypes_ = 0;
+  int16_t fixedSameBytes_ = 0;
 };
 
 }  // namespace zav

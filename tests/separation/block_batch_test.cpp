@@ -113,6 +113,54 @@ TEST(BlockBatch, FourChannelBlocksMatchTheSingleBlockTests) {
   for (uint32_t seed = 1; seed <= 4; ++seed) ExpectBatchMatchesSingleBlocks<FourChannels<2>>(seed);
 }
 
+// Without an attribute plane each line has one attribute byte, which the batch tests once: its
+// blocks are classified as blocks whose pixels carry those bytes one by one.
+TEST(BlockBatch, OneAttributeByteALineClassifiesAsEveryPixelCarryingIt) {
+  std::mt19937 random(5);
+  const uint8_t kBytes[][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 5}, {4, 0}, {3, 7}};
+  for (const auto& bytes : kBytes) {
+    std::vector<uint8_t> samples[2];
+    // Runs of one colour, so that some blocks are solid and some not.
+    for (std::vector<uint8_t>& line : samples) {
+      uint32_t level = 100;
+      for (int x = 0; x < 2 * BlockBatch<3>::kBlocks; ++x) {
+        if (random() % 3 == 0) level = 90 + static_cast<uint32_t>(random() % 20);
+        for (uint32_t c = 0; c < 3; ++c) line.push_back(static_cast<uint8_t>(level + c));
+      }
+    }
+    const uint8_t* frame[6];
+    for (int l = 0; l < 2; ++l)
+      for (int c = 0; c < 3; ++c) frame[l * 3 + c] = samples[l].data() + c;
+    const uint8_t* attributeFrame[2] = {&bytes[0], &bytes[1]};
+    KernelArgs args{};
+    args.pixelStride = 3;
+    args.bytesPerSample = 1;
+    args.inputFrame = frame;
+    args.attributeFrame = attributeFrame;
+    args.attributeStride = 0;
+    const InputPixels<3> input(args, 2);
+    BlockBatch<3> fixed(input), set;
+    uint32_t state[BlockBatch<3>::kBlocks];
+    for (int j = 0; j < BlockBatch<3>::kBlocks; ++j) {
+      state[j] = static_cast<uint32_t>(random());
+      fixed.Read(input, j, 2 * j, 2 * j + 1);
+      for (int k = 0; k < 4; ++k) set.Set(k, j, input.At(k / 2, 2 * j + k % 2));
+    }
+    fixed.Classify(ThreeChannels<1>::kSmoothLimits, state);
+    set.Classify(ThreeChannels<1>::kSmoothLimits, state);
+    for (int j = 1; j < BlockBatch<3>::kBlocks; ++j) {
+      SCOPED_TRACE(testing::Message()
+                   << "bytes " << int(bytes[0]) << ", " << int(bytes[1]) << ", block " << j);
+      EXPECT_EQ(fixed.Uniform(j), set.Uniform(j));
+      EXPECT_EQ(fixed.Solid(j), set.Solid(j));
+      EXPECT_EQ(fixed.Near(j), set.Near(j));
+      const Pixel<3> a = fixed.Means(j), b = set.Means(j);
+      EXPECT_TRUE(SamePixel(a, b) && a.type == b.type);
+      EXPECT_EQ(fixed.TopLeft(j).type, set.TopLeft(j).type);
+    }
+  }
+}
+
 // Bytes of a repeated unit of `period` bytes, with the byte at `change` altered.
 std::vector<uint8_t> RepeatedUnits(uint64_t period, int64_t units, int64_t change) {
   std::vector<uint8_t> bytes(static_cast<size_t>(period * static_cast<uint64_t>(units)));
