@@ -98,6 +98,7 @@ class BlockBatch {
   // (or the zero start) left, and their results are not read.
   [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C],
                                        const uint32_t (&state)[kBlocks]) {
+    I16x8 plain = I16x8{} + kAllLanes;
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
       const U16x8 addend = MeanAddends(LoadU32x4(&state[j]), LoadU32x4(&state[j + 4]));
@@ -123,7 +124,11 @@ class BlockBatch {
       memcpy(&uniform_[j], &uniform, sizeof uniform);
       memcpy(&solid_[j], &solid, sizeof solid);
       memcpy(&near_[j], &near, sizeof near);
+      plain &= uniform & ~solid;
     }
+    uint64_t halves[2];
+    memcpy(halves, &plain, sizeof halves);
+    plain_ = (halves[0] & halves[1]) == ~uint64_t{0};
   }
 
   [[gnu::always_inline]] Pixel<C> At(int corner, int block) const {
@@ -147,6 +152,8 @@ class BlockBatch {
   // True when the block is separated once from its means: channels near along TL-BR, TR-TL and
   // TR-BL (the other pairs are not compared), and one pixel type.
   bool Uniform(int block) const { return uniform_[block] != 0; }
+  // True when the batch holds `blocks` blocks, all of them uniform and none solid.
+  bool Plain(int blocks) const { return blocks == kBlocks && plain_; }
   // True when the four pixels are one, attribute bytes and all.
   bool Solid(int block) const { return solid_[block] != 0; }
   // True when the top-left pixel smooths with the block before's (the previous batch's last for
@@ -231,6 +238,7 @@ class BlockBatch {
   int16_t uniform_[kBlocks] = {};  // lane masks: 0 or -1
   int16_t solid_[kBlocks] = {};
   int16_t near_[kBlocks] = {};
+  bool plain_ = false;
   bool fixedAttributes_ = false;
   // With fixed attribute bytes: the lane masks of the type and byte tests between the lines.
   static constexpr int16_t kAllLanes = -1;

@@ -358,6 +358,28 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
   out.Flush();
 }
 
+// The blocks of a batch that is Plain: each looked up at its means, smoothed, stepped and written
+// as the Block walk does a uniform block that is not solid. A function of its own, so that the
+// look-up is taken in line here as well as in the walk; the smoothing run is worked on in a copy,
+// which the output's words cannot alias.
+template <class Look, class Step, class Batch>
+ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch& batch, int blocks,
+                                       const uint32_t (&base)[kMaxDrawn],
+                                       const uint32_t (&state)[kMaxDrawn],
+                                       Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
+                                       PlaneOutput<Look::kWords>& out1) {
+  Smoother<Look> smoother = smoothing;
+  for (int j = 0; j < blocks; ++j) {
+    const Pixel<Look::kChannels> means = batch.Means(j);
+    auto node = look.Blend(means, base[j], state[j]);
+    smoother.Apply(node, batch.Near(j), Dither::SmoothAddend(state[j]));
+    step.Blended(node, means, batch.TopLeft(j));
+    out0.SetPair(j, node, node);
+    out1.SetPair(j, node, node);
+  }
+  smoothing = smoother;
+}
+
 // Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
 // The blocks of an output chunk are read and classified together (block_batch.h), then looked up
 // one by one; runs of a flat colour on a node are passed over first, block by block.
@@ -451,7 +473,15 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     }
     batch.Classify(Look::kSmoothLimits, state);
 
-    for (int j = 0; j < blocks; ++j) {
+    // Most batches of a photograph: every block uniform and none solid, so that no block needs
+    // testing on its own and no run of a flat colour goes on.
+    int tested = blocks;  // blocks that the loop below tests one by one
+    if (!direct && batch.Plain(blocks)) {
+      flat.End();
+      BlendPlainBatch(look, step, batch, blocks, base, state, smoother, out0, out1);
+      tested = 0;
+    }
+    for (int j = 0; j < tested; ++j) {
       // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
       const auto topLeft = [&] { return batch.TopLeft(j); };
       if constexpr (FlatRun<Look, Step>::kApplies) {

@@ -1,12 +1,15 @@
-// Blocks read from consecutive columns sixteen pixels to a vector are the blocks read one by one,
-// in every layout, scale and span, and the reads stay on the pixels of the call: every buffer here
-// is exactly as long as its samples, so a read past them shows under the sanitizer. Whole kernels
-// give the same bytes from 8-bit input, read in vectors, as from the same pixels in 16-bit
-// samples, read one by one.
+// The fast paths of the block walks give the bytes of the slow ones. Blocks read from consecutive
+// columns sixteen pixels to a vector are the blocks read one by one, in every layout, scale and
+// span, and the reads stay on the pixels of the call: every buffer here is exactly as long as its
+// samples, so a read past them shows under the sanitizer. Whole kernels give the same bytes from
+// 8-bit input, read in vectors, as from the same pixels in 16-bit samples, read one by one. And
+// batches of uniform blocks, looked up without testing each block, give what the Direct role, which
+// tests every block, gives where no pixel is marked direct.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "colour/tables/direct_ink_table.h"
@@ -276,6 +279,88 @@ TEST(ColumnReads, ThreeChannelKernelsGiveTheBytesOfSixteenBitInput) {
 TEST(ColumnReads, FourChannelKernelsGiveTheBytesOfSixteenBitInput) {
   ExpectEightBitInputGivesTheBytesOfSixteenBit<4>(kSeparateFourFirst, kSeparateFourSecond,
                                                   {kPacked4, kPlanar});
+}
+
+// A smooth field with grain of +-3 and one attribute byte, so that whole batches are uniform and
+// none of their blocks solid; and now and then a hard edge or a run of one colour, which are not.
+template <int C>
+std::vector<Pixel<C>> SmoothLine(std::mt19937& random, uint64_t width, uint32_t attribute) {
+  std::vector<Pixel<C>> line(width);
+  for (uint64_t x = 0; x < width; ++x) {
+    Pixel<C>& p = line[x];
+    const bool patch = x % 200 >= 150, flat = x % 300 >= 280;
+    for (int c = 0; c < C; ++c) {
+      const uint32_t field = 60 + uint32_t(x / 4 + 20 * uint64_t(c)) % 120;
+      p.c[c] = flat ? 200 : (patch ? 230 - field : field) + uint32_t(random() % 7) - 3;
+    }
+    p.attribute = attribute;
+    p.type = PixelType(attribute);
+  }
+  return line;
+}
+
+struct Pair {
+  const char* name;
+  const SeparationKernelRow* blockTable;
+  const SeparationKernelRow* directTable;
+};
+
+template <int C>
+void ExpectBlockEqualsDirectWithoutDirectPixels(std::initializer_list<Pair> pairs) {
+  std::mt19937 random(C + 40);
+  constexpr int64_t kWidth = 700;
+  for (const Pair& pair : pairs) {
+    for (const int planes : {4, 6, 12}) {
+      const Tables tables(C, planes);
+      const SeparateLineFn block = KernelOf(pair.blockTable, planes, kBlockSlot);
+      const SeparateLineFn direct = KernelOf(pair.directTable, planes, kDirectSlot);
+      ASSERT_TRUE(block && direct) << pair.name << " P" << planes;
+      for (const uint32_t attribute : {0u, 1u}) {
+        const std::vector<Pixel<C>> pixels[2] = {SmoothLine<C>(random, kWidth, attribute),
+                                                 SmoothLine<C>(random, kWidth, attribute)};
+        for (const bool attributes : {false, true}) {
+          const Band<C> band(pixels, kPacked3.stride == C ? kPacked3 : kPacked4, attributes);
+          {
+            // The field holds batches that take the untested path.
+            const InputPixels<C> input(band.args, 2);
+            BlockBatch<C> batch(input);
+            uint32_t state[BlockBatch<C>::kBlocks] = {};
+            ASSERT_EQ(batch.ReadColumns(input, BlockBatch<C>::kBlocks, 0, 1, kWidth),
+                      BlockBatch<C>::kBlocks);
+            using Look = std::conditional_t<C == 3, ThreeChannels<1>, FourChannels<1>>;
+            batch.Classify(Look::kSmoothLimits, state);
+            ASSERT_TRUE(batch.Plain(BlockBatch<C>::kBlocks));
+          }
+          for (const uint32_t scale : {1u, 2u}) {
+            const uint32_t seed = uint32_t(random());
+            const auto run = [&](SeparateLineFn kernel) {
+              Output out(planes, kWidth * scale);
+              kernel(tables.pair, &tables.direct, &out.set, seed, band.args.pixelStride,
+                     band.args.bytesPerSample, scale, band.frame, band.attributeFrame,
+                     band.args.attributeStride, 3, int32_t(kWidth));
+              return out.bytes;
+            };
+            ASSERT_EQ(run(block), run(direct))
+                << pair.name << " P" << planes << " scale " << scale << " attribute " << attribute
+                << " attribute plane " << attributes;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(PlainBatches, ThreeChannelBlockGivesTheBytesOfDirectWithoutDirectPixels) {
+  ExpectBlockEqualsDirectWithoutDirectPixels<3>(
+      {{"plain", kSeparateThreeFirst, kSeparateThreeSecond},
+       {"low ink", kSeparateThreeLowInkFirst, kSeparateThreeLowInkSecond}});
+}
+
+TEST(PlainBatches, FourChannelBlockGivesTheBytesOfDirectWithoutDirectPixels) {
+  ExpectBlockEqualsDirectWithoutDirectPixels<4>(
+      {{"plain", kSeparateFourFirst, kSeparateFourSecond},
+       {"low ink", kSeparateFourLowInkFirst, kSeparateFourLowInkSecond},
+       {"blank clear", kSeparateFourBlankClearFirst, kSeparateFourBlankClearSecond}});
 }
 
 }  // namespace
