@@ -1,6 +1,7 @@
 // The blocks of one output chunk, read ahead of their look-ups. A walk gathers the four pixels of
-// every block first; the uniform test, the rounded means, the one-colour test and the smoothing
-// test then run across the batch eight blocks to a vector, and the look-ups follow block by block.
+// every block first, thirty-two input columns to a load where the blocks take consecutive columns
+// of 8-bit input; the uniform test, the rounded means, the one-colour test and the smoothing test
+// then run across the batch eight blocks to a vector, and the look-ups follow block by block.
 #pragma once
 
 #include <stdint.h>
