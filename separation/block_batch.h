@@ -160,6 +160,10 @@ class BlockBatch {
   // True when the top-left pixel smooths with the block before's (the previous batch's last for
   // block 0).
   bool Near(int block) const { return near_[block] != 0; }
+  // Near as a mask: all ones, or 0.
+  uint64_t NearMask(int block) const {
+    return static_cast<uint64_t>(static_cast<int64_t>(near_[block]));
+  }
   // The rounded channel means, with TL's type and attribute byte.
   [[gnu::always_inline]] Pixel<C> Means(int block) const {
     Pixel<C> m;

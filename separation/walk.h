@@ -172,20 +172,21 @@ class Smoother {
 
  public:
   [[gnu::always_inline]] void Apply(NodeT& node, const Pixel<C>& compared, uint32_t addend) {
-    Apply(node, Near(compared), addend);
+    Apply(node, 0u - static_cast<uint64_t>(Near(compared)), addend);
     values_ = compared;
   }
-  // The same, where the walk has compared the pixels already. Photographs leave nearness to
-  // chance, so neither the comparison nor the choice branches.
-  [[gnu::always_inline]] void Apply(NodeT& node, bool near, uint32_t addend) {
+  // The same, where the walk has compared the pixels already: near is all ones when they are
+  // near, else 0. Photographs leave nearness to chance, so neither the comparison nor the choice
+  // branches.
+  [[gnu::always_inline]] void Apply(NodeT& node, uint64_t near, uint32_t addend) {
     const NodeT mean = MeanOfTwo(previous_, node, addend);
-    const uint64_t take = 0u - static_cast<uint64_t>(!empty_ && near);
+    const uint64_t take = started_ & near;
     for (int k = 0; k < Look::kWords; k += 2)
       SetWordPair(node, k, (WordPair(mean, k) & take) | (WordPair(node, k) & ~take));
     previous_ = node;
-    empty_ = false;
+    started_ = ~uint64_t{0};
   }
-  void End() { empty_ = true; }
+  void End() { started_ = 0; }
 
  private:
   [[gnu::always_inline]] bool Near(const Pixel<C>& p) const {
@@ -193,7 +194,7 @@ class Smoother {
     for (int c = 0; c < C; ++c) near &= Within(p.c[c], values_.c[c], Look::kSmoothLimits[c]);
     return near;
   }
-  bool empty_ = true;
+  uint64_t started_ = 0;  // all ones once a unit is recorded: the run has a value before
   Pixel<C> values_{};
   NodeT previous_{};
 };
@@ -372,7 +373,7 @@ ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch
   for (int j = 0; j < blocks; ++j) {
     const Pixel<Look::kChannels> means = batch.Means(j);
     auto node = look.Blend(means, base[j], state[j]);
-    smoother.Apply(node, batch.Near(j), Dither::SmoothAddend(state[j]));
+    smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
     step.Blended(node, means, batch.TopLeft(j));
     out0.SetPair(j, node, node);
     out1.SetPair(j, node, node);
@@ -501,7 +502,7 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
       if (batch.Uniform(j) && (!direct || corners.AllowUniform(q))) {
         const Pixel<C> means = batch.Means(j);
         auto node = look.Blend(means, base[j], s);
-        smoother.Apply(node, batch.Near(j), Dither::SmoothAddend(s));
+        smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(s));
         if constexpr (FlatRun<Look, Step>::kApplies) {
           const auto recorded = node;
           step.Blended(node, means, topLeft());

@@ -99,6 +99,7 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
       smoother.Apply(first, before, 0);
       smoother.Apply(second, q[j][0], 0);
       EXPECT_EQ(batch.Near(j), second.w[0] == 0x01010101u);
+      EXPECT_EQ(batch.NearMask(j), batch.Near(j) ? ~uint64_t{0} : 0);
     }
     previousTopLeft = q[blocks - 1][0];
     batch.Carry(blocks);
