@@ -1,6 +1,7 @@
 // The blocks of one output chunk, read ahead of their look-ups. A walk gathers the four pixels of
-// every block first; the uniform test, the rounded means, the one-colour test and the smoothing
-// test then run across the batch eight blocks to a vector, and the look-ups follow block by block.
+// every block first, thirty-two input columns to a load where the blocks take consecutive columns
+// of 8-bit input; the uniform test, the rounded means, the one-colour test and the smoothing test
+// then run across the batch eight blocks to a vector, and the look-ups follow block by block.
 #pragma once
 
 #include <stdint.h>
@@ -32,6 +33,11 @@ class BlockBatch {
         a = static_cast<uint16_t>(input.AttributeAt(line, 0));
     memcpy(attribute_[kTopRight], attribute_[kTopLeft], sizeof attribute_[kTopLeft]);
     memcpy(attribute_[kBottomRight], attribute_[kBottomLeft], sizeof attribute_[kBottomLeft]);
+    // Every block then has the same attribute tests, and every top-left pixel the same type.
+    const uint32_t top = attribute_[kTopLeft][0], bottom = attribute_[kBottomLeft][0];
+    fixedSameTypes_ = PixelType(top) == PixelType(bottom) ? kAllLanes : 0;
+    fixedSameBytes_ = top == bottom ? kAllLanes : 0;
+    for (uint16_t& type : type_) type = static_cast<uint16_t>(PixelType(top));
   }
 
   // Keeps the top-left pixel of the last block of the batch as the one before the next batch's
@@ -56,25 +62,57 @@ class BlockBatch {
       attribute_[2 * line + 1][at] = static_cast<uint16_t>(input.AttributeAt(line, right));
     }
   }
+  // Blocks [0, n) from consecutive columns from `left` on, as Read gives them: at scale 1 block j
+  // takes columns left + 2j and left + 2j + 1, at scale 2 column left + j on both sides. Reads
+  // whole loads of columns that lie before `end`, and returns n; 0 where the input's layout or the
+  // scale does not allow it.
+  int ReadColumns(const InputPixels<C>& input, int blocks, int64_t left, int64_t scale,
+                  int64_t end) {
+    if (!input.LoadsColumns() || (scale != 1 && scale != 2)) return 0;
+    constexpr int kColumns = static_cast<int>(InputPixels<C>::kLoadedColumns);
+    const int perLoad = scale == 1 ? kColumns / 2 : kColumns;
+    int read = 0;
+    for (; read + perLoad <= blocks && left + input.LoadReach() <= end; read += perLoad) {
+      for (int line = 0; line < 2; ++line) {
+        U8x16 bytes[C][2] = {}, attributes[2] = {};
+        input.LoadColumns(line, left, bytes, attributes);
+        for (int c = 0; c < C; ++c)
+          Place(bytes[c], scale, value_[2 * line][c] + kFirst + read,
+                value_[2 * line + 1][c] + kFirst + read);
+        if (!fixedAttributes_)
+          Place(attributes, scale, attribute_[2 * line] + kFirst + read,
+                attribute_[2 * line + 1] + kFirst + read);
+      }
+      left += kColumns;
+    }
+    return read;
+  }
   // Corner of block set to p, as Read would from the input.
   [[gnu::always_inline]] void Set(int corner, int block, const Pixel<C>& p) {
     for (int c = 0; c < C; ++c) value_[corner][c][kFirst + block] = static_cast<uint16_t>(p.c[c]);
     attribute_[corner][kFirst + block] = static_cast<uint16_t>(p.attribute);
   }
-  // The rounding addend of the block's means, 0..3.
-  void SetMeanAddend(int block, uint32_t addend) { addend_[block] = static_cast<uint16_t>(addend); }
 
-  // Tests and averages every block of the batch; a block is near when its top-left pixel lies
-  // within limits[c] of the block before's in every channel c, and has its type. Blocks past
-  // those Set in this batch hold what an earlier batch (or the zero start) left, and their
-  // results are not read.
-  [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C]) {
+  // Tests and averages every block of the batch, state[j] being the generator's state at block j;
+  // a block is near when its top-left pixel lies within limits[c] of the block before's in every
+  // channel c, and has its type. Blocks past those Set in this batch hold what an earlier batch
+  // (or the zero start) left, and their results are not read.
+  [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C],
+                                       const uint32_t (&state)[kBlocks]) {
+    I16x8 plain = I16x8{} + kAllLanes;
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
-      I16x8 uniform = SameTypes(at);
-      I16x8 solid = Equal(attribute_, at);
-      I16x8 near = Secondary(LoadU16x8(&attribute_[kTopLeft][at])) ==
-                   Secondary(LoadU16x8(&attribute_[kTopLeft][at - 1]));
+      const U16x8 addend = MeanAddends(LoadU32x4(&state[j]), LoadU32x4(&state[j + 4]));
+      I16x8 uniform = I16x8{} + fixedSameTypes_, solid = I16x8{} + fixedSameBytes_;
+      I16x8 near = I16x8{} + kAllLanes;
+      if (!fixedAttributes_) {
+        uniform = SameTypes(at);
+        solid = Equal(attribute_, at);
+        const I16x8 secondary = Secondary(LoadU16x8(&attribute_[kTopLeft][at]));
+        near = secondary == Secondary(LoadU16x8(&attribute_[kTopLeft][at - 1]));
+        const I16x8 type = secondary & int16_t{1};
+        memcpy(&type_[j], &type, sizeof type);
+      }
       for (int c = 0; c < C; ++c) {
         const U16x8 tl = Load(kTopLeft, c, at), tr = Load(kTopRight, c, at);
         const U16x8 bl = Load(kBottomLeft, c, at), br = Load(kBottomRight, c, at);
@@ -82,12 +120,16 @@ class BlockBatch {
                    Within(tr, bl, kUniformLimit);
         solid &= (tl == tr) & (tl == bl) & (tl == br);
         near &= Within(tl, Load(kTopLeft, c, at - 1), limits[c]);
-        StoreU16x8(&mean_[c][j], (tl + tr + bl + br + LoadU16x8(&addend_[j])) >> 2);
+        StoreU16x8(&mean_[c][j], (tl + tr + bl + br + addend) >> 2);
       }
       memcpy(&uniform_[j], &uniform, sizeof uniform);
       memcpy(&solid_[j], &solid, sizeof solid);
       memcpy(&near_[j], &near, sizeof near);
+      plain &= uniform & ~solid;
     }
+    uint64_t halves[2];
+    memcpy(halves, &plain, sizeof halves);
+    plain_ = (halves[0] & halves[1]) == ~uint64_t{0};
   }
 
   [[gnu::always_inline]] Pixel<C> At(int corner, int block) const {
@@ -97,21 +139,37 @@ class BlockBatch {
     p.type = PixelType(p.attribute);
     return p;
   }
+  // At(kTopLeft, block), with the type Classify found.
+  [[gnu::always_inline]] Pixel<C> TopLeft(int block) const {
+    Pixel<C> p;
+    for (int c = 0; c < C; ++c) p.c[c] = value_[kTopLeft][c][kFirst + block];
+    p.attribute = attribute_[kTopLeft][kFirst + block];
+    p.type = type_[block];
+    return p;
+  }
   [[gnu::always_inline]] uint32_t Attribute(int corner, int block) const {
     return attribute_[corner][kFirst + block];
   }
   // True when the block is separated once from its means: channels near along TL-BR, TR-TL and
   // TR-BL (the other pairs are not compared), and one pixel type.
   bool Uniform(int block) const { return uniform_[block] != 0; }
+  // True when the batch holds `blocks` blocks, all of them uniform and none solid.
+  bool Plain(int blocks) const { return blocks == kBlocks && plain_; }
   // True when the four pixels are one, attribute bytes and all.
   bool Solid(int block) const { return solid_[block] != 0; }
   // True when the top-left pixel smooths with the block before's (the previous batch's last for
   // block 0).
   bool Near(int block) const { return near_[block] != 0; }
+  // Near as a mask: all ones, or 0.
+  uint64_t NearMask(int block) const {
+    return static_cast<uint64_t>(static_cast<int64_t>(near_[block]));
+  }
   // The rounded channel means, with TL's type and attribute byte.
   [[gnu::always_inline]] Pixel<C> Means(int block) const {
-    Pixel<C> m = At(kTopLeft, block);
+    Pixel<C> m;
     for (int c = 0; c < C; ++c) m.c[c] = mean_[c][block];
+    m.attribute = attribute_[kTopLeft][kFirst + block];
+    m.type = type_[block];
     return m;
   }
 
@@ -119,6 +177,41 @@ class BlockBatch {
   static_assert(kBlocks % kLanes == 0);
   // Block j sits at kFirst + j, behind one vector's room for the carried top-left pixel.
   static constexpr int kFirst = kLanes;
+
+  // The bytes of 32 consecutive columns as the left and right lanes of blocks: at scale 1 the even
+  // and odd columns (the low and high byte of each 16-bit lane), at scale 2 every column twice.
+  static void Place(const U8x16 (&bytes)[2], int64_t scale, uint16_t* left, uint16_t* right) {
+    for (int h = 0; h < 2; ++h) {
+      if (scale == 1) {
+        U16x8 pairs;
+        memcpy(&pairs, &bytes[h], sizeof pairs);
+        StoreU16x8(left + kLanes * h, pairs & kLowByte);
+        StoreU16x8(right + kLanes * h, pairs >> 8);
+      } else {
+        const U8x16 zero = {};
+        U16x8 low, high;
+        const U8x16 lowBytes = InterleaveLow(bytes[h], zero),
+                    highBytes = InterleaveHigh(bytes[h], zero);
+        memcpy(&low, &lowBytes, sizeof low);
+        memcpy(&high, &highBytes, sizeof high);
+        for (uint16_t* side : {left, right}) {
+          StoreU16x8(side + 2 * kLanes * h, low);
+          StoreU16x8(side + 2 * kLanes * h + kLanes, high);
+        }
+      }
+    }
+  }
+  static constexpr uint16_t kLowByte = 0xFF;
+  // The rounding addends of eight blocks' means, 0..3, bits 23 and 24 of the generator's state at
+  // each block, in 16-bit lanes (the low halves of the 32-bit ones).
+  static U16x8 MeanAddends(U32x4 low, U32x4 high) {
+    low = (low >> 23) & 3u;
+    high = (high >> 23) & 3u;
+    U16x8 a, b;
+    memcpy(&a, &low, sizeof a);
+    memcpy(&b, &high, sizeof b);
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+  }
 
   U16x8 Load(int corner, int c, int at) const { return LoadU16x8(&value_[corner][c][at]); }
   // |a - b| <= limit, as one unsigned comparison; values are bytes, so no lane wraps twice.
@@ -145,12 +238,17 @@ class BlockBatch {
 
   uint16_t value_[4][C][kFirst + kBlocks] = {};
   uint16_t attribute_[4][kFirst + kBlocks] = {};
-  uint16_t addend_[kBlocks] = {};
   uint16_t mean_[C][kBlocks] = {};
+  uint16_t type_[kBlocks] = {};    // of the top-left pixel
   int16_t uniform_[kBlocks] = {};  // lane masks: 0 or -1
   int16_t solid_[kBlocks] = {};
   int16_t near_[kBlocks] = {};
+  bool plain_ = false;
   bool fixedAttributes_ = false;
+  // With fixed attribute bytes: the lane masks of the type and byte tests between the lines.
+  static constexpr int16_t kAllLanes = -1;
+  int16_t fixedSameTypes_ = 0;
+  int16_t fixedSameBytes_ = 0;
 };
 
 }  // namespace zav

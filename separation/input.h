@@ -73,6 +73,35 @@ class InputPixels {
       for (int c = 0; c < C; ++c) channel_[l][c] = args.inputFrame[from * C + c];
       attribute_[l] = args.attributeFrame[from];
     }
+    loadsColumns_ = high_ == 0 && attributeStep_ <= 1 && (step_ == 1 || Interleaved());
+  }
+
+  // Pixels that LoadColumns reads at a time.
+  static constexpr int64_t kLoadedColumns = 32;
+  // True when LoadColumns serves this input: 8-bit samples, each channel a line of bytes of its
+  // own or byte c of 3- or 4-byte pixels, and an attribute byte for each pixel or one for all.
+  bool LoadsColumns() const { return loadsColumns_; }
+  // The pixels from the first one that a load must be able to read: a load of 3-channel pixels of
+  // four bytes reads the fourth byte of its last pixel too, so the pixel after it must exist.
+  int64_t LoadReach() const {
+    return step_ > static_cast<uint64_t>(C) ? kLoadedColumns + 1 : kLoadedColumns;
+  }
+  // The samples of pixels [from, from + 32) of a line, channel c's in bytes[c][0] (pixels 0-15)
+  // and bytes[c][1] (16-31), and their attribute bytes when each pixel has one.
+  void LoadColumns(int line, int64_t from, U8x16 (&bytes)[C][2], U8x16 (&attributes)[2]) const {
+    const uint64_t at = static_cast<uint64_t>(from) * step_;
+    if (step_ == 3) {
+      if constexpr (C == 3) SplitInto<3>(channel_[line][0] + at, bytes);
+    } else if (step_ == 4) {
+      SplitInto<4>(channel_[line][0] + at, bytes);
+    } else {
+      for (int c = 0; c < C; ++c)
+        for (int h = 0; h < 2; ++h)
+          bytes[c][h] = LoadU8x16(channel_[line][c] + at + kVectorBytes * h);
+    }
+    if (attributeStep_ == 0) return;
+    for (int h = 0; h < 2; ++h)
+      attributes[h] = LoadU8x16(attribute_[line] + static_cast<uint64_t>(from) + kVectorBytes * h);
   }
 
   [[gnu::always_inline]] Pixel<C> At(int line, int64_t pixel) const {
@@ -123,12 +152,30 @@ class InputPixels {
   }
 
  private:
+  // Channel c is byte c of pixels of 3 or 4 bytes, on both lines.
+  bool Interleaved() const {
+    if (step_ != 3 && step_ != 4) return false;
+    if (step_ < static_cast<uint64_t>(C)) return false;
+    for (int l = 0; l < 2; ++l)
+      for (int c = 1; c < C; ++c)
+        if (reinterpret_cast<uintptr_t>(channel_[l][c]) !=
+            reinterpret_cast<uintptr_t>(channel_[l][0]) + static_cast<uintptr_t>(c))
+          return false;
+    return true;
+  }
+  template <int S>
+  static void SplitInto(const uint8_t* first, U8x16 (&bytes)[C][2]) {
+    U8x16 split[2 * S];
+    SplitRecords<S>(first, split);
+    for (int c = 0; c < C; ++c) bytes[c][0] = split[2 * c], bytes[c][1] = split[2 * c + 1];
+  }
   static constexpr int64_t Shorter(int64_t a, int64_t b) { return a < b ? a : b; }
   const uint8_t* channel_[2][C];
   const uint8_t* attribute_[2];
   uint64_t step_;
   uint64_t high_;
   uint64_t attributeStep_;
+  bool loadsColumns_;
 };
 
 }  // namespace zav

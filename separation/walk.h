@@ -69,6 +69,40 @@ inline constexpr uint32_t kPairedBit = 2;
 inline constexpr uint32_t kHalvePairedBit = 1;
 inline constexpr uint32_t kOppositeHalf = 0x80;
 
+// The state n steps on: n steps of s -> m s + c are one step of s -> M s + C, built by squaring.
+constexpr uint32_t JumpLineRandom(uint32_t s, uint64_t n) {
+  uint32_t totalMultiplier = 1, totalIncrement = 0;
+  uint32_t multiplier = kLineRandomMultiplier, increment = kLineRandomIncrement;
+  for (; n != 0; n >>= 1) {
+    if (n & 1) {
+      totalMultiplier *= multiplier;
+      totalIncrement = totalIncrement * multiplier + increment;
+    }
+    increment *= multiplier + 1;
+    multiplier *= multiplier;
+  }
+  return s * totalMultiplier + totalIncrement;
+}
+
+// Units drawn by one Dither::Draw; a multiple of 4.
+inline constexpr int kMaxDrawn = kChunkPixels / 2;
+static_assert(kMaxDrawn % 4 == 0);
+
+// Unit j's state is s * multiplier[j] + increment[j], for j up to kMaxDrawn.
+struct DrawSteps {
+  uint32_t multiplier[kMaxDrawn + 1];
+  uint32_t increment[kMaxDrawn + 1];
+};
+constexpr DrawSteps StepsOfDraw() {
+  DrawSteps steps{};
+  for (int j = 0; j <= kMaxDrawn; ++j) {
+    steps.increment[j] = JumpLineRandom(0, static_cast<uint64_t>(j));
+    steps.multiplier[j] = JumpLineRandom(1, static_cast<uint64_t>(j)) - steps.increment[j];
+  }
+  return steps;
+}
+inline constexpr DrawSteps kDrawSteps = StepsOfDraw();
+
 // The kernel's generator and the jitter bases it hands out.
 class Dither {
  public:
@@ -85,7 +119,6 @@ class Dither {
   }
   uint32_t state() const { return s_; }
   uint32_t SmoothAddend() const { return SmoothAddend(s_); }
-  uint32_t MeanAddend() const { return (s_ >> 23) & 3; }
   // The smoothing addend of a state drawn earlier.
   static constexpr uint32_t SmoothAddend(uint32_t state) { return (state >> 20) & 1; }
   void Advance() { s_ = NextLineRandom(s_); }
@@ -95,22 +128,34 @@ class Dither {
     if (units <= 0) return;
     const uint64_t last = static_cast<uint64_t>(x + 2 * (units - 1));
     const int64_t drawing = (last & pairedBit) == 0 ? units - 1 : units - 2;
-    if (drawing >= 0) held_ = NewBase(Jump(s_, static_cast<uint64_t>(drawing)));
-    s_ = Jump(s_, static_cast<uint64_t>(units));
+    if (drawing >= 0) held_ = NewBase(JumpLineRandom(s_, static_cast<uint64_t>(drawing)));
+    s_ = JumpLineRandom(s_, static_cast<uint64_t>(units));
   }
-  // The state n steps on: n steps of s -> m s + c are one step of s -> M s + C, built by squaring.
-  static constexpr uint32_t Jump(uint32_t s, uint64_t n) {
-    uint32_t totalMultiplier = 1, totalIncrement = 0;
-    uint32_t multiplier = kLineRandomMultiplier, increment = kLineRandomIncrement;
-    for (; n != 0; n >>= 1) {
-      if (n & 1) {
-        totalMultiplier *= multiplier;
-        totalIncrement = totalIncrement * multiplier + increment;
-      }
-      increment *= multiplier + 1;
-      multiplier *= multiplier;
+  // The bases and states of units 0..units-1 at x, x + step, ... where the paired bit alternates
+  // from unit to unit, as Base, state and Advance unit by unit give them, and the generator after
+  // them. Four states at a time: unit j's is s M_j + C_j, and a unit that does not draw takes the
+  // base of the unit before in the opposite half.
+  void Draw(int64_t x, int units, uint32_t pairedBit, uint32_t (&base)[kMaxDrawn],
+            uint32_t (&state)[kMaxDrawn]) {
+    if (units <= 0) return;
+    const bool firstDraws = (static_cast<uint64_t>(x) & pairedBit) == 0;
+    U32x4 before = U32x4{0, 0, 0, held_};  // lane 3: the base of the unit before unit 0
+    for (int j = 0; j < units; j += 4) {
+      const U32x4 s =
+          s_ * LoadU32x4(&kDrawSteps.multiplier[j]) + LoadU32x4(&kDrawSteps.increment[j]);
+      const U32x4 drawn = (s >> 24) & 0xFEu;  // NewBase of every lane
+      // Lanes 0 and 2 draw when unit 0 does, else lanes 1 and 3.
+      const U32x4 b = firstDraws ? __builtin_shufflevector(before, drawn, 4, 4, 6, 6)
+                                 : __builtin_shufflevector(before, drawn, 3, 5, 5, 7);
+      StoreU32x4(&state[j], s);
+      StoreU32x4(&base[j], b ^ (firstDraws ? U32x4{0, kOppositeHalf, 0, kOppositeHalf}
+                                           : U32x4{kOppositeHalf, 0, kOppositeHalf, 0}));
+      before = drawn;
     }
-    return s * totalMultiplier + totalIncrement;
+    const int last = units - 1;
+    const bool lastDraws = ((last & 1) == 0) == firstDraws;
+    if (lastDraws || last > 0) held_ = NewBase(state[lastDraws ? last : last - 1]);
+    s_ = s_ * kDrawSteps.multiplier[units] + kDrawSteps.increment[units];
   }
 
  private:
@@ -128,20 +173,21 @@ class Smoother {
 
  public:
   [[gnu::always_inline]] void Apply(NodeT& node, const Pixel<C>& compared, uint32_t addend) {
-    Apply(node, Near(compared), addend);
+    Apply(node, 0u - static_cast<uint64_t>(Near(compared)), addend);
     values_ = compared;
   }
-  // The same, where the walk has compared the pixels already. Photographs leave nearness to
-  // chance, so neither the comparison nor the choice branches.
-  [[gnu::always_inline]] void Apply(NodeT& node, bool near, uint32_t addend) {
+  // The same, where the walk has compared the pixels already: near is all ones when they are
+  // near, else 0. Photographs leave nearness to chance, so neither the comparison nor the choice
+  // branches.
+  [[gnu::always_inline]] void Apply(NodeT& node, uint64_t near, uint32_t addend) {
     const NodeT mean = MeanOfTwo(previous_, node, addend);
-    const uint64_t take = 0u - static_cast<uint64_t>(!empty_ && near);
+    const uint64_t take = started_ & near;
     for (int k = 0; k < Look::kWords; k += 2)
       SetWordPair(node, k, (WordPair(mean, k) & take) | (WordPair(node, k) & ~take));
     previous_ = node;
-    empty_ = false;
+    started_ = ~uint64_t{0};
   }
-  void End() { empty_ = true; }
+  void End() { started_ = 0; }
 
  private:
   [[gnu::always_inline]] bool Near(const Pixel<C>& p) const {
@@ -149,7 +195,7 @@ class Smoother {
     for (int c = 0; c < C; ++c) near &= Within(p.c[c], values_.c[c], Look::kSmoothLimits[c]);
     return near;
   }
-  bool empty_ = true;
+  uint64_t started_ = 0;  // all ones once a unit is recorded: the run has a value before
   Pixel<C> values_{};
   NodeT previous_{};
 };
@@ -356,6 +402,28 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
   out.Flush();
 }
 
+// The blocks of a batch that is Plain: each looked up at its means, smoothed, stepped and written
+// as the Block walk does a uniform block that is not solid. A function of its own, so that the
+// look-up is taken in line here as well as in the walk; the smoothing run is worked on in a copy,
+// which the output's words cannot alias.
+template <class Look, class Step, class Batch>
+ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch& batch, int blocks,
+                                       const uint32_t (&base)[kMaxDrawn],
+                                       const uint32_t (&state)[kMaxDrawn],
+                                       Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
+                                       PlaneOutput<Look::kWords>& out1) {
+  Smoother<Look> smoother = smoothing;
+  for (int j = 0; j < blocks; ++j) {
+    const Pixel<Look::kChannels> means = batch.Means(j);
+    auto node = look.Blend(means, base[j], state[j]);
+    smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
+    step.Blended(node, means, batch.TopLeft(j));
+    out0.SetPair(j, node, node);
+    out1.SetPair(j, node, node);
+  }
+  smoothing = smoother;
+}
+
 // Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
 // The blocks of an output chunk are read and classified together (block_batch.h), then looked up
 // one by one. Blocks of colours on nodes (paper, solid inks: text) are written before that
@@ -400,8 +468,8 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     }
   };
   Batch batch(input);
-  uint32_t base[Batch::kBlocks];
-  uint32_t state[Batch::kBlocks];
+  uint32_t base[kMaxDrawn] = {};
+  uint32_t state[kMaxDrawn] = {};
   int64_t x = xs;
   while (x < xe) {
     if constexpr (FlatRun<Look, Step>::kApplies) {
@@ -498,20 +566,28 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
 
     const int blocks =
         static_cast<int>(xe - x < 2 * Batch::kBlocks ? (xe - x + 1) / 2 : Batch::kBlocks);
-    for (int j = 0; j < blocks; ++j) {
-      const int64_t at = x + 2 * j;
-      base[j] = dither.Base(at, kPairedBit);
-      state[j] = dither.state();
-      batch.SetMeanAddend(j, dither.MeanAddend());
-      dither.Advance();
-      batch.Read(input, j, pixel, rightColumn(at));
+    dither.Draw(x, blocks, kPairedBit, base, state);
+    // At scales 1 and 2 the blocks take consecutive columns, columnStep a block, and leave the
+    // countdown as it was; they are read in vectors where they can be.
+    const int loaded = batch.ReadColumns(input, blocks, pixel, scale, a.endPixel);
+    pixel += loaded * columnStep;
+    for (int j = loaded; j < blocks; ++j) {
+      batch.Read(input, j, pixel, rightColumn(x + 2 * j));
       nextBlock();
     }
-    batch.Classify(Look::kSmoothLimits);
+    batch.Classify(Look::kSmoothLimits, state);
 
-    for (int j = 0; j < blocks; ++j) {
+    // Most batches of a photograph: every block uniform and none solid, so that no block needs
+    // testing on its own and no run of a flat colour goes on.
+    int tested = blocks;  // blocks that the loop below tests one by one
+    if (!direct && batch.Plain(blocks)) {
+      flat.End();
+      BlendPlainBatch(look, step, batch, blocks, base, state, smoother, out0, out1);
+      tested = 0;
+    }
+    for (int j = 0; j < tested; ++j) {
       // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
-      const auto topLeft = [&] { return batch.At(Batch::kTopLeft, j); };
+      const auto topLeft = [&] { return batch.TopLeft(j); };
       if constexpr (FlatRun<Look, Step>::kApplies) {
         // A block of the flat colour writes what the run wrote.
         if (flat.Open() && batch.Solid(j) && flat.Continues(look, topLeft())) {
@@ -529,7 +605,7 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
       if (batch.Uniform(j) && (!direct || corners.AllowUniform(q))) {
         const Pixel<C> means = batch.Means(j);
         auto node = look.Blend(means, base[j], s);
-        smoother.Apply(node, batch.Near(j), Dither::SmoothAddend(s));
+        smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(s));
         if constexpr (FlatRun<Look, Step>::kApplies) {
           const auto recorded = node;
           step.Blended(node, means, topLeft());
@@ -615,20 +691,19 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
   const bool hasAttributes = attributes0.Present() || attributes1.Present();
   using Batch = BlockBatch<C>;
   Batch batch(input);
-  uint32_t base[Batch::kBlocks];
-  uint32_t state[Batch::kBlocks];
+  uint32_t base[kMaxDrawn] = {};
+  uint32_t state[kMaxDrawn] = {};
   for (int64_t x0 = start; x0 < end; x0 += Batch::kBlocks) {
     const int blocks = static_cast<int>(end - x0 < Batch::kBlocks ? end - x0 : Batch::kBlocks);
-    for (int j = 0; j < blocks; ++j) {
-      const int64_t x = x0 + j;
-      base[j] = dither.Base(x, kHalvePairedBit);
-      state[j] = dither.state();
-      batch.SetMeanAddend(j, dither.MeanAddend());
-      dither.Advance();
-      const int64_t pixel = a.firstPixel + 2 * (x - start);
+    dither.Draw(x0, blocks, kHalvePairedBit, base, state);
+    // Block j takes columns left + 2j and left + 2j + 1, as a block of scale 1 does.
+    const int loaded =
+        batch.ReadColumns(input, blocks, a.firstPixel + 2 * (x0 - start), 1, a.endPixel);
+    for (int j = loaded; j < blocks; ++j) {
+      const int64_t pixel = a.firstPixel + 2 * (x0 + j - start);
       batch.Read(input, j, pixel, pixel + 1);
     }
-    batch.Classify(Look::kSmoothLimits);
+    batch.Classify(Look::kSmoothLimits, state);
     for (int j = 0; j < blocks; ++j) {
       if (batch.Uniform(j)) {
         const Pixel<C> means = batch.Means(j);

@@ -24,9 +24,21 @@ inline U16x8 LoadU16x8(const uint16_t* from) {
   return v;
 }
 inline void StoreU16x8(uint16_t* to, U16x8 v) { memcpy(to, &v, sizeof v); }
+inline U32x4 LoadU32x4(const uint32_t* from) {
+  U32x4 v;
+  memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void StoreU32x4(uint32_t* to, U32x4 v) { memcpy(to, &v, sizeof v); }
 
 // Nodes are spread sixteen pixels at a time.
 inline constexpr int kVectorPixels = 16;
+
+inline U8x16 LoadU8x16(const uint8_t* from) {
+  U8x16 v;
+  memcpy(&v, from, sizeof v);
+  return v;
+}
 
 // Bytes of two vectors taken in turn: from the low halves, or from the high halves.
 inline U8x16 InterleaveLow(U8x16 a, U8x16 b) {
@@ -35,6 +47,35 @@ inline U8x16 InterleaveLow(U8x16 a, U8x16 b) {
 inline U8x16 InterleaveHigh(U8x16 a, U8x16 b) {
   return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15,
                                  31);
+}
+
+// Records of S bytes split into their bytes, 32 records at a time (32 S bytes in 2 S vectors).
+// A round interleaves vector k with vector k + S for every k below S, which moves the byte at
+// position g to 2 g mod (32 S - 1), the last byte staying; byte c of record p starts at S p + c and
+// must end at 32 c + p, that is at S^-1 times its start. So r rounds split the records when
+// S 2^r = 1 mod (32 S - 1).
+template <int S>
+constexpr int SplitRounds() {
+  constexpr uint32_t modulus = 32 * S - 1;
+  uint32_t twoToTheRounds = 1;
+  int rounds = 0;
+  while (S * twoToTheRounds % modulus != 1) twoToTheRounds = twoToTheRounds * 2 % modulus, ++rounds;
+  return rounds;
+}
+static_assert(SplitRounds<3>() == 5 && SplitRounds<4>() == 5);
+
+// bytes[2c] = byte c of records 0-15 from `from`, bytes[2c + 1] = byte c of records 16-31.
+template <int S>
+inline void SplitRecords(const uint8_t* from, U8x16 (&bytes)[2 * S]) {
+  for (int k = 0; k < 2 * S; ++k) bytes[k] = LoadU8x16(from + kVectorBytes * k);
+  for (int round = 0; round < SplitRounds<S>(); ++round) {
+    U8x16 next[2 * S];
+    for (int k = 0; k < S; ++k) {
+      next[2 * k] = InterleaveLow(bytes[k], bytes[k + S]);
+      next[2 * k + 1] = InterleaveHigh(bytes[k], bytes[k + S]);
+    }
+    for (int k = 0; k < 2 * S; ++k) bytes[k] = next[k];
+  }
 }
 
 // bytes[b] = byte b (bits 8b to 8b + 7) of each of the sixteen words, in word order. Three
@@ -85,12 +126,6 @@ inline uint64_t NarrowToBytes(U16x8 lanes) {
   uint64_t out;
   memcpy(&out, &bytes, sizeof out);
   return out;
-}
-
-inline U8x16 LoadU8x16(const uint8_t* from) {
-  U8x16 v;
-  memcpy(&v, from, sizeof v);
-  return v;
 }
 
 inline void StoreU8x16(uint8_t* to, U8x16 v) { memcpy(to, &v, sizeof v); }

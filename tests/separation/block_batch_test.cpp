@@ -1,8 +1,8 @@
 // The batch tests of the Block and Halve walks give, block for block, what the tests of one block
-// give: the uniform test and the means, four equal pixels, and the smoothing comparison of Row. Its
-// scan for repeated pixels never counts past a run, nor reads past the pixels it may read; and a
-// chunk of nodes spreads over the plane lines byte for byte; skipping the generator over a run is
-// stepping it.
+// give: the uniform test and the means, the top-left pixel and its type, four equal pixels, and the
+// smoothing comparison of Row. Its scan for repeated pixels never counts past a run, nor reads past
+// the pixels it may read; and a chunk of nodes spreads over the plane lines byte for byte; skipping
+// the generator over a run, or drawing a batch, is stepping it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,16 +66,18 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
         round % 3 == 2 ? 1 + static_cast<int>(random() % Batch::kBlocks) : Batch::kBlocks;
     Pixel<C> q[Batch::kBlocks][4];
     uint32_t addend[Batch::kBlocks];
+    uint32_t state[Batch::kBlocks] = {};
     for (int j = 0; j < blocks; ++j) {
       level = NearbyPixel(random, level);
       for (int k = 0; k < 4; ++k) {
         q[j][k] = random() % 4 == 0 ? level : NearbyPixel(random, level);
         batch.Set(k, j, q[j][k]);
       }
-      addend[j] = random() % 4;
-      batch.SetMeanAddend(j, addend[j]);
+      // The addend is bits 23 and 24 of the generator's state.
+      state[j] = static_cast<uint32_t>(random());
+      addend[j] = state[j] >> 23 & 3;
     }
-    batch.Classify(Look::kSmoothLimits);
+    batch.Classify(Look::kSmoothLimits, state);
     for (int j = 0; j < blocks; ++j) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", block " << j);
       EXPECT_EQ(batch.Uniform(j), IsUniform(q[j]));
@@ -84,6 +86,8 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
       for (int c = 0; c < C; ++c) EXPECT_EQ(means.c[c], expected.c[c]);
       EXPECT_EQ(means.attribute, expected.attribute);
       EXPECT_EQ(means.type, expected.type);
+      const Pixel<C> topLeft = batch.TopLeft(j);
+      EXPECT_TRUE(SamePixel(topLeft, q[j][0]) && topLeft.type == q[j][0].type);
       EXPECT_EQ(batch.Solid(j), SamePixel(q[j][0], q[j][1]) && SamePixel(q[j][0], q[j][2]) &&
                                     SamePixel(q[j][0], q[j][3]));
       // Row's smoothing run, after a unit of the block before's top-left pixel.
@@ -95,6 +99,7 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
       smoother.Apply(first, before, 0);
       smoother.Apply(second, q[j][0], 0);
       EXPECT_EQ(batch.Near(j), second.w[0] == 0x01010101u);
+      EXPECT_EQ(batch.NearMask(j), batch.Near(j) ? ~uint64_t{0} : 0);
     }
     previousTopLeft = q[blocks - 1][0];
     batch.Carry(blocks);
@@ -107,6 +112,54 @@ TEST(BlockBatch, ThreeChannelBlocksMatchTheSingleBlockTests) {
 
 TEST(BlockBatch, FourChannelBlocksMatchTheSingleBlockTests) {
   for (uint32_t seed = 1; seed <= 4; ++seed) ExpectBatchMatchesSingleBlocks<FourChannels<2>>(seed);
+}
+
+// Without an attribute plane each line has one attribute byte, which the batch tests once: its
+// blocks are classified as blocks whose pixels carry those bytes one by one.
+TEST(BlockBatch, OneAttributeByteALineClassifiesAsEveryPixelCarryingIt) {
+  std::mt19937 random(5);
+  const uint8_t kBytes[][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 5}, {4, 0}, {3, 7}};
+  for (const auto& bytes : kBytes) {
+    std::vector<uint8_t> samples[2];
+    // Runs of one colour, so that some blocks are solid and some not.
+    for (std::vector<uint8_t>& line : samples) {
+      uint32_t level = 100;
+      for (int x = 0; x < 2 * BlockBatch<3>::kBlocks; ++x) {
+        if (random() % 3 == 0) level = 90 + static_cast<uint32_t>(random() % 20);
+        for (uint32_t c = 0; c < 3; ++c) line.push_back(static_cast<uint8_t>(level + c));
+      }
+    }
+    const uint8_t* frame[6];
+    for (int l = 0; l < 2; ++l)
+      for (int c = 0; c < 3; ++c) frame[l * 3 + c] = samples[l].data() + c;
+    const uint8_t* attributeFrame[2] = {&bytes[0], &bytes[1]};
+    KernelArgs args{};
+    args.pixelStride = 3;
+    args.bytesPerSample = 1;
+    args.inputFrame = frame;
+    args.attributeFrame = attributeFrame;
+    args.attributeStride = 0;
+    const InputPixels<3> input(args, 2);
+    BlockBatch<3> fixed(input), set;
+    uint32_t state[BlockBatch<3>::kBlocks];
+    for (int j = 0; j < BlockBatch<3>::kBlocks; ++j) {
+      state[j] = static_cast<uint32_t>(random());
+      fixed.Read(input, j, 2 * j, 2 * j + 1);
+      for (int k = 0; k < 4; ++k) set.Set(k, j, input.At(k / 2, 2 * j + k % 2));
+    }
+    fixed.Classify(ThreeChannels<1>::kSmoothLimits, state);
+    set.Classify(ThreeChannels<1>::kSmoothLimits, state);
+    for (int j = 1; j < BlockBatch<3>::kBlocks; ++j) {
+      SCOPED_TRACE(testing::Message()
+                   << "bytes " << int(bytes[0]) << ", " << int(bytes[1]) << ", block " << j);
+      EXPECT_EQ(fixed.Uniform(j), set.Uniform(j));
+      EXPECT_EQ(fixed.Solid(j), set.Solid(j));
+      EXPECT_EQ(fixed.Near(j), set.Near(j));
+      const Pixel<3> a = fixed.Means(j), b = set.Means(j);
+      EXPECT_TRUE(SamePixel(a, b) && a.type == b.type);
+      EXPECT_EQ(fixed.TopLeft(j).type, set.TopLeft(j).type);
+    }
+  }
 }
 
 // Bytes of a repeated unit of `period` bytes, with the byte at `change` altered.
@@ -221,6 +274,38 @@ TEST(Dither, SkippingUnitsEqualsSteppingThem) {
     SCOPED_TRACE(testing::Message() << "x " << x << ", units " << units);
     EXPECT_EQ(skipped.state(), stepped.state());
     EXPECT_EQ(skipped.Base(next, kPairedBit), stepped.Base(next, kPairedBit));
+  }
+}
+
+// Drawing a batch hands out what Base and state give unit by unit, for units two output pixels
+// apart (pairs) or one apart (Halve), from either phase of the paired bit, and leaves the generator
+// as stepping does.
+TEST(Dither, DrawingABatchEqualsSteppingItsUnits) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const uint32_t seed = static_cast<uint32_t>(random());
+    const bool halve = round % 2 == 1;
+    const uint32_t pairedBit = halve ? kHalvePairedBit : kPairedBit;
+    const int64_t step = halve ? 1 : 2;
+    const int64_t x = static_cast<int64_t>(random() % 9);
+    const int units =
+        round < 2 * kMaxDrawn ? round / 2 + 1 : 1 + static_cast<int>(random() % kMaxDrawn);
+    Dither stepped(seed), drawn(seed);
+    // Both start from a unit already drawn, as in the middle of a line.
+    stepped.Base(x - step, pairedBit);
+    drawn.Base(x - step, pairedBit);
+    uint32_t base[kMaxDrawn], state[kMaxDrawn];
+    drawn.Draw(x, units, pairedBit, base, state);
+    SCOPED_TRACE(testing::Message() << "x " << x << ", units " << units << ", step " << step);
+    for (int j = 0; j < units; ++j) {
+      EXPECT_EQ(base[j], stepped.Base(x + step * j, pairedBit)) << "unit " << j;
+      EXPECT_EQ(state[j], stepped.state()) << "unit " << j;
+      stepped.Advance();
+    }
+    const int64_t next = x + step * units;
+    EXPECT_EQ(drawn.state(), stepped.state());
+    EXPECT_EQ(drawn.Base(next, pairedBit), stepped.Base(next, pairedBit));
+    EXPECT_EQ(drawn.Base(next + step, pairedBit), stepped.Base(next + step, pairedBit));
   }
 }
 

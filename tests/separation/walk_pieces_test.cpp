@@ -98,7 +98,8 @@ using P3 = Pixel<3>;
 bool IsUniform(const P3 (&q)[4]) {
   BlockBatch<3> batch;
   for (int k = 0; k < 4; ++k) batch.Set(k, 0, q[k]);
-  batch.Classify(ThreeChannels<1>::kSmoothLimits);
+  const uint32_t state[BlockBatch<3>::kBlocks] = {};
+  batch.Classify(ThreeChannels<1>::kSmoothLimits, state);
   return batch.Uniform(0);
 }
 
