@@ -116,4 +116,34 @@ inline uint32_t SumLanes(U8x16 v) {
   return sum;
 }
 
+inline U32x4 LoadU32x4(const uint32_t* from) {
+  U32x4 v;
+  memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void StoreU32x4(uint32_t* to, U32x4 v) { memcpy(to, &v, sizeof v); }
+
+// Whether every lane of a 16-byte vector is 0.
+template <class Vector>
+bool AllZero(Vector v) {
+  static_assert(sizeof v == kVectorBytes);
+  uint64_t halves[2];
+  memcpy(halves, &v, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// The larger of each pair of lanes.
+inline U8x16 Max(U8x16 a, U8x16 b) {
+  const U8x16 above = reinterpret_cast<U8x16>(a > b);
+  return (a & above) | (b & ~above);
+}
+
+// The sum of the sixteen lanes when each is below 16: no partial sum leaves its byte, so one
+// product adds the eight bytes of a word into its top byte.
+inline uint32_t SumSmallLanes(U8x16 v) {
+  uint64_t halves[2];
+  memcpy(halves, &v, sizeof halves);
+  return static_cast<uint32_t>(((halves[0] + halves[1]) * 0x0101010101010101u) >> 56);
+}
+
 }  // namespace zav
