@@ -376,34 +376,63 @@ constexpr int64_t kAlwaysPrints = -(int64_t{1} << 40);
 // threshold - amount depends only on the low 13 bits of both, so each lane holds
 // 0x2000 + threshold - amount on 13-bit residues: never negative, so no lane borrows.
 constexpr uint64_t kLanes = 0x0000000100010001u;
-constexpr uint64_t kLaneBias = 0x2000 * kLanes;
 constexpr uint32_t kResidue = 0x1FFF;
+constexpr uint16_t kLaneBias = 0x2000;
 
-constexpr uint64_t ThresholdLanes(uint16_t threshold) {
-  return uint64_t{threshold & kResidue} * kLanes + kLaneBias;
-}
 // How many of the three amounts the matrix lets through: the lanes' bits 12, summed into bits
-// 32..33 by one product.
-constexpr uint32_t MatrixCode(uint64_t thresholdLanes, uint64_t amountLanes) {
+// 32..33 by a product with kLanes (with 0 the code is 0).
+constexpr uint32_t MatrixCode(uint64_t thresholdLanes, uint64_t amountLanes, uint64_t sum) {
   const uint64_t dots = ((thresholdLanes - amountLanes) >> 12) & kLanes;
-  return static_cast<uint32_t>((dots * kLanes) >> 32) & 3;
+  return static_cast<uint32_t>((dots * sum) >> 32) & 3;
 }
-static_assert(MatrixCode(ThresholdLanes(8192 + 100),
-                         100 | uint64_t{101} << 16 | uint64_t{99} << 32) ==
-              MatrixDot(8192 + 100, 100) + MatrixDot(8192 + 100, 101) + MatrixDot(8192 + 100, 99));
+// The lanes give the three bit tests exactly, for any cell and any amount.
+constexpr bool LanesMatchDots() {
+  constexpr uint32_t kCells[] = {0, 1, 0xFFF, 0x1000, 0x1FFF, 0x2000, 0x3000, 0x7FFF, 0xFFFF};
+  constexpr uint32_t kAmounts[] = {0, 1, 0xFFF, 0x1000, 0x1FFF, 0x2000, 0xFFFF, 0x12345, ~0u};
+  for (const uint32_t t : kCells) {
+    const uint64_t lanes = ((t & kResidue) + kLaneBias) * kLanes;
+    for (const uint32_t a0 : kAmounts) {
+      for (const uint32_t a1 : kAmounts) {
+        for (const uint32_t a2 : kAmounts) {
+          const uint64_t amounts =
+              (a0 & kResidue) | uint64_t{a1 & kResidue} << 16 | uint64_t{a2 & kResidue} << 32;
+          if (MatrixCode(lanes, amounts, kLanes) !=
+              MatrixDot(t, a0) + MatrixDot(t, a1) + MatrixDot(t, a2)) {
+            return false;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(LanesMatchDots());
+
+// Thresholds as 2-bit matrix codes read them: each of 8 in every lane of a word (lane 3 is
+// masked off). Two rounds of interleaving a vector with itself repeat each lane four times.
+inline void SpreadThresholdLanes(const uint16_t* thresholds, uint64_t* lanes) {
+  const U16x8 t = (LoadU16x8(thresholds) & static_cast<uint16_t>(kResidue)) + kLaneBias;
+  const U32x4 pairs[2] = {reinterpret_cast<U32x4>(InterleaveLow(t, t)),
+                          reinterpret_cast<U32x4>(InterleaveHigh(t, t))};
+  const U32x4 words[4] = {InterleaveLow(pairs[0], pairs[0]), InterleaveHigh(pairs[0], pairs[0]),
+                          InterleaveLow(pairs[1], pairs[1]), InterleaveHigh(pairs[1], pairs[1])};
+  memcpy(lanes, words, sizeof words);
+}
 
 // What a sample value brings to a pixel, whatever the matrix and the errors: worked out once a
-// call for all 256 values, so that a pixel reads one record.
+// call for all 256 values, so that a pixel reads one record, found with one shift.
 struct SampleFacts {
   // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
   uint64_t amounts;
+  uint64_t codeSum;  // 2 bits a dot: kLanes, or 0 for a blank sample, which has no matrix code
   // By matrix code: the error must exceed this to print the diffused size.
   int64_t threshold[4];
-  uint32_t lv;       // the diffused amount as a level, 0 below 8
-  uint8_t set[2];    // the weight set without and with a dot
-  uint8_t run;       // the set when both agree, else kMixedSets
-  uint8_t codeMask;  // 2 bits a dot: 0 for a blank sample, which has no matrix code, else 3
+  uint32_t lv;     // the diffused amount as a level, 0 below 8
+  uint8_t set[2];  // the weight set without and with a dot
+  uint8_t run;     // the set when both agree, else kMixedSets
+  uint8_t unused[9];
 };
+static_assert(sizeof(SampleFacts) == 64);
 
 uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
 
@@ -430,7 +459,7 @@ void LearnSamples(SampleFacts (&facts)[256], const KernelSpan& span,
                             : code == Class + 1 ? curves.curve[1][k]
                                                 : kAlwaysPrints;
       }
-      f.codeMask = sample == 0 ? 0 : 3;
+      f.codeSum = sample == 0 ? 0 : kLanes;
     }
     // Fold about half ink: above it a hole is the minority.
     const bool upper = f.lv >= static_cast<uint32_t>(kHalfInk);
@@ -482,8 +511,9 @@ struct Settled {
 // One chunk's decisions, indexed by the dot's place in the chunk.
 struct ChunkDots {
   uint16_t thresholds[kChunkDots];
-  uint8_t matrixCodes[kChunkDots];  // 2 bits a dot
-  uint8_t printed[kChunkDots];      // 1 where the pixel prints
+  uint64_t thresholdLanes[kChunkDots];  // 2 bits a dot
+  uint8_t matrixCodes[kChunkDots];      // 2 bits a dot
+  uint8_t printed[kChunkDots];          // 1 where the pixel prints
 };
 
 // The chunk's codes into its bytes of the row, from byte first to byte last, and onto the counts.
@@ -546,7 +576,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
   SampleFacts facts[256];
   LearnSamples<Bits, Class, F>(facts, span, curves);
-  ChunkDots chunk;
+  ChunkDots chunk = {};  // the dots of a chunk outside the span keep what they have
 
   // N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
   uint32_t n3 = 0, n2 = 0, n1 = 0, n0 = 0;
@@ -565,7 +595,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       if constexpr (Bits == 1) {
         code = MatrixDot(chunk.thresholds[at], static_cast<uint32_t>(f.amounts));
       } else {
-        code = MatrixCode(ThresholdLanes(chunk.thresholds[at]), f.amounts) & f.codeMask;
+        code = MatrixCode(chunk.thresholdLanes[at], f.amounts, f.codeSum);
         chunk.matrixCodes[at] = static_cast<uint8_t>(code);
       }
       cells[x - 3] = n3;  // final: no later pixel reaches it through the window
@@ -632,7 +662,12 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     const int64_t lo = base > x0 ? base : x0;
     const int64_t hi = base + kChunkDots < end ? base + kChunkDots : end;
     cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
-    if constexpr (Bits == 2) memset(chunk.matrixCodes, 0, sizeof chunk.matrixCodes);
+    if constexpr (Bits == 2) {
+      for (int64_t i = 0; i < kChunkDots; i += 8) {
+        SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);
+      }
+      memset(chunk.matrixCodes, 0, sizeof chunk.matrixCodes);
+    }
     memset(chunk.printed, 0, sizeof chunk.printed);
     for (int64_t x = lo; x < hi;) {
       switch (facts[source[x]].run) {

@@ -66,6 +66,15 @@ inline U8x16 InterleaveHigh(U8x16 a, U8x16 b) {
                                  31);
 }
 
+inline U16x8 InterleaveLow(U16x8 a, U16x8 b) {
+  return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+inline U16x8 InterleaveHigh(U16x8 a, U16x8 b) {
+  return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+inline U32x4 InterleaveLow(U32x4 a, U32x4 b) { return __builtin_shufflevector(a, b, 0, 4, 1, 5); }
+inline U32x4 InterleaveHigh(U32x4 a, U32x4 b) { return __builtin_shufflevector(a, b, 2, 6, 3, 7); }
+
 // bytes[b] = byte b (bits 8b to 8b + 7) of each of the sixteen words, in word order. Three
 // rounds of interleaving put the bytes of words 0-7 and of words 8-15 in order of byte, then
 // word; the last round joins the halves.
