@@ -368,6 +368,8 @@ constexpr int64_t kChunkDots = 64;
 
 // The run key of samples whose weight set depends on whether the pixel prints.
 constexpr uint8_t kMixedSets = 6;
+// The run key of blank samples of no amount, where settled paper is passed over (set 0).
+constexpr uint8_t kPaper = 7;
 
 // A threshold below every error: the matrix has printed a larger size, so the pixel prints.
 constexpr int64_t kAlwaysPrints = -(int64_t{1} << 40);
@@ -469,6 +471,7 @@ void LearnSamples(SampleFacts (&facts)[256], const KernelSpan& span,
       f.set[printed] = static_cast<uint8_t>(ChooseSet<F>(folded, (printed != 0) != upper));
     }
     f.run = f.set[0] == f.set[1] ? f.set[0] : kMixedSets;
+    if (kFamilies[F]->sets[0].WithinWindow() && sample == 0 && f.lv == 0) f.run = kPaper;
   }
 }
 
@@ -492,20 +495,18 @@ bool SettledGroup(const uint8_t* samples, const uint32_t* ahead, const uint16_t*
   return (blank | dots) == 0 && AllZero(differs);
 }
 
-// The running values left by a paper pixel, the cell it met ahead, and its position.
-struct Settled {
-  Window values;
-  uint32_t ahead;
-  int64_t x;
+// Quiet paper: a blank sample of no amount whose pixel neither prints nor meets a matrix dot.
+// The running values after a pixel of set 0 follow from the errors it and the three pixels
+// before it spread and from the cells it and the pixel before it met ahead. So once five quiet
+// pixels in a row spread one error and met one cell ahead, the last left the values as the one
+// before it did, and so does every quiet pixel after it that meets that cell: such a pixel only
+// finishes its cell.
+constexpr int64_t kSettledStreak = 5;
 
-  // One test of all seven values: paper whose errors still move would mislead a test for each.
-  bool Same(const Settled& o) const {
-    const uint32_t differs = (values.nextM2 ^ o.values.nextM2) | (values.nextM1 ^ o.values.nextM1) |
-                             (values.next0 ^ o.values.next0) | (values.nextP1 ^ o.values.nextP1) |
-                             (values.current1 ^ o.values.current1) |
-                             (values.current2 ^ o.values.current2) | (ahead ^ o.ahead);
-    return differs == 0;
-  }
+struct QuietStreak {
+  int64_t length;  // quiet pixels up to the last one that spread error and met ahead
+  uint32_t error;
+  uint32_t ahead;
 };
 
 // One chunk's decisions, indexed by the dot's place in the chunk.
@@ -581,15 +582,18 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   // N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
   uint32_t n3 = 0, n2 = 0, n1 = 0, n0 = 0;
   uint32_t c0 = cells[x0], c1 = cells[x0 + 1];
-  Settled settled = {{}, 0, x0 - 2};
+  QuietStreak streak = {};
 
-  // Pixels from x on while their samples' run key is Set (for kMixedSets: any but 0 and 1, and
-  // the pixel's dot picks the set), up to hi; returns where it stopped. base is the chunk's dot 0.
+  // Pixels from x on while their samples' run key is Set (for kMixedSets: any key but 0, 1 and
+  // kPaper, and the pixel's dot picks the set), up to hi; returns where it stopped. base is the
+  // chunk's dot 0.
   const auto run = [&]<int Set>(int64_t x, int64_t hi, int64_t base) -> int64_t {
+    constexpr int kSet = Set == kPaper ? 0 : Set;
+    if constexpr (Set != kPaper) streak.length = 0;
     for (; x < hi; ++x) {
       const uint32_t sample = source[x];
       const SampleFacts& f = facts[sample];
-      if (Set == kMixedSets ? f.run <= 1 : f.run != Set) break;
+      if (Set == kMixedSets ? f.run <= 1 || f.run == kPaper : f.run != Set) break;
       const int64_t at = x - base;
       uint32_t code;
       if constexpr (Bits == 1) {
@@ -609,7 +613,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       if constexpr (Set == kMixedSets) {
         SpreadError<F>(w, cells, x, e, f.set[printed]);
       } else {
-        Spread<F, Set>(w, cells, x, e);
+        Spread<F, kSet>(w, cells, x, e);
       }
       n3 = w.nextM2;
       n2 = w.nextM1;
@@ -618,40 +622,34 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       c0 = w.current1;
       c1 = w.current2;
 
-      // Paper whose errors have settled: a blank pixel that the matrix leaves alone, meeting the
-      // same cell ahead, that leaves the running values as the pixel before it left them. Every
-      // such pixel after it does the same, so it only finishes its cell.
-      if constexpr (Set == 0 && kFamilies[F]->sets[0].WithinWindow()) {
-        if ((sample | f.lv | code | static_cast<uint32_t>(printed)) == 0) {
-          const Settled now = {{n3, n2, n1, n0, c0, c1}, ahead, x};
-          if (now.Same(settled) & (settled.x == x - 1)) {
-            int64_t y = x + 1;
-            const auto amount = static_cast<uint32_t>(f.amounts);
-            // Sixteen dots at a time, then four, then one.
-            const auto pass = [&]<int N>() {
-              if (y + N > hi ||
-                  !SettledGroup<Bits, N>(source + y, cells + y + 2, chunk.thresholds + (y - base),
-                                         ahead, amount)) {
-                return false;
-              }
-              for (int64_t j = 0; j < N; j += 4) StoreU32x4(cells + y - 3 + j, U32x4{} + n3);
-              y += N;
-              return true;
-            };
-            while (pass.template operator()<16>()) {
+      if constexpr (Set == kPaper) {
+        const bool quiet = (code | static_cast<uint32_t>(printed)) == 0;
+        const bool same = static_cast<uint32_t>(e) == streak.error && ahead == streak.ahead;
+        streak = {quiet ? (same ? streak.length + 1 : 1) : 0, static_cast<uint32_t>(e), ahead};
+        if (streak.length >= kSettledStreak) {
+          int64_t y = x + 1;
+          const auto amount = static_cast<uint32_t>(f.amounts);
+          // Sixteen dots at a time, then four, then one.
+          const auto pass = [&]<int N>() {
+            if (y + N > hi ||
+                !SettledGroup<Bits, N>(source + y, cells + y + 2, chunk.thresholds + (y - base),
+                                       ahead, amount)) {
+              return false;
             }
-            while (pass.template operator()<4>()) {
-            }
-            while (y < hi && source[y] == 0 && cells[y + 2] == ahead &&
-                   (Bits == 2 || MatrixDot(chunk.thresholds[y - base], amount) == 0)) {
-              cells[y - 3] = n3;
-              ++y;
-            }
-            x = y - 1;
-            settled = {now.values, ahead, x};
-            continue;
+            for (int64_t j = 0; j < N; j += 4) StoreU32x4(cells + y - 3 + j, U32x4{} + n3);
+            y += N;
+            return true;
+          };
+          while (pass.template operator()<16>()) {
           }
-          settled = now;
+          while (pass.template operator()<4>()) {
+          }
+          while (y < hi && source[y] == 0 && cells[y + 2] == ahead &&
+                 (Bits == 2 || MatrixDot(chunk.thresholds[y - base], amount) == 0)) {
+            cells[y - 3] = n3;
+            ++y;
+          }
+          x = y - 1;
         }
       }
     }
@@ -676,6 +674,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           break;
         case 1:
           x = run.template operator()<1>(x, hi, base);
+          break;
+        case kPaper:
+          x = run.template operator()<kPaper>(x, hi, base);
           break;
         default:
           x = run.template operator()<kMixedSets>(x, hi, base);
