@@ -509,6 +509,15 @@ struct QuietStreak {
   uint32_t ahead;
 };
 
+bool AllBlank(const uint8_t* samples, int64_t count) {
+  U8x16 any = {};
+  int64_t i = 0;
+  for (; i + kVectorBytes <= count; i += kVectorBytes) any |= LoadU8x16(samples + i);
+  uint8_t rest = 0;
+  for (; i < count; ++i) rest |= samples[i];
+  return AllZero(any) && rest == 0;
+}
+
 // One chunk's decisions, indexed by the dot's place in the chunk.
 struct ChunkDots {
   uint16_t thresholds[kChunkDots];
@@ -598,6 +607,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       uint32_t code;
       if constexpr (Bits == 1) {
         code = MatrixDot(chunk.thresholds[at], static_cast<uint32_t>(f.amounts));
+      } else if constexpr (Set == kPaper) {
+        code = 0;  // a blank sample has no matrix code
       } else {
         code = MatrixCode(chunk.thresholdLanes[at], f.amounts, f.codeSum);
         chunk.matrixCodes[at] = static_cast<uint8_t>(code);
@@ -661,8 +672,11 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     const int64_t hi = base + kChunkDots < end ? base + kChunkDots : end;
     cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
     if constexpr (Bits == 2) {
-      for (int64_t i = 0; i < kChunkDots; i += 8) {
-        SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);
+      // Only samples with ink read the matrix.
+      if (!AllBlank(source + lo, hi - lo)) {
+        for (int64_t i = 0; i < kChunkDots; i += 8) {
+          SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);
+        }
       }
       memset(chunk.matrixCodes, 0, sizeof chunk.matrixCodes);
     }
