@@ -431,8 +431,8 @@ struct SampleFacts {
   int64_t threshold[4];
   uint32_t lv;     // the diffused amount as a level, 0 below 8
   uint8_t set[2];  // the weight set without and with a dot
-  uint8_t run;     // the set when both agree, else kMixedSets
-  uint8_t unused[9];
+  uint8_t run;  // the set when both agree, else kMixedSets; kPaper for blank samples of no amount
+  uint8_t unused[9];  // to 64 bytes
 };
 static_assert(sizeof(SampleFacts) == 64);
 
@@ -496,8 +496,9 @@ bool SettledGroup(const uint8_t* samples, const uint32_t* ahead, const uint16_t*
 }
 
 // Quiet paper: a blank sample of no amount whose pixel neither prints nor meets a matrix dot.
-// The running values after a pixel of set 0 follow from the errors it and the three pixels
-// before it spread and from the cells it and the pixel before it met ahead. So once five quiet
+// The running values after a pixel of set 0 (which reaches N-2 .. N+1, C+1 and C+2) follow from
+// the errors it and the three pixels before it spread and from the cells it and the pixel before
+// it met ahead. So once five quiet
 // pixels in a row spread one error and met one cell ahead, the last left the values as the one
 // before it did, and so does every quiet pixel after it that meets that cell: such a pixel only
 // finishes its cell.
@@ -672,7 +673,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     const int64_t hi = base + kChunkDots < end ? base + kChunkDots : end;
     cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
     if constexpr (Bits == 2) {
-      // Only samples with ink read the matrix.
+      // Only samples with ink read the lanes: a blank sample's code sum is 0.
       if (!AllBlank(source + lo, hi - lo)) {
         for (int64_t i = 0; i < kChunkDots; i += 8) {
           SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);
