@@ -381,11 +381,11 @@ constexpr uint64_t kLanes = 0x0000000100010001u;
 constexpr uint32_t kResidue = 0x1FFF;
 constexpr uint16_t kLaneBias = 0x2000;
 
-// How many of the three amounts the matrix lets through: the lanes' bits 12, summed into bits
-// 32..33 by a product with kLanes (with 0 the code is 0).
-constexpr uint32_t MatrixCode(uint64_t thresholdLanes, uint64_t amountLanes, uint64_t sum) {
-  const uint64_t dots = ((thresholdLanes - amountLanes) >> 12) & kLanes;
-  return static_cast<uint32_t>((dots * sum) >> 32) & 3;
+// How many of the three amounts the matrix lets through: the lanes' bits 12, kept by the mask
+// kLanes and summed into bits 32..33 by a product with it (with 0 the code is 0).
+constexpr uint32_t MatrixCode(uint64_t thresholdLanes, uint64_t amountLanes, uint64_t lanes) {
+  const uint64_t dots = ((thresholdLanes - amountLanes) >> 12) & lanes;
+  return static_cast<uint32_t>((dots * lanes) >> 32) & 3;
 }
 // The lanes give the three bit tests exactly, for any cell and any amount.
 constexpr bool LanesMatchDots() {
@@ -426,7 +426,9 @@ inline void SpreadThresholdLanes(const uint16_t* thresholds, uint64_t* lanes) {
 struct SampleFacts {
   // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
   uint64_t amounts;
-  uint64_t codeSum;  // 2 bits a dot: kLanes, or 0 for a blank sample, which has no matrix code
+  // 2 bits a dot: kLanes, or 0 for a blank sample, which has no matrix code. Read from the
+  // record, the mask and factor stay one operand each.
+  uint64_t codeSum;
   // By matrix code: the error must exceed this to print the diffused size.
   int64_t threshold[4];
   uint32_t lv;     // the diffused amount as a level, 0 below 8
