@@ -370,6 +370,10 @@ constexpr int64_t kChunkDots = 64;
 constexpr uint8_t kMixedSets = 6;
 // The run key of blank samples of no amount, where settled paper is passed over (set 0).
 constexpr uint8_t kPaper = 7;
+// The run key of sample values not yet looked at: a line learns the values it meets, a group of
+// kLearntTogether at a time.
+constexpr uint8_t kUnlearnt = 8;
+constexpr uint32_t kLearntTogether = 16;
 
 // A threshold below every error: the matrix has printed a larger size, so the pixel prints.
 constexpr int64_t kAlwaysPrints = -(int64_t{1} << 40);
@@ -440,10 +444,12 @@ static_assert(sizeof(SampleFacts) == 64);
 
 uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
 
+// The facts of the group of sample values that holds first.
 template <uint32_t Bits, uint32_t Class, int F>
-void LearnSamples(SampleFacts (&facts)[256], const KernelSpan& span,
+void LearnSamples(SampleFacts (&facts)[256], uint32_t first, const KernelSpan& span,
                   const DiffusionThresholdCurves& curves) {
-  for (uint32_t sample = 0; sample < 256; ++sample) {
+  first -= first % kLearntTogether;
+  for (uint32_t sample = first; sample < first + kLearntTogether; ++sample) {
     SampleFacts& f = facts[sample];
     const uint32_t at = LevelOf(static_cast<uint8_t>(sample), span.levels);
     const uint32_t* level = span.amounts + uint64_t{at} * (Bits == 2 ? 3 : 1);
@@ -588,7 +594,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
   SampleFacts facts[256];
-  LearnSamples<Bits, Class, F>(facts, span, curves);
+  for (SampleFacts& f : facts) f.run = kUnlearnt;
   ChunkDots chunk = {};  // the dots of a chunk outside the span keep what they have
 
   // N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
@@ -596,16 +602,16 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   uint32_t c0 = cells[x0], c1 = cells[x0 + 1];
   QuietStreak streak = {};
 
-  // Pixels from x on while their samples' run key is Set (for kMixedSets: any key but 0, 1 and
-  // kPaper, and the pixel's dot picks the set), up to hi; returns where it stopped. base is the
-  // chunk's dot 0.
+  // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from 2 to
+  // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
+  // the chunk's dot 0.
   const auto run = [&]<int Set>(int64_t x, int64_t hi, int64_t base) -> int64_t {
     constexpr int kSet = Set == kPaper ? 0 : Set;
     if constexpr (Set != kPaper) streak.length = 0;
     for (; x < hi; ++x) {
       const uint32_t sample = source[x];
       const SampleFacts& f = facts[sample];
-      if (Set == kMixedSets ? f.run <= 1 || f.run == kPaper : f.run != Set) break;
+      if (Set == kMixedSets ? f.run <= 1 || f.run > kMixedSets : f.run != Set) break;
       const int64_t at = x - base;
       uint32_t code;
       if constexpr (Bits == 1) {
@@ -694,6 +700,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           break;
         case kPaper:
           x = run.template operator()<kPaper>(x, hi, base);
+          break;
+        case kUnlearnt:
+          LearnSamples<Bits, Class, F>(facts, source[x], span, curves);
           break;
         default:
           x = run.template operator()<kMixedSets>(x, hi, base);
