@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "engine/core/vector.h"
+
 namespace zav {
 namespace {
 
@@ -359,84 +361,219 @@ template <int F>
   }
 }
 
-constexpr uint32_t kThresholdChunk = 64;
+// A line is diffused in chunks of 64 dots that start on a multiple of 64: thresholds are taken for
+// a chunk at once, its matrix codes and decisions land in small arrays indexed by the dot's place
+// in the chunk, and its dots are packed and counted there after the serial pass.
+constexpr int64_t kChunkDots = 64;
 
-// Settled paper is passed over a long run of dots where it can, else a short one; runs start on a
-// multiple of the short run, so they cover whole bytes.
-constexpr int64_t kSettledRun = 8;
-constexpr int64_t kLongSettledRun = 32;
+// The run key of samples whose weight set depends on whether the pixel prints.
+constexpr uint8_t kMixedSets = 6;
+// The run key of blank samples of no amount, where settled paper is passed over (set 0).
+constexpr uint8_t kPaper = 7;
+// The run key of sample values not yet looked at: a line learns the values it meets, a group of
+// kLearntTogether at a time.
+constexpr uint8_t kUnlearnt = 8;
+constexpr uint32_t kLearntTogether = 16;
 
-// Run more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot)
-// a matrix that leaves the paper's amount alone.
-template <uint32_t Bits, int64_t Run>
-bool SettledRun(const uint8_t* samples, const uint32_t* ahead, const uint16_t* thresholds,
-                uint32_t value, uint32_t amount) {
-  uint64_t blank = 0;
-  for (int64_t i = 0; i < Run; i += 8) {
-    uint64_t eight;
-    memcpy(&eight, samples + i, sizeof eight);
-    blank |= eight;
+// A threshold below every error: the matrix has printed a larger size, so the pixel prints.
+constexpr int64_t kAlwaysPrints = -(int64_t{1} << 40);
+
+// The 2-bit matrix code tests three amounts in 16-bit lanes of one word. Bit 12 of
+// threshold - amount depends only on the low 13 bits of both, so each lane holds
+// 0x2000 + threshold - amount on 13-bit residues: never negative, so no lane borrows.
+constexpr uint64_t kLanes = 0x0000000100010001u;
+constexpr uint32_t kResidue = 0x1FFF;
+constexpr uint16_t kLaneBias = 0x2000;
+
+// How many of the three amounts the matrix lets through: the lanes' bits 12, kept by the mask
+// kLanes and summed into bits 32..33 by a product with it (with 0 the code is 0).
+constexpr uint32_t MatrixCode(uint64_t thresholdLanes, uint64_t amountLanes, uint64_t lanes) {
+  const uint64_t dots = ((thresholdLanes - amountLanes) >> 12) & lanes;
+  return static_cast<uint32_t>((dots * lanes) >> 32) & 3;
+}
+// The lanes give the three bit tests exactly, for any cell and any amount.
+constexpr bool LanesMatchDots() {
+  constexpr uint32_t kCells[] = {0, 1, 0xFFF, 0x1000, 0x1FFF, 0x2000, 0x3000, 0x7FFF, 0xFFFF};
+  constexpr uint32_t kAmounts[] = {0, 1, 0xFFF, 0x1000, 0x1FFF, 0x2000, 0xFFFF, 0x12345, ~0u};
+  for (const uint32_t t : kCells) {
+    const uint64_t lanes = ((t & kResidue) + kLaneBias) * kLanes;
+    for (const uint32_t a0 : kAmounts) {
+      for (const uint32_t a1 : kAmounts) {
+        for (const uint32_t a2 : kAmounts) {
+          const uint64_t amounts =
+              (a0 & kResidue) | uint64_t{a1 & kResidue} << 16 | uint64_t{a2 & kResidue} << 32;
+          if (MatrixCode(lanes, amounts, kLanes) !=
+              MatrixDot(t, a0) + MatrixDot(t, a1) + MatrixDot(t, a2)) {
+            return false;
+          }
+        }
+      }
+    }
   }
-  uint32_t differs = 0;
-  for (int64_t i = 0; i < Run; ++i) {
-    differs |= ahead[i] ^ value;
-    if constexpr (Bits == 1) differs |= MatrixDot(thresholds[i], amount);
-  }
-  return (blank | differs) == 0;
+  return true;
+}
+static_assert(LanesMatchDots());
+
+// Thresholds as 2-bit matrix codes read them: each of 8 in every lane of a word (lane 3 is
+// masked off). Two rounds of interleaving a vector with itself repeat each lane four times.
+inline void SpreadThresholdLanes(const uint16_t* thresholds, uint64_t* lanes) {
+  const U16x8 t = (LoadU16x8(thresholds) & static_cast<uint16_t>(kResidue)) + kLaneBias;
+  const U32x4 pairs[2] = {reinterpret_cast<U32x4>(InterleaveLow(t, t)),
+                          reinterpret_cast<U32x4>(InterleaveHigh(t, t))};
+  const U32x4 words[4] = {InterleaveLow(pairs[0], pairs[0]), InterleaveHigh(pairs[0], pairs[0]),
+                          InterleaveLow(pairs[1], pairs[1]), InterleaveHigh(pairs[1], pairs[1])};
+  memcpy(lanes, words, sizeof words);
 }
 
-// The running values left by a paper pixel, the cell it met ahead, and its position.
-struct Settled {
-  Window values;
-  uint32_t ahead;
-  int64_t x;
-
-  // One test of all seven values: paper whose errors still move would mislead a test for each.
-  bool Same(const Settled& o) const {
-    const uint32_t differs = (values.nextM2 ^ o.values.nextM2) | (values.nextM1 ^ o.values.nextM1) |
-                             (values.next0 ^ o.values.next0) | (values.nextP1 ^ o.values.nextP1) |
-                             (values.current1 ^ o.values.current1) |
-                             (values.current2 ^ o.values.current2) | (ahead ^ o.ahead);
-    return differs == 0;
-  }
+// What a sample value brings to a pixel, whatever the matrix and the errors: worked out once a
+// call for all 256 values, so that a pixel reads one record, found with one shift.
+struct SampleFacts {
+  // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
+  uint64_t amounts;
+  // 2 bits a dot: kLanes, or 0 for a blank sample, which has no matrix code. Read from the
+  // record, the mask and factor stay one operand each.
+  uint64_t codeSum;
+  // By matrix code: the error must exceed this to print the diffused size.
+  int64_t threshold[4];
+  uint32_t lv;     // the diffused amount as a level, 0 below 8
+  uint8_t set[2];  // the weight set without and with a dot
+  uint8_t run;  // the set when both agree, else kMixedSets; kPaper for blank samples of no amount
+  uint8_t unused[9];  // to 64 bytes
 };
-
-// 1 when a < b, else 0, by the sign of the exact difference: the loop's decisions stay
-// arithmetic, and a pixel's dot costs no branch the data could mislead.
-constexpr uint32_t Below(int32_t a, int32_t b) {
-  return static_cast<uint32_t>(static_cast<uint64_t>(int64_t{a} - int64_t{b}) >> 63);
-}
+static_assert(sizeof(SampleFacts) == 64);
 
 uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
 
-// What a sample value brings to a pixel, whatever the matrix and the errors: worked out once a
-// call for all 256 values, so that a pixel reads one entry.
-struct SampleFacts {
-  uint32_t amounts[3];  // the level's cumulative amounts (1 bit a dot: amounts[0] alone)
-  uint32_t lv;          // the diffused amount as a level, 0 below 8
-  int32_t curve[2];     // curves A and B at the level
-  int32_t folded;       // the level folded about half ink
-  uint32_t upper;       // 1 from half ink on, where a hole is the minority
-  uint32_t blank;       // 0 for a blank sample (2 bits a dot: no matrix code), else all ones
-};
-
-template <uint32_t Bits, uint32_t Class>
-void LearnSamples(SampleFacts (&facts)[256], const KernelSpan& span,
+// The facts of the group of sample values that holds first.
+template <uint32_t Bits, uint32_t Class, int F>
+void LearnSamples(SampleFacts (&facts)[256], uint32_t first, const KernelSpan& span,
                   const DiffusionThresholdCurves& curves) {
-  for (uint32_t sample = 0; sample < 256; ++sample) {
+  first -= first % kLearntTogether;
+  for (uint32_t sample = first; sample < first + kLearntTogether; ++sample) {
     SampleFacts& f = facts[sample];
     const uint32_t at = LevelOf(static_cast<uint8_t>(sample), span.levels);
     const uint32_t* level = span.amounts + uint64_t{at} * (Bits == 2 ? 3 : 1);
-    for (uint32_t j = 0; j < 3; ++j) f.amounts[j] = Bits == 2 || j == 0 ? level[j] : 0;
-    const uint32_t amount = f.amounts[Bits == 2 ? Class : 0];
+    const uint32_t amount = level[Bits == 2 ? Class : 0];
     f.lv = amount * 4 & (0u - static_cast<uint32_t>(amount >= 8));  // below 8: none
     const uint32_t index = (f.lv + 32) >> 6;
     const uint32_t k = index < kCurveLevels ? index : kCurveLevels - 1;
-    f.curve[0] = curves.curve[0][k];
-    f.curve[1] = curves.curve[1][k];
-    f.upper = f.lv >= static_cast<uint32_t>(kHalfInk) ? 1 : 0;
-    f.folded = f.upper != 0 ? kFullInk - static_cast<int32_t>(f.lv) : static_cast<int32_t>(f.lv);
-    f.blank = sample == 0 ? 0 : ~0u;
+    if constexpr (Bits == 1) {
+      f.amounts = amount;
+      f.threshold[0] = curves.curve[0][k];
+      f.threshold[1] = curves.curve[1][k];
+    } else {
+      f.amounts = 0;
+      for (uint32_t j = 0; j < 3; ++j) f.amounts |= uint64_t{level[j] & kResidue} << (16 * j);
+      for (uint32_t code = 0; code < 4; ++code) {
+        f.threshold[code] = code < Class + 1    ? curves.curve[0][k]
+                            : code == Class + 1 ? curves.curve[1][k]
+                                                : kAlwaysPrints;
+      }
+      f.codeSum = sample == 0 ? 0 : kLanes;
+    }
+    // Fold about half ink: above it a hole is the minority.
+    const bool upper = f.lv >= static_cast<uint32_t>(kHalfInk);
+    const int32_t folded =
+        upper ? kFullInk - static_cast<int32_t>(f.lv) : static_cast<int32_t>(f.lv);
+    for (uint32_t printed = 0; printed < 2; ++printed) {
+      f.set[printed] = static_cast<uint8_t>(ChooseSet<F>(folded, (printed != 0) != upper));
+    }
+    f.run = f.set[0] == f.set[1] ? f.set[0] : kMixedSets;
+    if (kFamilies[F]->sets[0].WithinWindow() && sample == 0 && f.lv == 0) f.run = kPaper;
+  }
+}
+
+// N more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot) a
+// matrix that leaves the paper's amount alone.
+template <uint32_t Bits, int N>
+bool SettledGroup(const uint8_t* samples, const uint32_t* ahead, const uint16_t* thresholds,
+                  uint32_t value, uint32_t amount) {
+  uint32_t blank = 0;
+  U32x4 differs = {};
+  uint32_t dots = 0;
+  for (int i = 0; i < N; i += 4) {
+    uint32_t four;
+    memcpy(&four, samples + i, sizeof four);
+    blank |= four;
+    differs |= LoadU32x4(ahead + i) ^ value;
+    if constexpr (Bits == 1) {
+      for (int j = 0; j < 4; ++j) dots |= MatrixDot(thresholds[i + j], amount);
+    }
+  }
+  return (blank | dots) == 0 && AllZero(differs);
+}
+
+// Quiet paper: a blank sample of no amount whose pixel neither prints nor meets a matrix dot.
+// The running values after a pixel of set 0 (which reaches N-2 .. N+1, C+1 and C+2) follow from
+// the errors it and the three pixels before it spread and from the cells it and the pixel before
+// it met ahead. So once five quiet
+// pixels in a row spread one error and met one cell ahead, the last left the values as the one
+// before it did, and so does every quiet pixel after it that meets that cell: such a pixel only
+// finishes its cell.
+constexpr int64_t kSettledStreak = 5;
+
+struct QuietStreak {
+  int64_t length;  // quiet pixels up to the last one that spread error and met ahead
+  uint32_t error;
+  uint32_t ahead;
+};
+
+bool AllBlank(const uint8_t* samples, int64_t count) {
+  U8x16 any = {};
+  int64_t i = 0;
+  for (; i + kVectorBytes <= count; i += kVectorBytes) any |= LoadU8x16(samples + i);
+  uint8_t rest = 0;
+  for (; i < count; ++i) rest |= samples[i];
+  return AllZero(any) && rest == 0;
+}
+
+// One chunk's decisions, indexed by the dot's place in the chunk.
+struct ChunkDots {
+  uint16_t thresholds[kChunkDots];
+  uint64_t thresholdLanes[kChunkDots];  // 2 bits a dot
+  uint8_t matrixCodes[kChunkDots];      // 2 bits a dot
+  uint8_t printed[kChunkDots];          // 1 where the pixel prints
+};
+
+// The chunk's codes into its bytes of the row, from byte first to byte last, and onto the counts.
+template <uint32_t Bits, uint32_t Class>
+void PackChunk(const ChunkDots& chunk, uint8_t* bytes, int64_t first, int64_t last,
+               uint32_t* counts) {
+  constexpr uint8_t kDiffused = Class + 1;
+  U8x16 any = {};
+  for (int64_t i = 0; i < kChunkDots; i += kVectorBytes) any |= LoadU8x16(chunk.printed + i);
+  if (AllZero(any)) {  // paper: nothing to count
+    memset(bytes + first, 0, static_cast<size_t>(last - first + 1));
+    return;
+  }
+  uint8_t codes[kChunkDots];
+  U8x16 ones = {}, twos = {}, threes = {};
+  for (int64_t i = 0; i < kChunkDots; i += kVectorBytes) {
+    U8x16 code = LoadU8x16(chunk.printed + i);
+    if constexpr (Bits == 2) {
+      // A printed pixel has the larger of the matrix's code and the diffused size.
+      const U8x16 matrix = LoadU8x16(chunk.matrixCodes + i);
+      code = Max(matrix, U8x16{} + kDiffused) & (U8x16{} - code);
+      twos -= reinterpret_cast<U8x16>(code == 2);
+      threes -= reinterpret_cast<U8x16>(code == 3);
+    }
+    ones -= reinterpret_cast<U8x16>(code == 1);
+    StoreU8x16(codes + i, code);
+  }
+  counts[1] += SumSmallLanes(ones);  // each lane counts at most four dots
+  counts[2] += SumSmallLanes(twos);
+  counts[3] += SumSmallLanes(threes);
+  for (int64_t b = first; b <= last; ++b) {
+    // The first dot of a byte on top: one product moves each code to its place.
+    if constexpr (Bits == 2) {
+      uint32_t four;
+      memcpy(&four, codes + 4 * b, sizeof four);
+      bytes[b] = static_cast<uint8_t>((four * 0x40100401u) >> 24);
+    } else {
+      uint64_t eight;
+      memcpy(&eight, codes + 8 * b, sizeof eight);
+      bytes[b] = static_cast<uint8_t>((eight * 0x8040201008040201u) >> 56);
+    }
   }
 }
 
@@ -445,9 +582,8 @@ void LearnSamples(SampleFacts (&facts)[256], const KernelSpan& span,
 template <uint32_t Bits, uint32_t Class, int F>
 void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
                  const DiffusionThresholdCurves& curves) {
-  constexpr uint32_t kDots = 8 / Bits;
+  constexpr int64_t kDots = 8 / Bits;
   constexpr uint32_t kShift = Bits == 2 ? 2 : 3;
-  constexpr uint32_t kDiffused = Class + 1;
   uint32_t* cells = reinterpret_cast<uint32_t*>(errors);  // sums wrap
   const int64_t x0 = span.x0;
   const int64_t end = x0 + span.width;
@@ -457,132 +593,129 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   MatrixCursor cursor(*span.matrix, span.offset, span.switchValue,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
-  // Held apart from the error cells they could alias, so the loop keeps them in registers.
-  uint8_t* const row = span.row;
   SampleFacts facts[256];
-  LearnSamples<Bits, Class>(facts, span, curves);
-  uint32_t dots1 = 0, dots2 = 0, dots3 = 0;  // in registers: an indexed count would chain stores
-  uint16_t thresholds[kThresholdChunk];
-  uint32_t taken = 0;
-  uint32_t used = 0;
+  for (SampleFacts& f : facts) f.run = kUnlearnt;
+  ChunkDots chunk = {};  // the dots of a chunk outside the span keep what they have
 
   // N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
   uint32_t n3 = 0, n2 = 0, n1 = 0, n0 = 0;
   uint32_t c0 = cells[x0], c1 = cells[x0 + 1];
-  uint32_t byte = 0;
-  Settled settled = {{}, 0, x0 - 2};
-  for (int64_t x = x0; x < end; ++x) {
-    if (used == taken) {
-      const int64_t left = end - x;
-      taken = left < kThresholdChunk ? static_cast<uint32_t>(left) : kThresholdChunk;
-      cursor.Take(thresholds, taken);
-      used = 0;
-    }
-    const uint32_t t = thresholds[used++];
+  QuietStreak streak = {};
 
-    cells[x - 3] = n3;  // final: no later pixel reaches it through the window
-    const uint32_t ahead = cells[x + 2];
-    Window w{n2, n1, n0, 0, c1, ahead};
+  // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from 2 to
+  // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
+  // the chunk's dot 0.
+  const auto run = [&]<int Set>(int64_t x, int64_t hi, int64_t base) -> int64_t {
+    constexpr int kSet = Set == kPaper ? 0 : Set;
+    if constexpr (Set != kPaper) streak.length = 0;
+    for (; x < hi; ++x) {
+      const uint32_t sample = source[x];
+      const SampleFacts& f = facts[sample];
+      if (Set == kMixedSets ? f.run <= 1 || f.run > kMixedSets : f.run != Set) break;
+      const int64_t at = x - base;
+      uint32_t code;
+      if constexpr (Bits == 1) {
+        code = MatrixDot(chunk.thresholds[at], static_cast<uint32_t>(f.amounts));
+      } else if constexpr (Set == kPaper) {
+        code = 0;  // a blank sample has no matrix code
+      } else {
+        code = MatrixCode(chunk.thresholdLanes[at], f.amounts, f.codeSum);
+        chunk.matrixCodes[at] = static_cast<uint8_t>(code);
+      }
+      cells[x - 3] = n3;  // final: no later pixel reaches it through the window
+      const uint32_t ahead = cells[x + 2];
+      Window w{n2, n1, n0, 0, c1, ahead};
+      int32_t e = static_cast<int32_t>(f.lv + c0);
+      const bool printed = f.threshold[code] < e;
+      chunk.printed[at] = printed;
+      e = static_cast<int32_t>(static_cast<uint32_t>(e) -
+                               (printed ? static_cast<uint32_t>(kFullInk) : 0));
+      if constexpr (Set == kMixedSets) {
+        SpreadError<F>(w, cells, x, e, f.set[printed]);
+      } else {
+        Spread<F, kSet>(w, cells, x, e);
+      }
+      n3 = w.nextM2;
+      n2 = w.nextM1;
+      n1 = w.next0;
+      n0 = w.nextP1;
+      c0 = w.current1;
+      c1 = w.current2;
 
-    const uint32_t sample = source[x];
-    const SampleFacts& f = facts[sample];
-    const uint32_t amount = f.amounts[Bits == 2 ? Class : 0];
-    const uint32_t lv = f.lv;
-    int32_t e = static_cast<int32_t>(lv + c0);
-
-    // The matrix's own code of the pixel: 1-bit, whether it prints; 2-bit, how many sizes it
-    // prints, none for a blank sample. Decisions are selects, so the loop does not branch on them.
-    uint32_t code;
-    if constexpr (Bits == 1) {
-      code = Below(f.curve[MatrixDot(t, amount)], e);
-    } else {
-      const uint32_t matrixCode =
-          (MatrixDot(t, f.amounts[0]) + MatrixDot(t, f.amounts[1]) + MatrixDot(t, f.amounts[2])) &
-          f.blank;
-      const uint32_t diffused = Below(f.curve[matrixCode == kDiffused ? 1 : 0], e) * kDiffused;
-      code = matrixCode > kDiffused ? matrixCode : diffused;
-    }
-    const uint32_t bit = static_cast<uint32_t>(x) % kDots;
-    const uint32_t printed = code != 0 ? 1 : 0;
-    dots1 += code == 1 ? 1 : 0;
-    if constexpr (Bits == 2) {
-      dots2 += code == 2 ? 1 : 0;
-      dots3 += code == 3 ? 1 : 0;
-    }
-    e = static_cast<int32_t>(static_cast<uint32_t>(e) - printed * static_cast<uint32_t>(kFullInk));
-    byte |= code << (Bits * (kDots - 1 - bit));
-
-    // Fold about half ink: above it a hole is the minority.
-    const bool minority = printed != f.upper;
-    SpreadError<F>(w, cells, x, e, ChooseSet<F>(f.folded, minority));
-    n3 = w.nextM2;
-    n2 = w.nextM1;
-    n1 = w.next0;
-    n0 = w.nextP1;
-    c0 = w.current1;
-    c1 = w.current2;
-
-    if (bit == kDots - 1 || x + 1 == end) {
-      row[static_cast<uint64_t>(x) >> kShift] = static_cast<uint8_t>(byte);
-      byte = 0;
-    }
-
-    // Paper whose errors have settled: a blank pixel that the matrix leaves alone, meeting the
-    // same cell ahead, that leaves the running values as the pixel before it left them. Every
-    // such pixel after it does the same, so it only finishes its cell and its byte.
-    if constexpr (kFamilies[F]->sets[0].WithinWindow()) {
-      const uint32_t matrixDot = Bits == 1 ? MatrixDot(t, amount) : 0;
-      if ((sample | lv | code | matrixDot) == 0) {
-        const Settled now = {{n3, n2, n1, n0, c0, c1}, ahead, x};
-        if (now.Same(settled) & (settled.x == x - 1)) {
+      if constexpr (Set == kPaper) {
+        const bool quiet = (code | static_cast<uint32_t>(printed)) == 0;
+        const bool same = static_cast<uint32_t>(e) == streak.error && ahead == streak.ahead;
+        streak = {quiet ? (same ? streak.length + 1 : 1) : 0, static_cast<uint32_t>(e), ahead};
+        if (streak.length >= kSettledStreak) {
           int64_t y = x + 1;
-          while (y < end && source[y] == 0 && cells[y + 2] == ahead) {
-            if (used == taken) {
-              const int64_t left = end - y;
-              taken = left < kThresholdChunk ? static_cast<uint32_t>(left) : kThresholdChunk;
-              cursor.Take(thresholds, taken);
-              used = 0;
+          const auto amount = static_cast<uint32_t>(f.amounts);
+          // Sixteen dots at a time, then four, then one.
+          const auto pass = [&]<int N>() {
+            if (y + N > hi ||
+                !SettledGroup<Bits, N>(source + y, cells + y + 2, chunk.thresholds + (y - base),
+                                       ahead, amount)) {
+              return false;
             }
-            // A whole run of settled bytes at once; the byte before it is already written.
-            const auto passes = [&]<int64_t Run>() {
-              if (end - y < Run || taken - used < Run ||
-                  !SettledRun<Bits, Run>(source + y, cells + y + 2, thresholds + used, ahead,
-                                         amount)) {
-                return false;
-              }
-              for (int64_t j = 0; j < Run; ++j) cells[y - 3 + j] = n3;
-              memset(row + (static_cast<uint64_t>(y) >> kShift), 0, Run / kDots);
-              used += Run;
-              y += Run;
-              return true;
-            };
-            if (y % kSettledRun == 0 && (passes.template operator()<kLongSettledRun>() ||
-                                         passes.template operator()<kSettledRun>())) {
-              continue;
-            }
-            if (Bits == 1 && MatrixDot(thresholds[used], amount) != 0) break;
-            ++used;
+            for (int64_t j = 0; j < N; j += 4) StoreU32x4(cells + y - 3 + j, U32x4{} + n3);
+            y += N;
+            return true;
+          };
+          while (pass.template operator()<16>()) {
+          }
+          while (pass.template operator()<4>()) {
+          }
+          while (y < hi && source[y] == 0 && cells[y + 2] == ahead &&
+                 (Bits == 2 || MatrixDot(chunk.thresholds[y - base], amount) == 0)) {
             cells[y - 3] = n3;
-            if (static_cast<uint32_t>(y) % kDots == kDots - 1 || y + 1 == end) {
-              row[static_cast<uint64_t>(y) >> kShift] = static_cast<uint8_t>(byte);
-              byte = 0;
-            }
             ++y;
           }
           x = y - 1;
         }
-        settled = now;
       }
     }
+    return x;
+  };
+
+  for (int64_t base = x0 / kChunkDots * kChunkDots; base < end; base += kChunkDots) {
+    const int64_t lo = base > x0 ? base : x0;
+    const int64_t hi = base + kChunkDots < end ? base + kChunkDots : end;
+    cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
+    if constexpr (Bits == 2) {
+      // Only samples with ink read the lanes: a blank sample's code sum is 0.
+      if (!AllBlank(source + lo, hi - lo)) {
+        for (int64_t i = 0; i < kChunkDots; i += 8) {
+          SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);
+        }
+      }
+      memset(chunk.matrixCodes, 0, sizeof chunk.matrixCodes);
+    }
+    memset(chunk.printed, 0, sizeof chunk.printed);
+    for (int64_t x = lo; x < hi;) {
+      switch (facts[source[x]].run) {
+        case 0:
+          x = run.template operator()<0>(x, hi, base);
+          break;
+        case 1:
+          x = run.template operator()<1>(x, hi, base);
+          break;
+        case kPaper:
+          x = run.template operator()<kPaper>(x, hi, base);
+          break;
+        case kUnlearnt:
+          LearnSamples<Bits, Class, F>(facts, source[x], span, curves);
+          break;
+        default:
+          x = run.template operator()<kMixedSets>(x, hi, base);
+          break;
+      }
+    }
+    PackChunk<Bits, Class>(chunk, span.row + (base >> kShift), (lo - base) >> kShift,
+                           (hi - 1 - base) >> kShift, span.counts);
   }
   cells[end - 3] = n3;
   cells[end - 2] = n2;
   cells[end - 1] = n1;
-  span.counts[1] += dots1;
-  span.counts[2] += dots2;
-  span.counts[3] += dots3;
 }
-
 }  // namespace
 
 const DiffusionKernelFn DiffuseLineB1H1V1K5 = DiffuseLine<1, 0, kFamilySquare5>;

@@ -77,6 +77,14 @@ inline void SplitRecords(const uint8_t* from, U8x16 (&bytes)[2 * S]) {
     for (int k = 0; k < 2 * S; ++k) bytes[k] = next[k];
   }
 }
+inline U16x8 InterleaveLow(U16x8 a, U16x8 b) {
+  return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+inline U16x8 InterleaveHigh(U16x8 a, U16x8 b) {
+  return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+inline U32x4 InterleaveLow(U32x4 a, U32x4 b) { return __builtin_shufflevector(a, b, 0, 4, 1, 5); }
+inline U32x4 InterleaveHigh(U32x4 a, U32x4 b) { return __builtin_shufflevector(a, b, 2, 6, 3, 7); }
 
 // bytes[b] = byte b (bits 8b to 8b + 7) of each of the sixteen words, in word order. Three
 // rounds of interleaving put the bytes of words 0-7 and of words 8-15 in order of byte, then
@@ -224,6 +232,29 @@ inline uint32_t SumLanes(U8x16 v) {
   uint32_t sum = 0;
   for (uint32_t i = 0; i < kVectorBytes; ++i) sum += v[i];
   return sum;
+}
+
+// Whether every lane of a 16-byte vector is 0.
+template <class Vector>
+bool AllZero(Vector v) {
+  static_assert(sizeof v == kVectorBytes);
+  uint64_t halves[2];
+  memcpy(halves, &v, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// The larger of each pair of lanes.
+inline U8x16 Max(U8x16 a, U8x16 b) {
+  const U8x16 above = reinterpret_cast<U8x16>(a > b);
+  return (a & above) | (b & ~above);
+}
+
+// The sum of the sixteen lanes when each is below 16: no partial sum leaves its byte, so one
+// product adds the eight bytes of a word into its top byte.
+inline uint32_t SumSmallLanes(U8x16 v) {
+  uint64_t halves[2];
+  memcpy(halves, &v, sizeof halves);
+  return static_cast<uint32_t>(((halves[0] + halves[1]) * 0x0101010101010101u) >> 56);
 }
 
 }  // namespace zav

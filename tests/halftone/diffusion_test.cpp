@@ -249,7 +249,7 @@ class DiffusionTest : public testing::StagePoolTest {
 TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
   std::mt19937 random(5);
   const TestMatrix m(19, 11, 4, 3, RandomMatrixValues(19 * 11, random));
-  constexpr int32_t kLine = 96;
+  constexpr int32_t kLine = 200;  // spans of up to four chunks of 64 dots
   for (const Member& member : kMembers) {
     SCOPED_TRACE(member.name);
     const DotSeparationTable table =
@@ -267,10 +267,12 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
       std::vector<uint8_t> source(kLine);
       std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
       if (trial % 3 == 0) {
-        // Paper with a few islands over settled errors, where blank runs come to rest.
+        // Paper with a few islands over settled errors, where blank runs come to rest; sparse
+        // islands leave runs long enough to be passed over many dots at a time.
         const int32_t settled[] = {0, -3, 5, -40};
+        const uint64_t islands = trial / 3 % 2 == 0 ? 16 : 64;
         for (uint8_t& s : source)
-          s = Below(random, 16) == 0 ? static_cast<uint8_t>(Below(random, 256)) : 0;
+          s = Below(random, islands) == 0 ? static_cast<uint8_t>(Below(random, 256)) : 0;
         for (int32_t& e : entry) e = settled[trial / 3 % 4];
       } else {
         for (uint8_t& s : source)
