@@ -370,6 +370,8 @@ constexpr int64_t kChunkDots = 64;
 constexpr uint8_t kMixedSets = 6;
 // The run key of blank samples of no amount, where settled paper is passed over (set 0).
 constexpr uint8_t kPaper = 7;
+// The weight set a run key spreads with: paper spreads with set 0.
+constexpr int SetOfRun(int key) { return key == kPaper ? 0 : key; }
 // The run key of sample values not yet looked at: a line learns the values it meets, a group of
 // kLearntTogether at a time.
 constexpr uint8_t kUnlearnt = 8;
@@ -606,7 +608,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
   // the chunk's dot 0.
   const auto run = [&]<int Set>(int64_t x, int64_t hi, int64_t base) -> int64_t {
-    constexpr int kSet = Set == kPaper ? 0 : Set;
+    constexpr int kSet = SetOfRun(Set);
     if constexpr (Set != kPaper) streak.length = 0;
     for (; x < hi; ++x) {
       const uint32_t sample = source[x];
