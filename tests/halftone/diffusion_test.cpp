@@ -203,7 +203,7 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
     }
     if (code) {
       ++out.counts[code];
-      e -= kFullInk;
+      e = static_cast<int32_t>(static_cast<uint32_t>(e) - uint32_t{kFullInk});  // sums wrap
       const uint32_t dots = 8 / member.bits;
       out.row[static_cast<size_t>(x / dots)] |=
           static_cast<uint8_t>(code << (member.bits * (dots - 1 - x % dots)));
@@ -249,7 +249,7 @@ class DiffusionTest : public testing::StagePoolTest {
 TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
   std::mt19937 random(5);
   const TestMatrix m(19, 11, 4, 3, RandomMatrixValues(19 * 11, random));
-  constexpr int32_t kLine = 200;  // spans of up to four chunks of 64 dots
+  constexpr int32_t kLine = 700;  // spans of up to eleven chunks of 64 dots
   for (const Member& member : kMembers) {
     SCOPED_TRACE(member.name);
     const DotSeparationTable table =
@@ -268,16 +268,24 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
       std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
       if (trial % 3 == 0) {
         // Paper with a few islands over settled errors, where blank runs come to rest; sparse
-        // islands leave runs long enough to be passed over many dots at a time.
+        // islands leave runs long enough to be passed over many dots at a time, rare ones whole
+        // chunks of settled paper.
         const int32_t settled[] = {0, -3, 5, -40};
-        const uint64_t islands = trial / 3 % 2 == 0 ? 16 : 64;
-        for (uint8_t& s : source)
-          s = Below(random, islands) == 0 ? static_cast<uint8_t>(Below(random, 256)) : 0;
+        const uint64_t islands[] = {16, 64, 300};
+        for (uint8_t& s : source) {
+          s = Below(random, islands[trial / 3 % 3]) == 0 ? static_cast<uint8_t>(Below(random, 256))
+                                                         : 0;
+        }
         for (int32_t& e : entry) e = settled[trial / 3 % 4];
       } else {
         for (uint8_t& s : source)
           s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
-        for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 40001)) - 20000;
+        // Now and then errors near the top of their range, where sums wrap.
+        const int64_t centre = trial % 5 == 1 ? int64_t{INT32_MAX} - 10000 : 0;
+        for (int32_t& e : entry) {
+          e = static_cast<int32_t>(
+              static_cast<uint32_t>(centre + static_cast<int64_t>(Below(random, 40001)) - 20000));
+        }
       }
       const int32_t x0 = static_cast<int32_t>(Below(random, 40));
       const int32_t width =
@@ -307,7 +315,10 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
         const uint8_t want = b >= firstByte && b <= lastByte ? expected.row[at] : 0x5A;
         ASSERT_EQ(row[at], want) << "byte " << b << " trial " << trial;
       }
-      ASSERT_EQ(cells, expected.cells) << "trial " << trial;
+      for (size_t c = 0; c < cells.size(); ++c) {
+        ASSERT_EQ(cells[c], expected.cells[c])
+            << "cell " << static_cast<int64_t>(c) - kErrorMargin << " trial " << trial;
+      }
       for (int c = 0; c < kSpanCounts; ++c) ASSERT_EQ(counts[c], expected.counts[c]) << c;
     }
   }
