@@ -13,6 +13,18 @@ namespace zav {
 inline constexpr uint32_t kThreeGridAxisBits = 6;  // 64 nodes a side
 inline constexpr uint32_t kSecondSampleOffset = 128;
 
+// The three coordinates of a pixel ride in 16-bit lanes of one word, channel c in lane c, so that
+// one addition offsets all three.
+inline constexpr uint64_t kEveryLane = 1 | uint64_t{1} << 16 | uint64_t{1} << 32;
+struct OffsetLanes {
+  uint64_t of[256];
+};
+inline constexpr OffsetLanes kOffsetLanes = [] {
+  OffsetLanes lanes{};
+  for (uint32_t offset = 0; offset < 256; ++offset) lanes.of[offset] = offset * kEveryLane;
+  return lanes;
+}();
+
 // Every node read goes through a filter before it is used; the plain one passes it on.
 template <int W>
 struct PassNodes {
@@ -41,15 +53,15 @@ class ThreeChannels {
     }
   }
 
-  // Both pixel types take their coordinates from the primary set's axis. Offsets stay below 512
-  // (the walks' are below 256), so that no lane carries into the next.
+  // Both pixel types take their coordinates from the primary set's axis. Offsets are jitter
+  // values, below 256 (no more bits are read).
   [[gnu::always_inline]] Node<W> At(const Pixel<3>& p, uint32_t offset) const {
-    return NodeAt(p, IndexOf(Coordinates(p) + offset * kEveryLane));
+    return NodeAt(p, IndexOf(Coordinates(p) + InEveryLane(offset)));
   }
 
   // The mean of the nodes at offset and offset + 128.
   [[gnu::always_inline]] Node<W> Pair(const Pixel<3>& p, uint32_t offset, uint32_t addend) const {
-    const uint64_t first = Coordinates(p) + offset * kEveryLane;
+    const uint64_t first = Coordinates(p) + InEveryLane(offset);
     const uint64_t second = first + kSecondSampleOffset * kEveryLane;
     return MeanOfTwo(NodeAt(p, IndexOf(first)), NodeAt(p, IndexOf(second)), addend);
   }
@@ -71,11 +83,9 @@ class ThreeChannels {
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
  private:
-  // The three coordinates of a pixel ride in 16-bit lanes of one word, channel c in lane c, so
-  // that one addition offsets all three. A lane holds at most 0x3FFF + 511.
+  // A lane holds at most 0x3FFF + 383.
   static constexpr int kLaneBits = 16;
   static constexpr uint32_t kKeptCoordinateBits = 0x3FFF;
-  static constexpr uint64_t kEveryLane = 1 | uint64_t{1} << 16 | uint64_t{1} << 32;
   static constexpr uint64_t kFractionBits = 0xFF * kEveryLane;
   static constexpr uint64_t kNodeBits = 0x3F00 * kEveryLane;
   // One product moves the node bits of lanes 0, 1 and 2 to bits 58, 52 and 46, where the top 18
@@ -84,6 +94,8 @@ class ThreeChannels {
   static constexpr uint64_t kGatherNodes = uint64_t{1} << 50 | uint64_t{1} << 28 | uint64_t{1} << 6;
   static constexpr int kGatheredShift = 46;
 
+  // An offset in every lane: one load, where the product would take a chain of shifts.
+  static constexpr uint64_t InEveryLane(uint32_t offset) { return kOffsetLanes.of[offset & 0xFF]; }
   [[gnu::always_inline]] uint64_t Coordinates(const Pixel<3>& p) const {
     return lanes_[0][p.c[0]] + lanes_[1][p.c[1]] + lanes_[2][p.c[2]];
   }
