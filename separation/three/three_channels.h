@@ -13,6 +13,18 @@ namespace zav {
 inline constexpr uint32_t kThreeGridAxisBits = 6;  // 64 nodes a side
 inline constexpr uint32_t kSecondSampleOffset = 128;
 
+// The three coordinates of a pixel ride in 16-bit lanes of one word, channel c in lane c, so that
+// one addition offsets all three.
+inline constexpr uint64_t kEveryLane = 1 | uint64_t{1} << 16 | uint64_t{1} << 32;
+struct OffsetLanes {
+  uint64_t of[256];
+};
+inline constexpr OffsetLanes kOffsetLanes = [] {
+  OffsetLanes lanes{};
+  for (uint32_t offset = 0; offset < 256; ++offset) lanes.of[offset] = offset * kEveryLane;
+  return lanes;
+}();
+
 // Every node read goes through a filter before it is used; the plain one passes it on.
 template <int W>
 struct PassNodes {
@@ -30,22 +42,28 @@ class ThreeChannels {
   ThreeChannels(const KernelArgs& args, int planes)
       : sets_{args.tableSets[0], args.tableSets[1]},
         grids_{args.tableSets[0]->grid, args.tableSets[1]->grid},
-        axis_(args.tableSets[0]->axis),
-        filter_(args, planes) {}
+        filter_(args, planes) {
+    // Only bits 8 to 13 of a coordinate plus an offset name its node, and those bits of a sum
+    // depend only on the same bits and below of its terms: the low 14 bits of a coordinate are
+    // all it needs to keep.
+    const uint32_t* const axis = args.tableSets[0]->axis;
+    for (int v = 0; v < 256; ++v) {
+      const uint64_t coordinate = axis[v] & kKeptCoordinateBits;
+      for (int c = 0; c < 3; ++c) lanes_[c][v] = coordinate << (kLaneBits * c);
+    }
+  }
 
-  // Both pixel types take their coordinates from the primary set's axis.
+  // Both pixel types take their coordinates from the primary set's axis. Offsets are jitter
+  // values, below 256 (no more bits are read).
   [[gnu::always_inline]] Node<W> At(const Pixel<3>& p, uint32_t offset) const {
-    // The axis ends on node 63 with fraction 0, so no offset below 256 steps off the grid; the
-    // masks only keep a damaged axis inside it.
-    const uint32_t g0 = ((axis_[p.c[0]] + offset) >> 8) & kLast;
-    const uint32_t g1 = ((axis_[p.c[1]] + offset) >> 8) & kLast;
-    const uint32_t g2 = ((axis_[p.c[2]] + offset) >> 8) & kLast;
-    return NodeAt(p, g0 << (2 * kThreeGridAxisBits) | g1 << kThreeGridAxisBits | g2);
+    return NodeAt(p, IndexOf(Coordinates(p) + InEveryLane(offset)));
   }
 
   // The mean of the nodes at offset and offset + 128.
   [[gnu::always_inline]] Node<W> Pair(const Pixel<3>& p, uint32_t offset, uint32_t addend) const {
-    return MeanOfTwo(At(p, offset), At(p, offset + kSecondSampleOffset), addend);
+    const uint64_t first = Coordinates(p) + InEveryLane(offset);
+    const uint64_t second = first + kSecondSampleOffset * kEveryLane;
+    return MeanOfTwo(NodeAt(p, IndexOf(first)), NodeAt(p, IndexOf(second)), addend);
   }
   [[gnu::always_inline]] Node<W> Blend(const Pixel<3>& p, uint32_t base, uint32_t state) const {
     return Pair(p, base >> 1, (state >> 22) & 1);
@@ -57,7 +75,7 @@ class ThreeChannels {
   // A colour whose coordinates have no fraction reads one node at every offset below 256, and the
   // mean of equal nodes is that node whatever the rounding.
   bool Exact(const Pixel<3>& p, Node<W>& node) const {
-    if (((axis_[p.c[0]] | axis_[p.c[1]] | axis_[p.c[2]]) & 0xFF) != 0) return false;
+    if ((Coordinates(p) & kFractionBits) != 0) return false;
     node = At(p, 0);
     return true;
   }
@@ -65,7 +83,26 @@ class ThreeChannels {
   const SeparationTableSet& Set(uint32_t type) const { return *sets_[type]; }
 
  private:
-  static constexpr uint32_t kLast = (1u << kThreeGridAxisBits) - 1;
+  // A lane holds at most 0x3FFF + 383.
+  static constexpr int kLaneBits = 16;
+  static constexpr uint32_t kKeptCoordinateBits = 0x3FFF;
+  static constexpr uint64_t kFractionBits = 0xFF * kEveryLane;
+  static constexpr uint64_t kNodeBits = 0x3F00 * kEveryLane;
+  // One product moves the node bits of lanes 0, 1 and 2 to bits 58, 52 and 46, where the top 18
+  // bits read g0 << 12 | g1 << 6 | g2; the other partial products land below bit 46 or above 63
+  // (checked for every node triple by the tests).
+  static constexpr uint64_t kGatherNodes = uint64_t{1} << 50 | uint64_t{1} << 28 | uint64_t{1} << 6;
+  static constexpr int kGatheredShift = 46;
+
+  // An offset in every lane: one load, where the product would take a chain of shifts.
+  static constexpr uint64_t InEveryLane(uint32_t offset) { return kOffsetLanes.of[offset & 0xFF]; }
+  [[gnu::always_inline]] uint64_t Coordinates(const Pixel<3>& p) const {
+    return lanes_[0][p.c[0]] + lanes_[1][p.c[1]] + lanes_[2][p.c[2]];
+  }
+  // The grid index of the nodes at three lane coordinates.
+  static constexpr uint32_t IndexOf(uint64_t coordinates) {
+    return static_cast<uint32_t>(((coordinates & kNodeBits) * kGatherNodes) >> kGatheredShift);
+  }
 
   [[gnu::always_inline]] Node<W> NodeAt(const Pixel<3>& p, uint32_t index) const {
     return filter_(LoadNode<W>(grids_[p.type] + uint64_t{index} * W), p);
@@ -73,8 +110,8 @@ class ThreeChannels {
 
   const SeparationTableSet* sets_[2];
   const uint32_t* grids_[2];
-  const uint32_t* axis_;
   Filter<W> filter_;
+  uint64_t lanes_[3][256];  // lanes_[c][v]: the kept coordinate of level v in lane c
 };
 
 }  // namespace zav
