@@ -413,14 +413,17 @@ ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch
                                        Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
                                        PlaneOutput<Look::kWords>& out1) {
   Smoother<Look> smoother = smoothing;
-  for (int j = 0; j < blocks; ++j) {
+  const auto blend = [&](int j) __attribute__((always_inline)) {
     const Pixel<Look::kChannels> means = batch.Means(j);
     auto node = look.Blend(means, base[j], state[j]);
     smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
     step.Blended(node, means, batch.TopLeft(j));
     out0.SetPair(j, node, node);
     out1.SetPair(j, node, node);
-  }
+  };
+  // The first block may open the smoothing run; after it the run is open, and the loop knows so.
+  if (blocks > 0) blend(0);
+  for (int j = 1; j < blocks; ++j) blend(j);
   smoothing = smoother;
 }
 

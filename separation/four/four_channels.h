@@ -33,7 +33,7 @@ class FourChannels {
         axis_(args.tableSets[0]->axis) {}
 
   // The mean of the nodes at offset, offset + 64, + 128 and + 192.
-  Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
+  [[gnu::always_inline]] Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
     // A colour on a node reads its own node four times, and the mean of equal nodes is that
     // node: no test for it pays its way in a photograph.
     const U32x4 index =
@@ -42,11 +42,11 @@ class FourChannels {
     return MeanOfFour(NodeAt(grid, index[0]), NodeAt(grid, index[1]), NodeAt(grid, index[2]),
                       NodeAt(grid, index[3]), addend);
   }
-  Node<W> Blend(const Pixel<4>& p, uint32_t base, uint32_t state) const {
+  [[gnu::always_inline]] Node<W> Blend(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     return Quad(p, base >> 2, (state >> 21) & 3);
   }
   // The mean of the nodes at half the jitter base and 128 further.
-  Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
+  [[gnu::always_inline]] Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     const uint32_t* grid = grids_[p.type];
     if (OnNode(p)) return NodeAt(grid, OwnNode(p));
     const U32x4 index = Indices(p, U32x4{0, kHalfOffset, 0, 0} + (base >> 1));
