@@ -290,7 +290,8 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
       const int32_t x0 = static_cast<int32_t>(Below(random, 40));
       const int32_t width =
           static_cast<int32_t>(Below(random, static_cast<uint64_t>(kLine - x0 + 1)));
-      const size_t rowBytes = kLine * member.bits / 8;
+      // Room for every dot of the line, the last byte partly filled when the dots do not fill it.
+      const size_t rowBytes = (kLine * member.bits + 7) / 8;
       std::vector<uint8_t> row(rowBytes, 0x5A);
       std::vector<int32_t> cells = entry;
       uint32_t counts[kSpanCounts] = {};
