@@ -1,5 +1,6 @@
-// The four-channel look-up read at a damaged axis: every sample takes bits 8 to 12 of its
-// coordinate plus offset as the node, whatever the coordinate's other bits, and stays in the grid.
+// The four-channel look-up read at a damaged axis: every sample, of a uniform block or of a corner,
+// takes bits 8 to 12 of its coordinate plus offset as the node, whatever the coordinate's other
+// bits, and stays in the grid.
 #include <gtest/gtest.h>
 
 #include "separation/four/four_channels.h"
@@ -39,6 +40,22 @@ TEST(FourChannelLookUp, DamagedAxisReadsTheMaskedNodeOfEverySample) {
           }
           EXPECT_EQ(PlaneOf(node, plane), sum / 4)
               << "type " << type << " offset " << offset << " plane " << plane;
+        }
+      }
+    }
+    // A pixel of a block that is not uniform: two samples, at half the base and 128 further.
+    for (uint32_t base = 0; base < 256; base += 3) {
+      for (uint32_t roundUp = 0; roundUp < 2; ++roundUp) {
+        const Node<1> node = look.Corner(p, base, roundUp << 22);
+        for (int plane = 0; plane < 4; ++plane) {
+          uint32_t sum = roundUp;
+          for (uint32_t k = 0; k < 2; ++k) {
+            uint32_t g[4];
+            for (int c = 0; c < 4; ++c) g[c] = SampleNode(kDamaged[c], (base >> 1) + 128 * k);
+            sum += GridByte(int(type), g, plane);
+          }
+          EXPECT_EQ(PlaneOf(node, plane), sum / 2)
+              << "type " << type << " base " << base << " plane " << plane;
         }
       }
     }
