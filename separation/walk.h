@@ -42,6 +42,8 @@
 
 #include <stdint.h>
 
+#include <type_traits>
+
 #include "colour/tables/direct_ink_table.h"
 #include "colour/tables/gain_curve.h"
 #include "colour/tables/line_random.h"
@@ -402,10 +404,15 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
   out.Flush();
 }
 
+// A look-up of a few pointers is copied where a loop stores through the output: the copy's
+// fields, which no store can reach, then stay in registers.
+template <class Look>
+inline constexpr bool kCopiedLook = std::is_trivially_copyable_v<Look> && sizeof(Look) <= 64;
+
 // The blocks of a batch that is Plain: each looked up at its means, smoothed, stepped and written
 // as the Block walk does a uniform block that is not solid. A function of its own, so that the
-// look-up is taken in line here as well as in the walk; the smoothing run is worked on in a copy,
-// which the output's words cannot alias.
+// look-up is taken in line here as well as in the walk; the smoothing run (and a small look-up)
+// is worked on in a copy, which the output's words cannot alias.
 template <class Look, class Step, class Batch>
 ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch& batch, int blocks,
                                        const uint32_t (&base)[kMaxDrawn],
@@ -413,17 +420,26 @@ ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch
                                        Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
                                        PlaneOutput<Look::kWords>& out1) {
   Smoother<Look> smoother = smoothing;
-  const auto blend = [&](int j) __attribute__((always_inline)) {
-    const Pixel<Look::kChannels> means = batch.Means(j);
-    auto node = look.Blend(means, base[j], state[j]);
-    smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
-    step.Blended(node, means, batch.TopLeft(j));
-    out0.SetPair(j, node, node);
-    out1.SetPair(j, node, node);
+  const auto blendAll = [&](const Look& lookUp) __attribute__((always_inline)) {
+    const auto blend = [&](int j) __attribute__((always_inline)) {
+      const Pixel<Look::kChannels> means = batch.Means(j);
+      auto node = lookUp.Blend(means, base[j], state[j]);
+      smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
+      step.Blended(node, means, batch.TopLeft(j));
+      out0.SetPair(j, node, node);
+      out1.SetPair(j, node, node);
+    };
+    // The first block may open the smoothing run; after it the run is open, and the loop knows
+    // so.
+    if (blocks > 0) blend(0);
+    for (int j = 1; j < blocks; ++j) blend(j);
   };
-  // The first block may open the smoothing run; after it the run is open, and the loop knows so.
-  if (blocks > 0) blend(0);
-  for (int j = 1; j < blocks; ++j) blend(j);
+  if constexpr (kCopiedLook<Look>) {
+    const Look copy = look;
+    blendAll(copy);
+  } else {
+    blendAll(look);
+  }
   smoothing = smoother;
 }
 

@@ -36,8 +36,8 @@ class FourChannels {
   [[gnu::always_inline]] Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
     // A colour on a node reads its own node four times, and the mean of equal nodes is that
     // node: no test for it pays its way in a photograph.
-    const U32x4 index =
-        Indices(p, U32x4{0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset} + offset);
+    const U32x4 index = Indices(
+        p, OffsetPairs(0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset, offset));
     const uint32_t* grid = grids_[p.type];
     return MeanOfFour(NodeAt(grid, index[0]), NodeAt(grid, index[1]), NodeAt(grid, index[2]),
                       NodeAt(grid, index[3]), addend);
@@ -49,7 +49,7 @@ class FourChannels {
   [[gnu::always_inline]] Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
     const uint32_t* grid = grids_[p.type];
     if (OnNode(p)) return NodeAt(grid, OwnNode(p));
-    const U32x4 index = Indices(p, U32x4{0, kHalfOffset, 0, 0} + (base >> 1));
+    const U32x4 index = Indices(p, OffsetPairs(0, kHalfOffset, 0, 0, base >> 1));
     return MeanOfTwo(NodeAt(grid, index[0]), NodeAt(grid, index[1]), (state >> 22) & 1);
   }
 
@@ -72,20 +72,30 @@ class FourChannels {
   bool OnNode(const Pixel<4>& p) const {
     return ((axis_[p.c[0]] | axis_[p.c[1]] | axis_[p.c[2]] | axis_[p.c[3]]) & 0xFF) == 0;
   }
-  // The node indices of the pixel's coordinates, each plus the offset of a lane: one lane a
-  // sample. Channel c's node, bits 8 to 12 of its coordinate, reaches its place in the index (bit
-  // 5 x (3 - c)) plus 8 by one left shift, so that masking and joining the four gives the index
-  // times 256. Only bits 8 to 12 of each sum are kept, as a mask of the node would keep them. The
-  // axis ends on node 31 with fraction 0, so no offset below 256 steps off the grid; the masks
-  // only keep a damaged axis inside it.
-  U32x4 Indices(const Pixel<4>& p, U32x4 offsets) const {
-    U32x4 index = {0, 0, 0, 0};
-    for (int c = 0; c < 4; ++c) {
-      const uint32_t shift = kFourGridAxisBits * static_cast<uint32_t>(3 - c);
-      index |= ((axis_[p.c[c]] + offsets) << shift) & (kLast << (shift + 8));
-    }
-    return index >> 8;
+  // The offsets of Indices: lanes 2k and 2k + 1 both hold offset k plus `offset`, to 16 bits.
+  static U16x8 OffsetPairs(uint32_t o0, uint32_t o1, uint32_t o2, uint32_t o3, uint32_t offset) {
+    const U16x8 lanes = {Low16(o0), Low16(o0), Low16(o1), Low16(o1),
+                         Low16(o2), Low16(o2), Low16(o3), Low16(o3)};
+    return lanes + Low16(offset);
   }
+  // The node indices of the pixel's coordinates, each plus the offset of a lane: one lane a
+  // sample. Two channels share each 32-bit lane, one to a 16-bit half: bits 8 to 12 of a sum, the
+  // node, depend on the low 16 bits of its terms alone. Multiplying the low half's node by 2048
+  // puts it 5 bits below the high half's node, so that the pair reads as a 10-bit index; the
+  // four channels' index is two such pairs. Only bits 8 to 12 of each sum are kept, as a mask of
+  // the node would keep them. The axis ends on node 31 with fraction 0, so no offset below 256
+  // steps off the grid; the masks only keep a damaged axis inside it.
+  U32x4 Indices(const Pixel<4>& p, U16x8 offsets) const {
+    const auto pairIndex = [&](int high, int low) {
+      const uint16_t h = Low16(axis_[p.c[high]]), l = Low16(axis_[p.c[low]]);
+      const U16x8 coordinates = U16x8{l, h, l, h, l, h, l, h} + offsets;
+      const U16x8 nodes = (coordinates >> 8) & static_cast<uint16_t>(kLast);
+      return reinterpret_cast<U32x4>(nodes * U16x8{2048, 1, 2048, 1, 2048, 1, 2048, 1});
+    };
+    // pairIndex(0, 1) is (node 0 x 32 + node 1) x 2048, pairIndex(2, 3) likewise.
+    return pairIndex(0, 1) >> 1 | pairIndex(2, 3) >> 11;
+  }
+  static constexpr uint16_t Low16(uint32_t v) { return static_cast<uint16_t>(v); }
   uint32_t OwnNode(const Pixel<4>& p) const {
     uint32_t index = 0;
     for (int c = 0; c < 4; ++c) index = index << kFourGridAxisBits | ((axis_[p.c[c]] >> 8) & kLast);
