@@ -11,7 +11,7 @@
 
 namespace zav {
 
-inline constexpr int kChunkPixels = 64;
+inline constexpr int kChunkPixels = 128;
 // Runs of one node up to this many pixels are filled in vector stores, longer ones by memset.
 inline constexpr uint64_t kShortFill = 64;
 
