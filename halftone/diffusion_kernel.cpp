@@ -388,10 +388,11 @@ constexpr uint32_t kResidue = 0x1FFF;
 constexpr uint16_t kLaneBias = 0x2000;
 
 // How many of the three amounts the matrix lets through: the lanes' bits 12, kept by the mask
-// kLanes and summed into bits 32..33 by a product with it (with 0 the code is 0).
+// (kLanes, or 0 for no code), summed into the top lane by a product with the lanes moved up one.
+constexpr uint64_t kLaneSum = kLanes << 16;
 constexpr uint32_t MatrixCode(uint64_t thresholdLanes, uint64_t amountLanes, uint64_t lanes) {
   const uint64_t dots = ((thresholdLanes - amountLanes) >> 12) & lanes;
-  return static_cast<uint32_t>((dots * lanes) >> 32) & 3;
+  return static_cast<uint32_t>((dots * kLaneSum) >> 48);
 }
 // The lanes give the three bit tests exactly, for any cell and any amount.
 constexpr bool LanesMatchDots() {
@@ -427,61 +428,63 @@ inline void SpreadThresholdLanes(const uint16_t* thresholds, uint64_t* lanes) {
   memcpy(lanes, words, sizeof words);
 }
 
-// What a sample value brings to a pixel, whatever the matrix and the errors: worked out once a
-// call for all 256 values, so that a pixel reads one record, found with one shift.
+// What each sample value brings to a pixel, whatever the matrix and the errors: worked out once a
+// call for the values a line meets. One array a fact, so that a pixel finds each with its sample
+// as the index.
 struct SampleFacts {
+  // The run key: the weight set when the dot does not change it, else kMixedSets; kPaper for
+  // blank samples of no amount; kUnlearnt until the value is met.
+  uint8_t run[256];
+  uint8_t set[256][2];  // the weight set without and with a dot
+  uint32_t lv[256];     // the diffused amount as a level, 0 below 8
   // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
-  uint64_t amounts;
-  // 2 bits a dot: kLanes, or 0 for a blank sample, which has no matrix code. Read from the
-  // record, the mask and factor stay one operand each.
-  uint64_t codeSum;
-  // By matrix code: the error must exceed this to print the diffused size.
-  int64_t threshold[4];
-  uint32_t lv;     // the diffused amount as a level, 0 below 8
-  uint8_t set[2];  // the weight set without and with a dot
-  uint8_t run;  // the set when both agree, else kMixedSets; kPaper for blank samples of no amount
-  uint8_t unused[9];  // to 64 bytes
+  uint64_t amounts[256];
+  // 2 bits a dot: kLanes, or 0 for a blank sample, which has no matrix code.
+  uint64_t codeLanes[256];
+  // By sample and matrix code: the error must exceed this to print the diffused size.
+  int64_t threshold[256][4];
 };
-static_assert(sizeof(SampleFacts) == 64);
 
 uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
 
 // The facts of the group of sample values that holds first.
 template <uint32_t Bits, uint32_t Class, int F>
-void LearnSamples(SampleFacts (&facts)[256], uint32_t first, const KernelSpan& span,
+void LearnSamples(SampleFacts& facts, uint32_t first, const KernelSpan& span,
                   const DiffusionThresholdCurves& curves) {
   first -= first % kLearntTogether;
   for (uint32_t sample = first; sample < first + kLearntTogether; ++sample) {
-    SampleFacts& f = facts[sample];
     const uint32_t at = LevelOf(static_cast<uint8_t>(sample), span.levels);
     const uint32_t* level = span.amounts + uint64_t{at} * (Bits == 2 ? 3 : 1);
     const uint32_t amount = level[Bits == 2 ? Class : 0];
-    f.lv = amount * 4 & (0u - static_cast<uint32_t>(amount >= 8));  // below 8: none
-    const uint32_t index = (f.lv + 32) >> 6;
+    const uint32_t lv = amount * 4 & (0u - static_cast<uint32_t>(amount >= 8));  // below 8: none
+    facts.lv[sample] = lv;
+    const uint32_t index = (lv + 32) >> 6;
     const uint32_t k = index < kCurveLevels ? index : kCurveLevels - 1;
+    int64_t(&threshold)[4] = facts.threshold[sample];
     if constexpr (Bits == 1) {
-      f.amounts = amount;
-      f.threshold[0] = curves.curve[0][k];
-      f.threshold[1] = curves.curve[1][k];
+      facts.amounts[sample] = amount;
+      threshold[0] = curves.curve[0][k];
+      threshold[1] = curves.curve[1][k];
     } else {
-      f.amounts = 0;
-      for (uint32_t j = 0; j < 3; ++j) f.amounts |= uint64_t{level[j] & kResidue} << (16 * j);
+      uint64_t lanes = 0;
+      for (uint32_t j = 0; j < 3; ++j) lanes |= uint64_t{level[j] & kResidue} << (16 * j);
+      facts.amounts[sample] = lanes;
       for (uint32_t code = 0; code < 4; ++code) {
-        f.threshold[code] = code < Class + 1    ? curves.curve[0][k]
-                            : code == Class + 1 ? curves.curve[1][k]
-                                                : kAlwaysPrints;
+        threshold[code] = code < Class + 1    ? curves.curve[0][k]
+                          : code == Class + 1 ? curves.curve[1][k]
+                                              : kAlwaysPrints;
       }
-      f.codeSum = sample == 0 ? 0 : kLanes;
+      facts.codeLanes[sample] = sample == 0 ? 0 : kLanes;
     }
     // Fold about half ink: above it a hole is the minority.
-    const bool upper = f.lv >= static_cast<uint32_t>(kHalfInk);
-    const int32_t folded =
-        upper ? kFullInk - static_cast<int32_t>(f.lv) : static_cast<int32_t>(f.lv);
+    const bool upper = lv >= static_cast<uint32_t>(kHalfInk);
+    const int32_t folded = upper ? kFullInk - static_cast<int32_t>(lv) : static_cast<int32_t>(lv);
+    uint8_t(&set)[2] = facts.set[sample];
     for (uint32_t printed = 0; printed < 2; ++printed) {
-      f.set[printed] = static_cast<uint8_t>(ChooseSet<F>(folded, (printed != 0) != upper));
+      set[printed] = static_cast<uint8_t>(ChooseSet<F>(folded, (printed != 0) != upper));
     }
-    f.run = f.set[0] == f.set[1] ? f.set[0] : kMixedSets;
-    if (kFamilies[F]->sets[0].WithinWindow() && sample == 0 && f.lv == 0) f.run = kPaper;
+    facts.run[sample] = set[0] == set[1] ? set[0] : kMixedSets;
+    if (kFamilies[F]->sets[0].WithinWindow() && sample == 0 && lv == 0) facts.run[sample] = kPaper;
   }
 }
 
@@ -595,8 +598,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   MatrixCursor cursor(*span.matrix, span.offset, span.switchValue,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
-  SampleFacts facts[256];
-  for (SampleFacts& f : facts) f.run = kUnlearnt;
+  SampleFacts facts;
+  memset(facts.run, kUnlearnt, sizeof facts.run);
   ChunkDots chunk = {};  // the dots of a chunk outside the span keep what they have
 
   // N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
@@ -612,28 +615,28 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     if constexpr (Set != kPaper) streak.length = 0;
     for (; x < hi; ++x) {
       const uint32_t sample = source[x];
-      const SampleFacts& f = facts[sample];
-      if (Set == kMixedSets ? f.run <= 1 || f.run > kMixedSets : f.run != Set) break;
+      const uint8_t key = facts.run[sample];
+      if (Set == kMixedSets ? key <= 1 || key > kMixedSets : key != Set) break;
       const int64_t at = x - base;
       uint32_t code;
       if constexpr (Bits == 1) {
-        code = MatrixDot(chunk.thresholds[at], static_cast<uint32_t>(f.amounts));
+        code = MatrixDot(chunk.thresholds[at], static_cast<uint32_t>(facts.amounts[sample]));
       } else if constexpr (Set == kPaper) {
         code = 0;  // a blank sample has no matrix code
       } else {
-        code = MatrixCode(chunk.thresholdLanes[at], f.amounts, f.codeSum);
+        code = MatrixCode(chunk.thresholdLanes[at], facts.amounts[sample], facts.codeLanes[sample]);
         chunk.matrixCodes[at] = static_cast<uint8_t>(code);
       }
       cells[x - 3] = n3;  // final: no later pixel reaches it through the window
       const uint32_t ahead = cells[x + 2];
       Window w{n2, n1, n0, 0, c1, ahead};
-      int32_t e = static_cast<int32_t>(f.lv + c0);
-      const bool printed = f.threshold[code] < e;
+      int32_t e = static_cast<int32_t>(facts.lv[sample] + c0);
+      const bool printed = facts.threshold[sample][code] < e;
       chunk.printed[at] = printed;
       e = static_cast<int32_t>(static_cast<uint32_t>(e) -
                                (printed ? static_cast<uint32_t>(kFullInk) : 0));
       if constexpr (Set == kMixedSets) {
-        SpreadError<F>(w, cells, x, e, f.set[printed]);
+        SpreadError<F>(w, cells, x, e, facts.set[sample][printed]);
       } else {
         Spread<F, kSet>(w, cells, x, e);
       }
@@ -650,7 +653,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
         streak = {quiet ? (same ? streak.length + 1 : 1) : 0, static_cast<uint32_t>(e), ahead};
         if (streak.length >= kSettledStreak) {
           int64_t y = x + 1;
-          const auto amount = static_cast<uint32_t>(f.amounts);
+          const auto amount = static_cast<uint32_t>(facts.amounts[sample]);
           // Sixteen dots at a time, then four, then one.
           const auto pass = [&]<int N>() {
             if (y + N > hi ||
@@ -693,7 +696,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     }
     memset(chunk.printed, 0, sizeof chunk.printed);
     for (int64_t x = lo; x < hi;) {
-      switch (facts[source[x]].run) {
+      switch (facts.run[source[x]]) {
         case 0:
           x = run.template operator()<0>(x, hi, base);
           break;
