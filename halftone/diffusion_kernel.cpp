@@ -532,12 +532,30 @@ bool AllBlank(const uint8_t* samples, int64_t count) {
   return AllZero(any) && rest == 0;
 }
 
+// A chunk's decisions are stored in a window that moves on through a ring of a page's size from
+// chunk to chunk. Were the stores to come back to the same addresses every chunk, the processor
+// could take them, by their low address bits, for the loads of the sample facts that a pixel
+// makes, and hold those loads up chunk after chunk.
+constexpr int64_t kDecisionRing = 4096;
+static_assert(kDecisionRing % kChunkDots == 0);
+
 // One chunk's decisions, indexed by the dot's place in the chunk.
 struct ChunkDots {
   uint16_t thresholds[kChunkDots];
   uint64_t thresholdLanes[kChunkDots];  // 2 bits a dot
-  uint8_t matrixCodes[kChunkDots];      // 2 bits a dot
-  uint8_t printed[kChunkDots];          // 1 where the pixel prints
+  uint8_t* matrixCodes;                 // 2 bits a dot: the window in the ring of codes
+  uint8_t* printed;                     // 1 where the pixel prints: the window in its ring
+  uint8_t codeRing[kDecisionRing];
+  uint8_t printedRing[kDecisionRing];
+
+  // The windows of the chunk from dot base on, cleared.
+  void Start(int64_t base) {
+    const int64_t window = base % kDecisionRing;
+    matrixCodes = codeRing + window;
+    printed = printedRing + window;
+    memset(matrixCodes, 0, kChunkDots);
+    memset(printed, 0, kChunkDots);
+  }
 };
 
 // The chunk's codes into its bytes of the row, from byte first to byte last, and onto the counts.
@@ -600,7 +618,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
   SampleFacts facts;
   memset(facts.run, kUnlearnt, sizeof facts.run);
-  ChunkDots chunk = {};  // the dots of a chunk outside the span keep what they have
+  ChunkDots chunk;
+  // The dots of a chunk outside the span have thresholds too, which no decision uses.
+  memset(chunk.thresholds, 0, sizeof chunk.thresholds);
 
   // N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
   uint32_t n3 = 0, n2 = 0, n1 = 0, n0 = 0;
@@ -613,6 +633,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   const auto run = [&]<int Set>(int64_t x, int64_t hi, int64_t base) -> int64_t {
     constexpr int kSet = SetOfRun(Set);
     if constexpr (Set != kPaper) streak.length = 0;
+    // Copies: a byte stored could otherwise change the pointers, for all the compiler knows.
+    uint8_t* const codesAt = chunk.matrixCodes;
+    uint8_t* const printedAt = chunk.printed;
     for (; x < hi; ++x) {
       const uint32_t sample = source[x];
       const uint8_t key = facts.run[sample];
@@ -625,14 +648,14 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
         code = 0;  // a blank sample has no matrix code
       } else {
         code = MatrixCode(chunk.thresholdLanes[at], facts.amounts[sample], facts.codeLanes[sample]);
-        chunk.matrixCodes[at] = static_cast<uint8_t>(code);
+        codesAt[at] = static_cast<uint8_t>(code);
       }
       cells[x - 3] = n3;  // final: no later pixel reaches it through the window
       const uint32_t ahead = cells[x + 2];
       Window w{n2, n1, n0, 0, c1, ahead};
       int32_t e = static_cast<int32_t>(facts.lv[sample] + c0);
       const bool printed = facts.threshold[sample][code] < e;
-      chunk.printed[at] = printed;
+      printedAt[at] = printed;
       e = static_cast<int32_t>(static_cast<uint32_t>(e) -
                                (printed ? static_cast<uint32_t>(kFullInk) : 0));
       if constexpr (Set == kMixedSets) {
@@ -692,9 +715,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);
         }
       }
-      memset(chunk.matrixCodes, 0, sizeof chunk.matrixCodes);
     }
-    memset(chunk.printed, 0, sizeof chunk.printed);
+    chunk.Start(base);
     for (int64_t x = lo; x < hi;) {
       switch (facts.run[source[x]]) {
         case 0:
