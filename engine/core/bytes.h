@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "engine/core/vector.h"
+
 namespace zav {
 
 class Bytes {
@@ -68,6 +70,13 @@ inline bool SameBytes(const void* a, const void* b, uint64_t size) {
   const auto* p = static_cast<const uint8_t*>(a);
   const auto* q = static_cast<const uint8_t*>(b);
   uint64_t i = 0;
+  // Tables of a few kilobytes are compared every line: 64 bytes a step, by their differences.
+  for (; i + 64 <= size; i += 64) {
+    U8x16 differ = {};
+    for (uint64_t j = 0; j < 64; j += kVectorBytes)
+      differ |= LoadU8x16(p + i + j) ^ LoadU8x16(q + i + j);
+    if (!AllZero(differ)) return false;
+  }
   for (; i + 8 <= size; i += 8) {
     uint64_t x, y;
     memcpy(&x, p + i, 8);

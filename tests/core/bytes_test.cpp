@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr uint8_t kData[] = {0x01, 0x02, 0x03, 0x04, 0xFF, 0xFF, 0xFF, 0x7F};
@@ -24,6 +26,23 @@ TEST(Bytes, SlicesThatLeaveTheViewAreEmpty) {
   EXPECT_EQ(bytes.Slice(2, 4).U16(2), 0xFFFFu);
   EXPECT_EQ(bytes.U32(6), 0u) << "a read past the end gives 0";
   EXPECT_FALSE(zav::Bytes());
+}
+
+// Every length through two 64-byte steps and the tails, with one byte changed at every place
+// (and in a neighbouring byte outside the compared range, which must not count).
+TEST(Bytes, SameBytesFindsADifferenceAnywhere) {
+  std::vector<uint8_t> a(200), b(200);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = b[i] = static_cast<uint8_t>(i * 37 + 5);
+  for (uint64_t size = 0; size + 1 < a.size(); ++size) {
+    b[size] ^= 0x80;
+    EXPECT_TRUE(zav::SameBytes(a.data(), b.data(), size)) << size;
+    b[size] ^= 0x80;
+    for (uint64_t at = 0; at < size; ++at) {
+      b[at] ^= 0x01;
+      EXPECT_FALSE(zav::SameBytes(a.data(), b.data(), size)) << size << " " << at;
+      b[at] ^= 0x01;
+    }
+  }
 }
 
 }  // namespace
