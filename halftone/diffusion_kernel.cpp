@@ -583,7 +583,9 @@ void PackChunk(const ChunkDots& chunk, uint8_t* bytes, int64_t first, int64_t la
     ones -= reinterpret_cast<U8x16>(code == 1);
     StoreU8x16(codes + i, code);
   }
-  counts[1] += SumSmallLanes(ones);  // each lane counts at most four dots
+  // Each lane counts one dot of every kVectorBytes, which SumSmallLanes takes up to 15 of.
+  static_assert(kChunkDots / kVectorBytes < 16);
+  counts[1] += SumSmallLanes(ones);
   counts[2] += SumSmallLanes(twos);
   counts[3] += SumSmallLanes(threes);
   for (int64_t b = first; b <= last; ++b) {
