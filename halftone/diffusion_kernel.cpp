@@ -532,11 +532,12 @@ bool AllBlank(const uint8_t* samples, int64_t count) {
   return AllZero(any) && rest == 0;
 }
 
-// A chunk's decisions are stored in a window that moves on through a ring of a page's size from
-// chunk to chunk. Were the stores to come back to the same addresses every chunk, the processor
-// could take them, by their low address bits, for the loads of the sample facts that a pixel
-// makes, and hold those loads up chunk after chunk.
-constexpr int64_t kDecisionRing = 4096;
+// A chunk's decisions are stored in a window that moves on through a ring from chunk to chunk.
+// Were the stores to come back to the same addresses every chunk, the processor could take them,
+// by their low twelve address bits, for the loads of the sample facts that a pixel makes, and
+// hold those loads up chunk after chunk; in a ring of a kilobyte a window meets the bits of a
+// given fact in one chunk of sixteen at most.
+constexpr int64_t kDecisionRing = 1024;
 static_assert(kDecisionRing % kChunkDots == 0);
 
 // One chunk's decisions, indexed by the dot's place in the chunk.
