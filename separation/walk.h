@@ -410,15 +410,15 @@ template <class Look>
 inline constexpr bool kCopiedLook = std::is_trivially_copyable_v<Look> && sizeof(Look) <= 64;
 
 // The blocks of a batch that is Plain: each looked up at its means, smoothed, stepped and written
-// as the Block walk does a uniform block that is not solid. A function of its own, so that the
-// look-up is taken in line here as well as in the walk; the smoothing run (and a small look-up)
-// is worked on in a copy, which the output's words cannot alias.
+// as the Block walk does a uniform block that is not solid, into the chunk of the top line alone
+// (both lines take the same pixels). A function of its own, so that the look-up is taken in line
+// here as well as in the walk; the smoothing run (and a small look-up) is worked on in a copy,
+// which the output's words cannot alias.
 template <class Look, class Step, class Batch>
 ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch& batch, int blocks,
                                        const uint32_t (&base)[kMaxDrawn],
                                        const uint32_t (&state)[kMaxDrawn],
-                                       Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
-                                       PlaneOutput<Look::kWords>& out1) {
+                                       Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out) {
   Smoother<Look> smoother = smoothing;
   const auto blendAll = [&](const Look& lookUp) __attribute__((always_inline)) {
     const auto blend = [&](int j) __attribute__((always_inline)) {
@@ -426,8 +426,7 @@ ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch
       auto node = lookUp.Blend(means, base[j], state[j]);
       smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
       step.Blended(node, means, batch.TopLeft(j));
-      out0.SetPair(j, node, node);
-      out1.SetPair(j, node, node);
+      out.SetPair(j, node, node);
     };
     // The first block may open the smoothing run; after it the run is open, and the loop knows
     // so.
@@ -599,9 +598,12 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     // Most batches of a photograph: every block uniform and none solid, so that no block needs
     // testing on its own and no run of a flat colour goes on.
     int tested = blocks;  // blocks that the loop below tests one by one
+    // True while every block of the batch puts the same pair on both lines; then the bottom
+    // line's chunk is not read, and the top line's is written on both.
+    bool sameLines = true;
     if (!direct && batch.Plain(blocks)) {
       flat.End();
-      BlendPlainBatch(look, step, batch, blocks, base, state, smoother, out0, out1);
+      BlendPlainBatch(look, step, batch, blocks, base, state, smoother, out0);
       tested = 0;
     }
     for (int j = 0; j < tested; ++j) {
@@ -647,10 +649,15 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
         flat.End();
         out0.SetPair(j, n[0], n[1]);
         out1.SetPair(j, n[2], n[3]);
+        sameLines = false;
       }
     }
-    out0.Emit(2 * blocks);
-    out1.Emit(2 * blocks);
+    if (sameLines) {
+      out0.EmitWith(out1, 2 * blocks);
+    } else {
+      out0.Emit(2 * blocks);
+      out1.Emit(2 * blocks);
+    }
     if (hasAttributes) {
       for (int j = 0; j < blocks; ++j) {
         const int64_t at = x + 2 * j;
@@ -723,6 +730,7 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
       batch.Read(input, j, pixel, pixel + 1);
     }
     batch.Classify(Look::kSmoothLimits, state);
+    bool sameLines = true;  // every block so far put the same pixel on both lines
     for (int j = 0; j < blocks; ++j) {
       if (batch.Uniform(j)) {
         const Pixel<C> means = batch.Means(j);
@@ -738,10 +746,15 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
         step.Cornered(n, q);
         out0.SetPixel(j, MergePair(look, throughCurves, planes, n[0], n[1], q[0].type, q[1].type));
         out1.SetPixel(j, MergePair(look, throughCurves, planes, n[2], n[3], q[2].type, q[3].type));
+        sameLines = false;
       }
     }
-    out0.Emit(blocks);
-    out1.Emit(blocks);
+    if (sameLines) {
+      out0.EmitWith(out1, blocks);
+    } else {
+      out0.Emit(blocks);
+      out1.Emit(blocks);
+    }
     if (hasAttributes) {
       for (int j = 0; j < blocks; ++j) {
         attributes0.Put(x0 + j, batch.Attribute(Batch::kTopLeft, j));
