@@ -67,6 +67,11 @@ void SpreadNodes(const NodeChunk<W>& chunk, int count, const ByteLines<W>& lines
 template <int W>
 void SpreadNodesTwice(const NodeChunk<W>& chunk, int count, const ByteLines<W>& first,
                       const ByteLines<W>& second, int64_t x0, int64_t limit);
+// SpreadNodesTwice where pixel i takes node i / 2: count pixels from the first (count + 1) / 2
+// nodes, each written twice.
+template <int W>
+void SpreadDoubledNodesTwice(const NodeChunk<W>& chunk, int count, const ByteLines<W>& first,
+                             const ByteLines<W>& second, int64_t x0, int64_t limit);
 
 // One output line of every plane, written left to right from x0.
 template <int W>
@@ -102,6 +107,13 @@ class PlaneOutput {
   // gathered) takes the same pixels: they are written on both lines from this chunk alone.
   void EmitWith(PlaneOutput& other, int count) {
     SpreadNodesTwice<W>(chunk_, count, byteLines_, other.byteLines_, next_, limit_);
+    next_ += count;
+    other.next_ += count;
+  }
+  // EmitWith for a chunk filled by SetPixel with the left pixel of each pair alone: count pixels
+  // from the first count / 2, each written twice.
+  void EmitPairsWith(PlaneOutput& other, int count) {
+    SpreadDoubledNodesTwice<W>(chunk_, count, byteLines_, other.byteLines_, next_, limit_);
     next_ += count;
     other.next_ += count;
   }

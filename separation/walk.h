@@ -410,10 +410,10 @@ template <class Look>
 inline constexpr bool kCopiedLook = std::is_trivially_copyable_v<Look> && sizeof(Look) <= 64;
 
 // The blocks of a batch that is Plain: each looked up at its means, smoothed, stepped and written
-// as the Block walk does a uniform block that is not solid, into the chunk of the top line alone
-// (both lines take the same pixels). A function of its own, so that the look-up is taken in line
-// here as well as in the walk; the smoothing run (and a small look-up) is worked on in a copy,
-// which the output's words cannot alias.
+// as the Block walk does a uniform block that is not solid, once, into the top line's chunk: both
+// lines and both pixels of the pair take that node, and EmitPairsWith writes them. A function of
+// its own, so that the look-up is taken in line here as well as in the walk; the smoothing run
+// (and a small look-up) is worked on in a copy, which the output's words cannot alias.
 template <class Look, class Step, class Batch>
 ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch& batch, int blocks,
                                        const uint32_t (&base)[kMaxDrawn],
@@ -426,7 +426,7 @@ ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch
       auto node = lookUp.Blend(means, base[j], state[j]);
       smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
       step.Blended(node, means, batch.TopLeft(j));
-      out.SetPair(j, node, node);
+      out.SetPixel(j, node);
     };
     // The first block may open the smoothing run; after it the run is open, and the loop knows
     // so.
@@ -601,7 +601,8 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     // True while every block of the batch puts the same pair on both lines; then the bottom
     // line's chunk is not read, and the top line's is written on both.
     bool sameLines = true;
-    if (!direct && batch.Plain(blocks)) {
+    const bool plain = !direct && batch.Plain(blocks);
+    if (plain) {
       flat.End();
       BlendPlainBatch(look, step, batch, blocks, base, state, smoother, out0);
       tested = 0;
@@ -652,7 +653,9 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
         sameLines = false;
       }
     }
-    if (sameLines) {
+    if (plain) {
+      out0.EmitPairsWith(out1, 2 * blocks);
+    } else if (sameLines) {
       out0.EmitWith(out1, 2 * blocks);
     } else {
       out0.Emit(2 * blocks);
