@@ -86,6 +86,9 @@ constexpr uint32_t JumpLineRandom(uint32_t s, uint64_t n) {
   return s * totalMultiplier + totalIncrement;
 }
 
+// The fewest blocks, uniform and none solid, that a batch blends in one run.
+inline constexpr int kPlainRun = 8;
+
 // Units drawn by one Dither::Draw; a multiple of 4.
 inline constexpr int kMaxDrawn = kChunkPixels / 2;
 static_assert(kMaxDrawn % 4 == 0);
@@ -137,8 +140,8 @@ class Dither {
   // from unit to unit, as Base, state and Advance unit by unit give them, and the generator after
   // them. Four states at a time: unit j's is s M_j + C_j, and a unit that does not draw takes the
   // base of the unit before in the opposite half.
-  void Draw(int64_t x, int units, uint32_t pairedBit, uint32_t (&base)[kMaxDrawn],
-            uint32_t (&state)[kMaxDrawn]) {
+  [[gnu::always_inline]] void Draw(int64_t x, int units, uint32_t pairedBit,
+                                   uint32_t (&base)[kMaxDrawn], uint32_t (&state)[kMaxDrawn]) {
     if (units <= 0) return;
     const bool firstDraws = (static_cast<uint64_t>(x) & pairedBit) == 0;
     U32x4 before = U32x4{0, 0, 0, held_};  // lane 3: the base of the unit before unit 0
@@ -409,16 +412,21 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
 template <class Look>
 inline constexpr bool kCopiedLook = std::is_trivially_copyable_v<Look> && sizeof(Look) <= 64;
 
-// The blocks of a batch that is Plain: each looked up at its means, smoothed, stepped and written
-// as the Block walk does a uniform block that is not solid, once, into the top line's chunk: both
-// lines and both pixels of the pair take that node, and EmitPairsWith writes them. A function of
-// its own, so that the look-up is taken in line here as well as in the walk; the smoothing run
-// (and a small look-up) is worked on in a copy, which the output's words cannot alias.
-template <class Look, class Step, class Batch>
-ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch& batch, int blocks,
-                                       const uint32_t (&base)[kMaxDrawn],
-                                       const uint32_t (&state)[kMaxDrawn],
-                                       Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out) {
+// How BlendPlainBlocks writes a block: its node once, into the top line's chunk, for a whole batch
+// that EmitPairsWith then writes on both lines; or as a pair on each line, among blocks written
+// the usual way.
+enum class PlainOutput { Nodes, Pairs };
+
+// Blocks [first, end) of a batch, all uniform and none solid: each looked up at its means,
+// smoothed, stepped and written as the Block walk does such a block one by one. A function of its
+// own, so that the look-up is taken in line here as well as in the walk; the smoothing run (and a
+// small look-up) is worked on in a copy, which the output's words cannot alias.
+template <PlainOutput Output, class Look, class Step, class Batch>
+ZAV_ONE_WALK_BODY void BlendPlainBlocks(const Look& look, Step& step, const Batch& batch, int first,
+                                        int end, const uint32_t (&base)[kMaxDrawn],
+                                        const uint32_t (&state)[kMaxDrawn],
+                                        Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
+                                        PlaneOutput<Look::kWords>& out1) {
   Smoother<Look> smoother = smoothing;
   const auto blendAll = [&](const Look& lookUp) __attribute__((always_inline)) {
     const auto blend = [&](int j) __attribute__((always_inline)) {
@@ -426,12 +434,18 @@ ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch
       auto node = lookUp.Blend(means, base[j], state[j]);
       smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
       step.Blended(node, means, batch.TopLeft(j));
-      out.SetPixel(j, node);
+      if constexpr (Output == PlainOutput::Nodes) {
+        out0.SetPixel(j, node);
+      } else {
+        out0.SetPair(j, node, node);
+        out1.SetPair(j, node, node);
+      }
     };
     // The first block may open the smoothing run; after it the run is open, and the loop knows
-    // so.
-    if (blocks > 0) blend(0);
-    for (int j = 1; j < blocks; ++j) blend(j);
+    // so. A whole batch starts at block 0.
+    const int from = Output == PlainOutput::Nodes ? 0 : first;
+    if (from < end) blend(from);
+    for (int j = from + 1; j < end; ++j) blend(j);
   };
   if constexpr (kCopiedLook<Look>) {
     const Look copy = look;
@@ -604,10 +618,26 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     const bool plain = !direct && batch.Plain(blocks);
     if (plain) {
       flat.End();
-      BlendPlainBatch(look, step, batch, blocks, base, state, smoother, out0);
+      BlendPlainBlocks<PlainOutput::Nodes>(look, step, batch, 0, blocks, base, state, smoother,
+                                           out0, out1);
       tested = 0;
     }
+    // The other batches of a photograph hold a few blocks across an edge: the runs between them
+    // are blended as a plain batch's blocks are, and short runs (before `scanned`) block by block.
+    int scanned = 0;
     for (int j = 0; j < tested; ++j) {
+      if (!direct && j >= scanned && batch.Uniform(j) && !batch.Solid(j)) {
+        int end = j + 1;
+        while (end < blocks && batch.Uniform(end) && !batch.Solid(end)) ++end;
+        scanned = end;
+        if (end - j >= kPlainRun) {
+          flat.End();
+          BlendPlainBlocks<PlainOutput::Pairs>(look, step, batch, j, end, base, state, smoother,
+                                               out0, out1);
+          j = end - 1;
+          continue;
+        }
+      }
       // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
       const auto topLeft = [&] { return batch.TopLeft(j); };
       if constexpr (FlatRun<Look, Step>::kApplies) {
