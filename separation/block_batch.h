@@ -75,10 +75,16 @@ class BlockBatch {
     for (; read + perLoad <= blocks && left + input.LoadReach() <= end; read += perLoad) {
       for (int line = 0; line < 2; ++line) {
         U8x16 bytes[C][2] = {}, attributes[2] = {};
-        input.LoadColumns(line, left, bytes, attributes);
-        for (int c = 0; c < C; ++c)
-          Place(bytes[c], scale, value_[2 * line][c] + kFirst + read,
-                value_[2 * line + 1][c] + kFirst + read);
+        if (scale == 1 && input.LoadColumnPairs(line, left, bytes, attributes)) {
+          for (int c = 0; c < C; ++c)
+            PlaceSides(bytes[c], value_[2 * line][c] + kFirst + read,
+                       value_[2 * line + 1][c] + kFirst + read);
+        } else {
+          input.LoadColumns(line, left, bytes, attributes);
+          for (int c = 0; c < C; ++c)
+            Place(bytes[c], scale, value_[2 * line][c] + kFirst + read,
+                  value_[2 * line + 1][c] + kFirst + read);
+        }
         if (!fixedAttributes_)
           Place(attributes, scale, attribute_[2 * line] + kFirst + read,
                 attribute_[2 * line + 1] + kFirst + read);
@@ -200,6 +206,13 @@ class BlockBatch {
         }
       }
     }
+  }
+  // The bytes of 16 blocks' left columns (sides[0]) and right columns (sides[1]), widened.
+  static void PlaceSides(const U8x16 (&sides)[2], uint16_t* left, uint16_t* right) {
+    StoreU16x8(left, WidenLow(sides[0]));
+    StoreU16x8(left + kLanes, WidenHigh(sides[0]));
+    StoreU16x8(right, WidenLow(sides[1]));
+    StoreU16x8(right + kLanes, WidenHigh(sides[1]));
   }
   static constexpr uint16_t kLowByte = 0xFF;
   // The rounding addends of eight blocks' means, 0..3, bits 23 and 24 of the generator's state at
