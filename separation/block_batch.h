@@ -106,12 +106,16 @@ class BlockBatch {
   [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C],
                                        const uint32_t (&state)[kBlocks]) {
     I16x8 plain = I16x8{} + kAllLanes;
+    // Copies that the stores below cannot alias, so that they stay in registers.
+    const bool fixedAttributes = fixedAttributes_;
+    const I16x8 fixedSameTypes = I16x8{} + fixedSameTypes_;
+    const I16x8 fixedSameBytes = I16x8{} + fixedSameBytes_;
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
       const U16x8 addend = MeanAddends(LoadU32x4(&state[j]), LoadU32x4(&state[j + 4]));
-      I16x8 uniform = I16x8{} + fixedSameTypes_, solid = I16x8{} + fixedSameBytes_;
+      I16x8 uniform = fixedSameTypes, solid = fixedSameBytes;
       I16x8 near = I16x8{} + kAllLanes;
-      if (!fixedAttributes_) {
+      if (!fixedAttributes) {
         uniform = SameTypes(at);
         solid = Equal(attribute_, at);
         const I16x8 secondary = Secondary(LoadU16x8(&attribute_[kTopLeft][at]));
