@@ -123,15 +123,20 @@ class BlockBatch {
         const I16x8 type = secondary & int16_t{1};
         memcpy(&type_[j], &type, sizeof type);
       }
+      // The differences of the uniform test, all zero in a solid block: TL-BR, TR-TL and TR-BL
+      // are zero when the four pixels are one.
+      U16x8 differ = {};
       for (int c = 0; c < C; ++c) {
         const U16x8 tl = Load(kTopLeft, c, at), tr = Load(kTopRight, c, at);
         const U16x8 bl = Load(kBottomLeft, c, at), br = Load(kBottomRight, c, at);
-        uniform &= Within(tl, br, kUniformLimit) & Within(tr, tl, kUniformLimit) &
-                   Within(tr, bl, kUniformLimit);
-        solid &= (tl == tr) & (tl == bl) & (tl == br);
-        near &= Within(tl, Load(kTopLeft, c, at - 1), limits[c]);
+        const U16x8 tlbr = tl - br, trtl = tr - tl, trbl = tr - bl;
+        uniform &= WithinLimit(tlbr, kUniformLimit) & WithinLimit(trtl, kUniformLimit) &
+                   WithinLimit(trbl, kUniformLimit);
+        differ |= tlbr | trtl | trbl;
+        near &= WithinLimit(tl - Load(kTopLeft, c, at - 1), limits[c]);
         StoreU16x8(&mean_[c][j], (tl + tr + bl + br + addend) >> 2);
       }
+      solid &= static_cast<I16x8>(differ == 0);
       memcpy(&uniform_[j], &uniform, sizeof uniform);
       memcpy(&solid_[j], &solid, sizeof solid);
       memcpy(&near_[j], &near, sizeof near);
@@ -231,10 +236,11 @@ class BlockBatch {
   }
 
   U16x8 Load(int corner, int c, int at) const { return LoadU16x8(&value_[corner][c][at]); }
-  // |a - b| <= limit, as one unsigned comparison; values are bytes, so no lane wraps twice.
-  static I16x8 Within(U16x8 a, U16x8 b, uint32_t limit) {
+  // |a - b| <= limit for the difference a - b, as one unsigned comparison; values are bytes, so
+  // no lane wraps twice.
+  static I16x8 WithinLimit(U16x8 difference, uint32_t limit) {
     const uint16_t half = static_cast<uint16_t>(limit), span = static_cast<uint16_t>(2 * limit);
-    return static_cast<I16x8>(a - b + half <= span);
+    return static_cast<I16x8>(difference + half <= span);
   }
   static I16x8 Equal(const uint16_t (&lanes)[4][kFirst + kBlocks], int at) {
     const U16x8 tl = LoadU16x8(&lanes[kTopLeft][at]);
