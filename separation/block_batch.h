@@ -75,10 +75,16 @@ class BlockBatch {
     for (; read + perLoad <= blocks && left + input.LoadReach() <= end; read += perLoad) {
       for (int line = 0; line < 2; ++line) {
         U8x16 bytes[C][2] = {}, attributes[2] = {};
-        input.LoadColumns(line, left, bytes, attributes);
-        for (int c = 0; c < C; ++c)
-          Place(bytes[c], scale, value_[2 * line][c] + kFirst + read,
-                value_[2 * line + 1][c] + kFirst + read);
+        if (scale == 1 && input.LoadColumnPairs(line, left, bytes, attributes)) {
+          for (int c = 0; c < C; ++c)
+            PlaceSides(bytes[c], value_[2 * line][c] + kFirst + read,
+                       value_[2 * line + 1][c] + kFirst + read);
+        } else {
+          input.LoadColumns(line, left, bytes, attributes);
+          for (int c = 0; c < C; ++c)
+            Place(bytes[c], scale, value_[2 * line][c] + kFirst + read,
+                  value_[2 * line + 1][c] + kFirst + read);
+        }
         if (!fixedAttributes_)
           Place(attributes, scale, attribute_[2 * line] + kFirst + read,
                 attribute_[2 * line + 1] + kFirst + read);
@@ -100,12 +106,16 @@ class BlockBatch {
   [[gnu::always_inline]] void Classify(const uint32_t (&limits)[C],
                                        const uint32_t (&state)[kBlocks]) {
     I16x8 plain = I16x8{} + kAllLanes;
+    // Copies that the stores below cannot alias, so that they stay in registers.
+    const bool fixedAttributes = fixedAttributes_;
+    const I16x8 fixedSameTypes = I16x8{} + fixedSameTypes_;
+    const I16x8 fixedSameBytes = I16x8{} + fixedSameBytes_;
     for (int j = 0; j < kBlocks; j += kLanes) {
       const int at = kFirst + j;
       const U16x8 addend = MeanAddends(LoadU32x4(&state[j]), LoadU32x4(&state[j + 4]));
-      I16x8 uniform = I16x8{} + fixedSameTypes_, solid = I16x8{} + fixedSameBytes_;
+      I16x8 uniform = fixedSameTypes, solid = fixedSameBytes;
       I16x8 near = I16x8{} + kAllLanes;
-      if (!fixedAttributes_) {
+      if (!fixedAttributes) {
         uniform = SameTypes(at);
         solid = Equal(attribute_, at);
         const I16x8 secondary = Secondary(LoadU16x8(&attribute_[kTopLeft][at]));
@@ -113,15 +123,20 @@ class BlockBatch {
         const I16x8 type = secondary & int16_t{1};
         memcpy(&type_[j], &type, sizeof type);
       }
+      // The differences of the uniform test, all zero in a solid block: TL-BR, TR-TL and TR-BL
+      // are zero when the four pixels are one.
+      U16x8 differ = {};
       for (int c = 0; c < C; ++c) {
         const U16x8 tl = Load(kTopLeft, c, at), tr = Load(kTopRight, c, at);
         const U16x8 bl = Load(kBottomLeft, c, at), br = Load(kBottomRight, c, at);
-        uniform &= Within(tl, br, kUniformLimit) & Within(tr, tl, kUniformLimit) &
-                   Within(tr, bl, kUniformLimit);
-        solid &= (tl == tr) & (tl == bl) & (tl == br);
-        near &= Within(tl, Load(kTopLeft, c, at - 1), limits[c]);
+        const U16x8 tlbr = tl - br, trtl = tr - tl, trbl = tr - bl;
+        uniform &= WithinLimit(tlbr, kUniformLimit) & WithinLimit(trtl, kUniformLimit) &
+                   WithinLimit(trbl, kUniformLimit);
+        differ |= tlbr | trtl | trbl;
+        near &= WithinLimit(tl - Load(kTopLeft, c, at - 1), limits[c]);
         StoreU16x8(&mean_[c][j], (tl + tr + bl + br + addend) >> 2);
       }
+      solid &= static_cast<I16x8>(differ == 0);
       memcpy(&uniform_[j], &uniform, sizeof uniform);
       memcpy(&solid_[j], &solid, sizeof solid);
       memcpy(&near_[j], &near, sizeof near);
@@ -201,6 +216,13 @@ class BlockBatch {
       }
     }
   }
+  // The bytes of 16 blocks' left columns (sides[0]) and right columns (sides[1]), widened.
+  static void PlaceSides(const U8x16 (&sides)[2], uint16_t* left, uint16_t* right) {
+    StoreU16x8(left, WidenLow(sides[0]));
+    StoreU16x8(left + kLanes, WidenHigh(sides[0]));
+    StoreU16x8(right, WidenLow(sides[1]));
+    StoreU16x8(right + kLanes, WidenHigh(sides[1]));
+  }
   static constexpr uint16_t kLowByte = 0xFF;
   // The rounding addends of eight blocks' means, 0..3, bits 23 and 24 of the generator's state at
   // each block, in 16-bit lanes (the low halves of the 32-bit ones).
@@ -214,10 +236,11 @@ class BlockBatch {
   }
 
   U16x8 Load(int corner, int c, int at) const { return LoadU16x8(&value_[corner][c][at]); }
-  // |a - b| <= limit, as one unsigned comparison; values are bytes, so no lane wraps twice.
-  static I16x8 Within(U16x8 a, U16x8 b, uint32_t limit) {
+  // |a - b| <= limit for the difference a - b, as one unsigned comparison; values are bytes, so
+  // no lane wraps twice.
+  static I16x8 WithinLimit(U16x8 difference, uint32_t limit) {
     const uint16_t half = static_cast<uint16_t>(limit), span = static_cast<uint16_t>(2 * limit);
-    return static_cast<I16x8>(a - b + half <= span);
+    return static_cast<I16x8>(difference + half <= span);
   }
   static I16x8 Equal(const uint16_t (&lanes)[4][kFirst + kBlocks], int at) {
     const U16x8 tl = LoadU16x8(&lanes[kTopLeft][at]);

@@ -99,9 +99,23 @@ class InputPixels {
         for (int h = 0; h < 2; ++h)
           bytes[c][h] = LoadU8x16(channel_[line][c] + at + kVectorBytes * h);
     }
-    if (attributeStep_ == 0) return;
-    for (int h = 0; h < 2; ++h)
-      attributes[h] = LoadU8x16(attribute_[line] + static_cast<uint64_t>(from) + kVectorBytes * h);
+    LoadAttributes(line, from, attributes);
+  }
+
+  // LoadColumns for blocks of two columns, where pixels are 3- or 4-byte records: channel c of
+  // pixels from, from + 2, ... from + 30 in bytes[c][0] and of the pixels after them in
+  // bytes[c][1]; the attribute bytes as LoadColumns gives them. False, with nothing read, for
+  // channels of their own.
+  bool LoadColumnPairs(int line, int64_t from, U8x16 (&bytes)[C][2], U8x16 (&attributes)[2]) const {
+    if (step_ != 3 && step_ != 4) return false;
+    const uint8_t* const first = channel_[line][0] + static_cast<uint64_t>(from) * step_;
+    if (step_ == 3) {
+      if constexpr (C == 3) SplitPairsInto<3>(first, bytes);
+    } else {
+      SplitPairsInto<4>(first, bytes);
+    }
+    LoadAttributes(line, from, attributes);
+    return true;
   }
 
   [[gnu::always_inline]] Pixel<C> At(int line, int64_t pixel) const {
@@ -162,6 +176,17 @@ class InputPixels {
             reinterpret_cast<uintptr_t>(channel_[l][0]) + static_cast<uintptr_t>(c))
           return false;
     return true;
+  }
+  void LoadAttributes(int line, int64_t from, U8x16 (&attributes)[2]) const {
+    if (attributeStep_ == 0) return;
+    for (int h = 0; h < 2; ++h)
+      attributes[h] = LoadU8x16(attribute_[line] + static_cast<uint64_t>(from) + kVectorBytes * h);
+  }
+  template <int S>
+  static void SplitPairsInto(const uint8_t* first, U8x16 (&bytes)[C][2]) {
+    U8x16 split[2 * S];
+    SplitRecordPairs<S>(first, split);
+    for (int c = 0; c < C; ++c) bytes[c][0] = split[c], bytes[c][1] = split[S + c];
   }
   template <int S>
   static void SplitInto(const uint8_t* first, U8x16 (&bytes)[C][2]) {

@@ -58,20 +58,26 @@ template <int W>
   return out;
 }
 
-// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3: the bytes of a word pair in
-// 16-bit lanes, which hold at most 4 x 255 + 3, two nodes to a vector.
+// (a + b + c + d + addend) >> 2 for every plane byte, addend 0..3 in every lane of addends: the
+// bytes of a word pair in 16-bit lanes, which hold at most 4 x 255 + 3, two nodes to a vector.
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b,
                                                  const Node<W>& c, const Node<W>& d,
-                                                 uint32_t addend) {
+                                                 U16x8 addends) {
   Node<W> out{};
   for (int k = 0; k < W; k += 2) {
     const U8x16 ab = reinterpret_cast<U8x16>(U64x2{WordPair(a, k), WordPair(b, k)});
     const U8x16 cd = reinterpret_cast<U8x16>(U64x2{WordPair(c, k), WordPair(d, k)});
     const U16x8 sums = WidenLow(ab) + WidenHigh(ab) + WidenLow(cd) + WidenHigh(cd);
-    SetWordPair(out, k, NarrowToBytes((sums + static_cast<uint16_t>(addend)) >> 2));
+    SetWordPair(out, k, NarrowToBytes((sums + addends) >> 2));
   }
   return out;
+}
+template <int W>
+[[gnu::always_inline]] inline Node<W> MeanOfFour(const Node<W>& a, const Node<W>& b,
+                                                 const Node<W>& c, const Node<W>& d,
+                                                 uint32_t addend) {
+  return MeanOfFour(a, b, c, d, U16x8{} + static_cast<uint16_t>(addend));
 }
 
 template <int W>

@@ -63,6 +63,15 @@ ByteLines<W> ByteLinesOf(uint8_t* const* lines, int planes) {
 template <int W>
 void SpreadNodes(const NodeChunk<W>& chunk, int count, const ByteLines<W>& lines, int64_t x0,
                  int64_t limit);
+// The same on two sets of lines at once: the chunk is transposed once and stored on both.
+template <int W>
+void SpreadNodesTwice(const NodeChunk<W>& chunk, int count, const ByteLines<W>& first,
+                      const ByteLines<W>& second, int64_t x0, int64_t limit);
+// SpreadNodesTwice where pixel i takes node i / 2: count pixels from the first (count + 1) / 2
+// nodes, each written twice.
+template <int W>
+void SpreadDoubledNodesTwice(const NodeChunk<W>& chunk, int count, const ByteLines<W>& first,
+                             const ByteLines<W>& second, int64_t x0, int64_t limit);
 
 // One output line of every plane, written left to right from x0.
 template <int W>
@@ -93,6 +102,20 @@ class PlaneOutput {
   void Emit(int count) {
     count_ = count;
     Flush();
+  }
+  // Emit, where the other output (the other line of the same set, at the same x, with nothing
+  // gathered) takes the same pixels: they are written on both lines from this chunk alone.
+  void EmitWith(PlaneOutput& other, int count) {
+    SpreadNodesTwice<W>(chunk_, count, byteLines_, other.byteLines_, next_, limit_);
+    next_ += count;
+    other.next_ += count;
+  }
+  // EmitWith for a chunk filled by SetPixel with the left pixel of each pair alone: count pixels
+  // from the first count / 2, each written twice.
+  void EmitPairsWith(PlaneOutput& other, int count) {
+    SpreadDoubledNodesTwice<W>(chunk_, count, byteLines_, other.byteLines_, next_, limit_);
+    next_ += count;
+    other.next_ += count;
   }
   [[gnu::always_inline]] void Put(const Node<W>& node) {
     chunk_.Set(count_, node);

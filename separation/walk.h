@@ -86,6 +86,9 @@ constexpr uint32_t JumpLineRandom(uint32_t s, uint64_t n) {
   return s * totalMultiplier + totalIncrement;
 }
 
+// The fewest blocks, uniform and none solid, that a batch blends in one run.
+inline constexpr int kPlainRun = 8;
+
 // Units drawn by one Dither::Draw; a multiple of 4.
 inline constexpr int kMaxDrawn = kChunkPixels / 2;
 static_assert(kMaxDrawn % 4 == 0);
@@ -137,8 +140,8 @@ class Dither {
   // from unit to unit, as Base, state and Advance unit by unit give them, and the generator after
   // them. Four states at a time: unit j's is s M_j + C_j, and a unit that does not draw takes the
   // base of the unit before in the opposite half.
-  void Draw(int64_t x, int units, uint32_t pairedBit, uint32_t (&base)[kMaxDrawn],
-            uint32_t (&state)[kMaxDrawn]) {
+  [[gnu::always_inline]] void Draw(int64_t x, int units, uint32_t pairedBit,
+                                   uint32_t (&base)[kMaxDrawn], uint32_t (&state)[kMaxDrawn]) {
     if (units <= 0) return;
     const bool firstDraws = (static_cast<uint64_t>(x) & pairedBit) == 0;
     U32x4 before = U32x4{0, 0, 0, held_};  // lane 3: the base of the unit before unit 0
@@ -409,16 +412,21 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
 template <class Look>
 inline constexpr bool kCopiedLook = std::is_trivially_copyable_v<Look> && sizeof(Look) <= 64;
 
-// The blocks of a batch that is Plain: each looked up at its means, smoothed, stepped and written
-// as the Block walk does a uniform block that is not solid. A function of its own, so that the
-// look-up is taken in line here as well as in the walk; the smoothing run (and a small look-up)
-// is worked on in a copy, which the output's words cannot alias.
-template <class Look, class Step, class Batch>
-ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch& batch, int blocks,
-                                       const uint32_t (&base)[kMaxDrawn],
-                                       const uint32_t (&state)[kMaxDrawn],
-                                       Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
-                                       PlaneOutput<Look::kWords>& out1) {
+// How BlendPlainBlocks writes a block: its node once, into the top line's chunk, for a whole batch
+// that EmitPairsWith then writes on both lines; or as a pair on each line, among blocks written
+// the usual way.
+enum class PlainOutput { Nodes, Pairs };
+
+// Blocks [first, end) of a batch, all uniform and none solid: each looked up at its means,
+// smoothed, stepped and written as the Block walk does such a block one by one. A function of its
+// own, so that the look-up is taken in line here as well as in the walk; the smoothing run (and a
+// small look-up) is worked on in a copy, which the output's words cannot alias.
+template <PlainOutput Output, class Look, class Step, class Batch>
+ZAV_ONE_WALK_BODY void BlendPlainBlocks(const Look& look, Step& step, const Batch& batch, int first,
+                                        int end, const uint32_t (&base)[kMaxDrawn],
+                                        const uint32_t (&state)[kMaxDrawn],
+                                        Smoother<Look>& smoothing, PlaneOutput<Look::kWords>& out0,
+                                        PlaneOutput<Look::kWords>& out1) {
   Smoother<Look> smoother = smoothing;
   const auto blendAll = [&](const Look& lookUp) __attribute__((always_inline)) {
     const auto blend = [&](int j) __attribute__((always_inline)) {
@@ -426,13 +434,18 @@ ZAV_ONE_WALK_BODY void BlendPlainBatch(const Look& look, Step& step, const Batch
       auto node = lookUp.Blend(means, base[j], state[j]);
       smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
       step.Blended(node, means, batch.TopLeft(j));
-      out0.SetPair(j, node, node);
-      out1.SetPair(j, node, node);
+      if constexpr (Output == PlainOutput::Nodes) {
+        out0.SetPixel(j, node);
+      } else {
+        out0.SetPair(j, node, node);
+        out1.SetPair(j, node, node);
+      }
     };
     // The first block may open the smoothing run; after it the run is open, and the loop knows
-    // so.
-    if (blocks > 0) blend(0);
-    for (int j = 1; j < blocks; ++j) blend(j);
+    // so. A whole batch starts at block 0.
+    const int from = Output == PlainOutput::Nodes ? 0 : first;
+    if (from < end) blend(from);
+    for (int j = from + 1; j < end; ++j) blend(j);
   };
   if constexpr (kCopiedLook<Look>) {
     const Look copy = look;
@@ -599,12 +612,32 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
     // Most batches of a photograph: every block uniform and none solid, so that no block needs
     // testing on its own and no run of a flat colour goes on.
     int tested = blocks;  // blocks that the loop below tests one by one
-    if (!direct && batch.Plain(blocks)) {
+    // True while every block of the batch puts the same pair on both lines; then the bottom
+    // line's chunk is not read, and the top line's is written on both.
+    bool sameLines = true;
+    const bool plain = !direct && batch.Plain(blocks);
+    if (plain) {
       flat.End();
-      BlendPlainBatch(look, step, batch, blocks, base, state, smoother, out0, out1);
+      BlendPlainBlocks<PlainOutput::Nodes>(look, step, batch, 0, blocks, base, state, smoother,
+                                           out0, out1);
       tested = 0;
     }
+    // The other batches of a photograph hold a few blocks across an edge: the runs between them
+    // are blended as a plain batch's blocks are, and short runs (before `scanned`) block by block.
+    int scanned = 0;
     for (int j = 0; j < tested; ++j) {
+      if (!direct && j >= scanned && batch.Uniform(j) && !batch.Solid(j)) {
+        int end = j + 1;
+        while (end < blocks && batch.Uniform(end) && !batch.Solid(end)) ++end;
+        scanned = end;
+        if (end - j >= kPlainRun) {
+          flat.End();
+          BlendPlainBlocks<PlainOutput::Pairs>(look, step, batch, j, end, base, state, smoother,
+                                               out0, out1);
+          j = end - 1;
+          continue;
+        }
+      }
       // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
       const auto topLeft = [&] { return batch.TopLeft(j); };
       if constexpr (FlatRun<Look, Step>::kApplies) {
@@ -647,10 +680,17 @@ ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) 
         flat.End();
         out0.SetPair(j, n[0], n[1]);
         out1.SetPair(j, n[2], n[3]);
+        sameLines = false;
       }
     }
-    out0.Emit(2 * blocks);
-    out1.Emit(2 * blocks);
+    if (plain) {
+      out0.EmitPairsWith(out1, 2 * blocks);
+    } else if (sameLines) {
+      out0.EmitWith(out1, 2 * blocks);
+    } else {
+      out0.Emit(2 * blocks);
+      out1.Emit(2 * blocks);
+    }
     if (hasAttributes) {
       for (int j = 0; j < blocks; ++j) {
         const int64_t at = x + 2 * j;
@@ -723,6 +763,7 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
       batch.Read(input, j, pixel, pixel + 1);
     }
     batch.Classify(Look::kSmoothLimits, state);
+    bool sameLines = true;  // every block so far put the same pixel on both lines
     for (int j = 0; j < blocks; ++j) {
       if (batch.Uniform(j)) {
         const Pixel<C> means = batch.Means(j);
@@ -738,10 +779,15 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
         step.Cornered(n, q);
         out0.SetPixel(j, MergePair(look, throughCurves, planes, n[0], n[1], q[0].type, q[1].type));
         out1.SetPixel(j, MergePair(look, throughCurves, planes, n[2], n[3], q[2].type, q[3].type));
+        sameLines = false;
       }
     }
-    out0.Emit(blocks);
-    out1.Emit(blocks);
+    if (sameLines) {
+      out0.EmitWith(out1, blocks);
+    } else {
+      out0.Emit(blocks);
+      out1.Emit(blocks);
+    }
     if (hasAttributes) {
       for (int j = 0; j < blocks; ++j) {
         attributes0.Put(x0 + j, batch.Attribute(Batch::kTopLeft, j));

@@ -257,4 +257,36 @@ inline uint32_t SumSmallLanes(U8x16 v) {
   return static_cast<uint32_t>(((halves[0] + halves[1]) * 0x0101010101010101u) >> 56);
 }
 
+// Records of S bytes split into their bytes by pairs of records, 32 records at a time:
+// bytes[c] = byte c of records 0, 2, ..., 30 and bytes[S + c] = byte c of records 1, 3, ..., 31.
+// These are the rounds of SplitRecords but its last: r rounds move the byte at position g to
+// 2^r g mod (32 S - 1), which with one round fewer takes byte c of record 2q + s to
+// 16 (S s + c) + q (checked below for every byte).
+template <int S>
+inline void SplitRecordPairs(const uint8_t* from, U8x16 (&bytes)[2 * S]) {
+  for (int k = 0; k < 2 * S; ++k) bytes[k] = LoadU8x16(from + kVectorBytes * k);
+  for (int round = 0; round + 1 < SplitRounds<S>(); ++round) {
+    U8x16 next[2 * S];
+    for (int k = 0; k < S; ++k) {
+      next[2 * k] = InterleaveLow(bytes[k], bytes[k + S]);
+      next[2 * k + 1] = InterleaveHigh(bytes[k], bytes[k + S]);
+    }
+    for (int k = 0; k < 2 * S; ++k) bytes[k] = next[k];
+  }
+}
+template <int S>
+constexpr bool SplitsRecordPairs() {
+  constexpr uint32_t last = 32 * S - 1;
+  for (uint32_t record = 0; record < 32; ++record) {
+    for (uint32_t c = 0; c < S; ++c) {
+      uint32_t at = S * record + c;
+      for (int round = 0; round + 1 < SplitRounds<S>(); ++round)
+        at = at == last ? at : 2 * at % last;
+      if (at != 16 * (S * (record % 2) + c) + record / 2) return false;
+    }
+  }
+  return true;
+}
+static_assert(SplitsRecordPairs<3>() && SplitsRecordPairs<4>());
+
 }  // namespace zav

@@ -20,6 +20,25 @@ inline constexpr uint32_t kFourGridAxisBits = 5;  // 32 nodes a side
 inline constexpr uint32_t kQuarterOffset = 64;
 inline constexpr uint32_t kHalfOffset = 128;
 
+// The lanes of the look-up's offsets, as the uniform samples and the rounding addends take them:
+// a table read costs fewer operations than spreading one number over the lanes.
+struct FourLanes {
+  // Blend's offsets at every quarter of a base (below 64): lanes 2k and 2k + 1 hold the offset
+  // plus 64 k.
+  alignas(16) uint16_t quadOffsets[64][8];
+  // The rounding addends of Quad, 0 to 3, in every lane.
+  alignas(16) uint16_t addends[4][8];
+};
+inline constexpr FourLanes kFourLanes = [] {
+  FourLanes lanes{};
+  for (uint32_t offset = 0; offset < 64; ++offset)
+    for (uint32_t lane = 0; lane < 8; ++lane)
+      lanes.quadOffsets[offset][lane] = static_cast<uint16_t>(offset + kQuarterOffset * (lane / 2));
+  for (uint32_t addend = 0; addend < 4; ++addend)
+    for (uint16_t& lane : lanes.addends[addend]) lane = static_cast<uint16_t>(addend);
+  return lanes;
+}();
+
 template <int W>
 class FourChannels {
  public:
@@ -34,16 +53,12 @@ class FourChannels {
 
   // The mean of the nodes at offset, offset + 64, + 128 and + 192.
   [[gnu::always_inline]] Node<W> Quad(const Pixel<4>& p, uint32_t offset, uint32_t addend) const {
-    // A colour on a node reads its own node four times, and the mean of equal nodes is that
-    // node: no test for it pays its way in a photograph.
-    const U32x4 index = Indices(
-        p, OffsetPairs(0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset, offset));
-    const uint32_t* grid = grids_[p.type];
-    return MeanOfFour(NodeAt(grid, index[0]), NodeAt(grid, index[1]), NodeAt(grid, index[2]),
-                      NodeAt(grid, index[3]), addend);
+    return QuadAt(p,
+                  OffsetPairs(0, kQuarterOffset, kHalfOffset, kHalfOffset + kQuarterOffset, offset),
+                  addend);
   }
   [[gnu::always_inline]] Node<W> Blend(const Pixel<4>& p, uint32_t base, uint32_t state) const {
-    return Quad(p, base >> 2, (state >> 21) & 3);
+    return QuadAt(p, LoadU16x8(kFourLanes.quadOffsets[(base >> 2) & 63]), (state >> 21) & 3);
   }
   // The mean of the nodes at half the jitter base and 128 further.
   [[gnu::always_inline]] Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
@@ -65,6 +80,16 @@ class FourChannels {
 
  private:
   static constexpr uint32_t kLast = (1u << kFourGridAxisBits) - 1;
+
+  // Quad at the offsets of Indices.
+  [[gnu::always_inline]] Node<W> QuadAt(const Pixel<4>& p, U16x8 offsets, uint32_t addend) const {
+    // A colour on a node reads its own node four times, and the mean of equal nodes is that
+    // node: no test for it pays its way in a photograph.
+    const U32x4 index = Indices(p, offsets);
+    const uint32_t* grid = grids_[p.type];
+    return MeanOfFour(NodeAt(grid, index[0]), NodeAt(grid, index[1]), NodeAt(grid, index[2]),
+                      NodeAt(grid, index[3]), LoadU16x8(kFourLanes.addends[addend & 3]));
+  }
 
   // Coordinates without fractions (paper, solid inks) read their own node at every offset below
   // 256, and the mean of equal nodes is that node whatever the rounding addend. Coordinates are

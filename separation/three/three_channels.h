@@ -50,6 +50,7 @@ class ThreeChannels {
     for (int v = 0; v < 256; ++v) {
       const uint64_t coordinate = axis[v] & kKeptCoordinateBits;
       for (int c = 0; c < 3; ++c) lanes_[c][v] = coordinate << (kLaneBits * c);
+      offsets_[v] = kOffsetLanes.of[v];
     }
   }
 
@@ -94,8 +95,9 @@ class ThreeChannels {
   static constexpr uint64_t kGatherNodes = uint64_t{1} << 50 | uint64_t{1} << 28 | uint64_t{1} << 6;
   static constexpr int kGatheredShift = 46;
 
-  // An offset in every lane: one load, where the product would take a chain of shifts.
-  static constexpr uint64_t InEveryLane(uint32_t offset) { return kOffsetLanes.of[offset & 0xFF]; }
+  // An offset in every lane: one load, where the product would take a chain of shifts. The
+  // look-up keeps its own copy, which the pixel loops reach from the look-up's address.
+  uint64_t InEveryLane(uint32_t offset) const { return offsets_[offset & 0xFF]; }
   [[gnu::always_inline]] uint64_t Coordinates(const Pixel<3>& p) const {
     return lanes_[0][p.c[0]] + lanes_[1][p.c[1]] + lanes_[2][p.c[2]];
   }
@@ -112,6 +114,7 @@ class ThreeChannels {
   const uint32_t* grids_[2];
   Filter<W> filter_;
   uint64_t lanes_[3][256];  // lanes_[c][v]: the kept coordinate of level v in lane c
+  uint64_t offsets_[256];   // kOffsetLanes
 };
 
 }  // namespace zav

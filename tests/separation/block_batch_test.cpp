@@ -310,7 +310,9 @@ TEST(Dither, DrawingABatchEqualsSteppingItsUnits) {
 }
 
 // Every plane byte of every node lands at its pixel, and nothing outside [0, limit) nor on a plane
-// without a line is written, wherever the chunk starts.
+// without a line is written, wherever the chunk starts; spread on two sets of lines at once, each
+// set gets what a spread of its own gives it, and a doubled spread writes node i at pixels 2i and
+// 2i + 1.
 template <int W>
 void ExpectChunkSpreadsByteForByte() {
   std::mt19937 random(W);
@@ -323,20 +325,40 @@ void ExpectChunkSpreadsByteForByte() {
   constexpr int64_t kLimit = 100;
   constexpr uint8_t kSentinel = 0xA5;
   const int planes = 4 * W;
-  for (const int count : {1, 15, 16, 17, 33, kChunkPixels}) {
-    for (const int64_t x0 : {int64_t{0}, int64_t{3}, int64_t{-5}, int64_t{-16}, int64_t{60}}) {
-      std::vector<std::vector<uint8_t>> lines(static_cast<size_t>(planes),
-                                              std::vector<uint8_t>(kLimit, kSentinel));
-      uint8_t* pointers[kMaxPlanes] = {};
-      for (int p = 0; p < planes; ++p) pointers[p] = p == 1 ? nullptr : lines[size_t(p)].data();
-      SpreadNodes<W>(chunk, count, ByteLinesOf<W>(pointers, planes), x0, kLimit);
-      for (int p = 0; p < planes; ++p) {
-        for (int64_t x = 0; x < kLimit; ++x) {
-          const int64_t i = x - x0;
-          const bool written = p != 1 && i >= 0 && i < count;
-          const uint32_t expected = written ? PlaneOf(nodes[size_t(i)], p) : kSentinel;
-          ASSERT_EQ(lines[size_t(p)][size_t(x)], expected)
-              << "count " << count << ", start " << x0 << ", plane " << p << ", x " << x;
+  enum Spread { kOneSet, kTwoSets, kTwoSetsDoubled };
+  for (const Spread spread : {kOneSet, kTwoSets, kTwoSetsDoubled}) {
+    const int sets = spread == kOneSet ? 1 : 2;
+    for (const int count : {1, 15, 16, 17, 33, kChunkPixels}) {
+      for (const int64_t x0 : {int64_t{0}, int64_t{3}, int64_t{-5}, int64_t{-16}, int64_t{60}}) {
+        // Set s leaves plane s + 1 without a line.
+        std::vector<std::vector<uint8_t>> lines[2];
+        ByteLines<W> byteLines[2];
+        for (int s = 0; s < 2; ++s) {
+          lines[s].assign(static_cast<size_t>(planes), std::vector<uint8_t>(kLimit, kSentinel));
+          uint8_t* pointers[kMaxPlanes] = {};
+          for (int p = 0; p < planes; ++p)
+            pointers[p] = p == s + 1 ? nullptr : lines[s][size_t(p)].data();
+          byteLines[s] = ByteLinesOf<W>(pointers, planes);
+        }
+        if (spread == kOneSet) {
+          SpreadNodes<W>(chunk, count, byteLines[0], x0, kLimit);
+        } else if (spread == kTwoSets) {
+          SpreadNodesTwice<W>(chunk, count, byteLines[0], byteLines[1], x0, kLimit);
+        } else {
+          SpreadDoubledNodesTwice<W>(chunk, count, byteLines[0], byteLines[1], x0, kLimit);
+        }
+        for (int s = 0; s < 2; ++s) {
+          for (int p = 0; p < planes; ++p) {
+            for (int64_t x = 0; x < kLimit; ++x) {
+              const int64_t i = x - x0;
+              const bool written = s < sets && p != s + 1 && i >= 0 && i < count;
+              const int64_t node = spread == kTwoSetsDoubled ? i / 2 : i;
+              const uint32_t expected = written ? PlaneOf(nodes[size_t(node)], p) : kSentinel;
+              ASSERT_EQ(lines[s][size_t(p)][size_t(x)], expected)
+                  << "spread " << spread << ", count " << count << ", start " << x0 << ", set " << s
+                  << ", plane " << p << ", x " << x;
+            }
+          }
         }
       }
     }

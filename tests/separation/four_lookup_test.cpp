@@ -62,5 +62,27 @@ TEST(FourChannelLookUp, DamagedAxisReadsTheMaskedNodeOfEverySample) {
   }
 }
 
+// A uniform sample of every jitter base and rounding: Quad at a quarter of the base, with bits 21
+// and 22 of the state as the addend, whatever the state's other bits.
+TEST(FourChannelLookUp, BlendIsQuadAtAQuarterOfTheBase) {
+  Sets sets(8);
+  for (int c = 0; c < 4; ++c) sets.sets[0].axis[10 + c] = kDamaged[c];
+  const KernelArgs args{sets.pair, nullptr, nullptr, 0, 0, 1, 1, nullptr, nullptr, 0, 0, 0};
+  const FourChannels<2> look(args, 8);
+  for (uint32_t type = 0; type < 2; ++type) {
+    for (const Pixel<4>& p :
+         {Pixel<4>{{10, 11, 12, 13}, type, type}, Pixel<4>{{200, 3, 90, 128}, type, type}}) {
+      for (uint32_t base = 0; base < 256; ++base) {
+        for (uint32_t addend = 0; addend < 4; ++addend) {
+          const uint32_t state = addend << 21 | (base * 0x9E3779B9u & ~(3u << 21));
+          const Node<2> blend = look.Blend(p, base, state), quad = look.Quad(p, base >> 2, addend);
+          ASSERT_TRUE(blend.w[0] == quad.w[0] && blend.w[1] == quad.w[1])
+              << "type " << type << " base " << base << " addend " << addend;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav::four_testing
