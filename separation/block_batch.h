@@ -124,19 +124,24 @@ class BlockBatch {
         memcpy(&type_[j], &type, sizeof type);
       }
       // The differences of the uniform test, all zero in a solid block: TL-BR, TR-TL and TR-BL
-      // are zero when the four pixels are one.
-      U16x8 differ = {};
+      // are zero when the four pixels are one. Values are bytes, so a difference is exact as a
+      // signed lane, and every one lies within the limit (or is zero) when the largest and the
+      // smallest do (or are).
+      I16x8 largest = {}, smallest = {};
       for (int c = 0; c < C; ++c) {
         const U16x8 tl = Load(kTopLeft, c, at), tr = Load(kTopRight, c, at);
         const U16x8 bl = Load(kBottomLeft, c, at), br = Load(kBottomRight, c, at);
         const U16x8 tlbr = tl - br, trtl = tr - tl, trbl = tr - bl;
-        uniform &= WithinLimit(tlbr, kUniformLimit) & WithinLimit(trtl, kUniformLimit) &
-                   WithinLimit(trbl, kUniformLimit);
-        differ |= tlbr | trtl | trbl;
+        for (const U16x8 d : {tlbr, trtl, trbl}) {
+          largest = Max(largest, reinterpret_cast<I16x8>(d));
+          smallest = Min(smallest, reinterpret_cast<I16x8>(d));
+        }
         near &= WithinLimit(tl - Load(kTopLeft, c, at - 1), limits[c]);
         StoreU16x8(&mean_[c][j], (tl + tr + bl + br + addend) >> 2);
       }
-      solid &= static_cast<I16x8>(differ == 0);
+      constexpr int16_t high = static_cast<int16_t>(kUniformLimit), low = -high;
+      uniform &= (largest <= high) & (smallest >= low);
+      solid &= static_cast<I16x8>((largest | smallest) == 0);
       memcpy(&uniform_[j], &uniform, sizeof uniform);
       memcpy(&solid_[j], &solid, sizeof solid);
       memcpy(&near_[j], &near, sizeof near);

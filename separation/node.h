@@ -44,16 +44,25 @@ template <int W>
 // (a + b + addend) >> 1 for every plane byte, addend 0 or 1: the common bits plus half the
 // differing ones is the floor of the mean, and the lowest differing bit is what rounding up adds.
 // No byte leaves its place, and no branch follows the addend.
+// A word pair is worked on in 64 bits, a node's last word alone in 32, whose masks the
+// instructions can hold.
+template <class Word>
+[[gnu::always_inline]] inline Word MeanOfWords(Word x, Word y, uint32_t addend) {
+  constexpr Word kLowSevenBits = static_cast<Word>(0x7F7F7F7F7F7F7F7F);
+  const Word roundUp = addend * static_cast<Word>(0x0101010101010101);
+  const Word differ = x ^ y;
+  return (x & y) + ((differ >> 1) & kLowSevenBits) + (differ & roundUp);
+}
 template <int W>
 [[gnu::always_inline]] inline Node<W> MeanOfTwo(const Node<W>& a, const Node<W>& b,
                                                 uint32_t addend) {
-  constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
-  const uint64_t roundUp = addend * 0x0101010101010101u;
   Node<W> out{};
   for (int k = 0; k < W; k += 2) {
-    const uint64_t x = WordPair(a, k), y = WordPair(b, k);
-    const uint64_t differ = x ^ y;
-    SetWordPair(out, k, (x & y) + ((differ >> 1) & kLowSevenBits) + (differ & roundUp));
+    if (k + 1 >= W) {
+      out.w[k] = MeanOfWords<uint32_t>(a.w[k], b.w[k], addend);
+    } else {
+      SetWordPair(out, k, MeanOfWords<uint64_t>(WordPair(a, k), WordPair(b, k), addend));
+    }
   }
   return out;
 }

@@ -187,8 +187,14 @@ class Smoother {
   [[gnu::always_inline]] void Apply(NodeT& node, uint64_t near, uint32_t addend) {
     const NodeT mean = MeanOfTwo(previous_, node, addend);
     const uint64_t take = started_ & near;
-    for (int k = 0; k < Look::kWords; k += 2)
-      SetWordPair(node, k, (WordPair(mean, k) & take) | (WordPair(node, k) & ~take));
+    const uint32_t takeWord = static_cast<uint32_t>(take);
+    for (int k = 0; k < Look::kWords; k += 2) {
+      if (k + 1 >= Look::kWords) {
+        node.w[k] = (mean.w[k] & takeWord) | (node.w[k] & ~takeWord);
+      } else {
+        SetWordPair(node, k, (WordPair(mean, k) & take) | (WordPair(node, k) & ~take));
+      }
+    }
     previous_ = node;
     started_ = ~uint64_t{0};
   }

@@ -289,4 +289,9 @@ constexpr bool SplitsRecordPairs() {
 }
 static_assert(SplitsRecordPairs<3>() && SplitsRecordPairs<4>());
 
+// The larger and the smaller of each pair of signed 16-bit lanes, written as choices so that
+// both compilers take one instruction for each.
+inline I16x8 Max(I16x8 a, I16x8 b) { return a > b ? a : b; }
+inline I16x8 Min(I16x8 a, I16x8 b) { return a < b ? a : b; }
+
 }  // namespace zav

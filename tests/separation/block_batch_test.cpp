@@ -114,6 +114,46 @@ TEST(BlockBatch, FourChannelBlocksMatchTheSingleBlockTests) {
   for (uint32_t seed = 1; seed <= 4; ++seed) ExpectBatchMatchesSingleBlocks<FourChannels<2>>(seed);
 }
 
+// Every block whose corners take values at the edges of the uniform limit and of the byte range,
+// in one channel at a time: differences of 0, 1, 25, 26, 229, 230, 254 and 255 either way.
+template <int C>
+void ExpectEdgeBlocksMatchTheSingleBlockTests() {
+  constexpr uint32_t kValues[] = {0, 1, 25, 26, 229, 230, 254, 255};
+  constexpr int kCount = sizeof kValues / sizeof kValues[0];
+  using Batch = BlockBatch<C>;
+  const uint32_t state[Batch::kBlocks] = {};
+  const uint32_t smoothLimits[C] = {};
+  for (int c = 0; c < C; ++c) {
+    Batch batch;
+    Pixel<C> q[Batch::kBlocks][4];
+    int j = 0;
+    for (int combination = 0; combination < kCount * kCount * kCount * kCount; ++combination) {
+      int digits = combination;
+      for (int k = 0; k < 4; ++k, digits /= kCount) {
+        for (int other = 0; other < C; ++other) q[j][k].c[other] = 128;
+        q[j][k].c[c] = kValues[digits % kCount];
+        q[j][k].attribute = 0;
+        q[j][k].type = 0;
+        batch.Set(k, j, q[j][k]);
+      }
+      if (++j < Batch::kBlocks) continue;
+      batch.Classify(smoothLimits, state);
+      for (j = 0; j < Batch::kBlocks; ++j) {
+        SCOPED_TRACE(testing::Message() << "channel " << c << ", block " << combination);
+        EXPECT_EQ(batch.Uniform(j), IsUniform(q[j]));
+        EXPECT_EQ(batch.Solid(j), q[j][0].c[c] == q[j][1].c[c] && q[j][0].c[c] == q[j][2].c[c] &&
+                                      q[j][0].c[c] == q[j][3].c[c]);
+      }
+      j = 0;
+    }
+  }
+}
+
+TEST(BlockBatch, BlocksAtTheEdgesOfTheLimitAndTheByteRangeMatchTheSingleBlockTests) {
+  ExpectEdgeBlocksMatchTheSingleBlockTests<3>();
+  ExpectEdgeBlocksMatchTheSingleBlockTests<4>();
+}
+
 // Without an attribute plane each line has one attribute byte, which the batch tests once: its
 // blocks are classified as blocks whose pixels carry those bytes one by one.
 TEST(BlockBatch, OneAttributeByteALineClassifiesAsEveryPixelCarryingIt) {
