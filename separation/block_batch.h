@@ -139,8 +139,8 @@ class BlockBatch {
         near &= WithinLimit(tl - Load(kTopLeft, c, at - 1), limits[c]);
         StoreU16x8(&mean_[c][j], (tl + tr + bl + br + addend) >> 2);
       }
-      constexpr int16_t high = static_cast<int16_t>(kUniformLimit), low = -high;
-      uniform &= (largest <= high) & (smallest >= low);
+      constexpr int16_t kHighest = static_cast<int16_t>(kUniformLimit), kLowest = -kHighest;
+      uniform &= (largest <= kHighest) & (smallest >= kLowest);
       solid &= static_cast<I16x8>((largest | smallest) == 0);
       memcpy(&uniform_[j], &uniform, sizeof uniform);
       memcpy(&solid_[j], &solid, sizeof solid);
