@@ -23,18 +23,20 @@ inline constexpr uint32_t kHalfOffset = 128;
 // The lanes of the look-up's offsets, as the uniform samples and the rounding addends take them:
 // a table read costs fewer operations than spreading one number over the lanes.
 struct FourLanes {
-  // Blend's offsets at every quarter of a base (below 64): lanes 2k and 2k + 1 hold the offset
-  // plus 64 k.
-  alignas(16) uint16_t quadOffsets[64][8];
+  static constexpr uint32_t kLanes = sizeof(U16x8) / sizeof(uint16_t);
+  static constexpr uint32_t kAddends = 4;
+  // Blend's offsets at every quarter of a base (below kQuarterOffset): lanes 2k and 2k + 1 hold
+  // the offset plus kQuarterOffset k.
+  alignas(16) uint16_t quadOffsets[kQuarterOffset][kLanes];
   // The rounding addends of Quad, 0 to 3, in every lane.
-  alignas(16) uint16_t addends[4][8];
+  alignas(16) uint16_t addends[kAddends][kLanes];
 };
 inline constexpr FourLanes kFourLanes = [] {
   FourLanes lanes{};
-  for (uint32_t offset = 0; offset < 64; ++offset)
-    for (uint32_t lane = 0; lane < 8; ++lane)
+  for (uint32_t offset = 0; offset < kQuarterOffset; ++offset)
+    for (uint32_t lane = 0; lane < FourLanes::kLanes; ++lane)
       lanes.quadOffsets[offset][lane] = static_cast<uint16_t>(offset + kQuarterOffset * (lane / 2));
-  for (uint32_t addend = 0; addend < 4; ++addend)
+  for (uint32_t addend = 0; addend < FourLanes::kAddends; ++addend)
     for (uint16_t& lane : lanes.addends[addend]) lane = static_cast<uint16_t>(addend);
   return lanes;
 }();
@@ -58,7 +60,8 @@ class FourChannels {
                   addend);
   }
   [[gnu::always_inline]] Node<W> Blend(const Pixel<4>& p, uint32_t base, uint32_t state) const {
-    return QuadAt(p, LoadU16x8(kFourLanes.quadOffsets[(base >> 2) & 63]), (state >> 21) & 3);
+    return QuadAt(p, LoadU16x8(kFourLanes.quadOffsets[(base >> 2) % kQuarterOffset]),
+                  (state >> 21) & 3);
   }
   // The mean of the nodes at half the jitter base and 128 further.
   [[gnu::always_inline]] Node<W> Corner(const Pixel<4>& p, uint32_t base, uint32_t state) const {
@@ -88,7 +91,8 @@ class FourChannels {
     const U32x4 index = Indices(p, offsets);
     const uint32_t* grid = grids_[p.type];
     return MeanOfFour(NodeAt(grid, index[0]), NodeAt(grid, index[1]), NodeAt(grid, index[2]),
-                      NodeAt(grid, index[3]), LoadU16x8(kFourLanes.addends[addend & 3]));
+                      NodeAt(grid, index[3]),
+                      LoadU16x8(kFourLanes.addends[addend % FourLanes::kAddends]));
   }
 
   // Coordinates without fractions (paper, solid inks) read their own node at every offset below
