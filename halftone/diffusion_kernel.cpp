@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "engine/core/bytes.h"
 #include "engine/core/vector.h"
 
 namespace zav {
@@ -428,22 +429,7 @@ inline void SpreadThresholdLanes(const uint16_t* thresholds, uint64_t* lanes) {
   memcpy(lanes, words, sizeof words);
 }
 
-// What each sample value brings to a pixel, whatever the matrix and the errors: worked out once a
-// call for the values a line meets. One array a fact, so that a pixel finds each with its sample
-// as the index.
-struct SampleFacts {
-  // The run key: the weight set when the dot does not change it, else kMixedSets; kPaper for
-  // blank samples of no amount; kUnlearnt until the value is met.
-  uint8_t run[256];
-  uint8_t set[256][2];  // the weight set without and with a dot
-  uint32_t lv[256];     // the diffused amount as a level, 0 below 8
-  // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
-  uint64_t amounts[256];
-  // 2 bits a dot: kLanes, or 0 for a blank sample, which has no matrix code.
-  uint64_t codeLanes[256];
-  // By sample and matrix code: the error must exceed this to print the diffused size.
-  int64_t threshold[256][4];
-};
+using SampleFacts = DiffusionSampleFacts;
 
 uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
 
@@ -486,6 +472,23 @@ void LearnSamples(SampleFacts& facts, uint32_t first, const KernelSpan& span,
     facts.run[sample] = set[0] == set[1] ? set[0] : kMixedSets;
     if (kFamilies[F]->sets[0].WithinWindow() && sample == 0 && lv == 0) facts.run[sample] = kPaper;
   }
+}
+
+// The cache's facts, forgotten unless this member learnt them from the span's amounts.
+template <uint32_t Bits, uint32_t Class, int F>
+SampleFacts& KeptFacts(DiffusionSampleCache& cache, const KernelSpan& span) {
+  constexpr uint32_t kMember = Bits << 8 | Class << 4 | static_cast<uint32_t>(F);
+  static_assert(kMember != 0);
+  const uint32_t levels = span.levels < kSampleValues ? span.levels : kSampleValues;
+  const uint64_t bytes = uint64_t{levels} * (Bits == 2 ? kAmountsPerLevel : 1) * sizeof(uint32_t);
+  if (cache.member != kMember || cache.levels != levels ||
+      !SameBytes(cache.amounts, span.amounts, bytes)) {
+    cache.member = kMember;
+    cache.levels = levels;
+    memcpy(cache.amounts, span.amounts, bytes);
+    memset(cache.facts.run, kUnlearnt, sizeof cache.facts.run);
+  }
+  return cache.facts;
 }
 
 // N more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot) a
@@ -607,7 +610,7 @@ void PackChunk(const ChunkDots& chunk, uint8_t* bytes, int64_t first, int64_t la
 // Class + 1, larger codes come straight from the matrix).
 template <uint32_t Bits, uint32_t Class, int F>
 void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
-                 const DiffusionThresholdCurves& curves) {
+                 const DiffusionThresholdCurves& curves, DiffusionSampleCache& cache) {
   constexpr int64_t kDots = 8 / Bits;
   constexpr uint32_t kShift = Bits == 2 ? 2 : 3;
   uint32_t* cells = reinterpret_cast<uint32_t*>(errors);  // sums wrap
@@ -619,8 +622,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   MatrixCursor cursor(*span.matrix, span.offset, span.switchValue,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
-  SampleFacts facts;
-  memset(facts.run, kUnlearnt, sizeof facts.run);
+  SampleFacts& facts = KeptFacts<Bits, Class, F>(cache, span);
   ChunkDots chunk;
   // The dots of a chunk outside the span have thresholds too, which no decision uses.
   memset(chunk.thresholds, 0, sizeof chunk.thresholds);

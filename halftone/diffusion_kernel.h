@@ -28,11 +28,44 @@ struct DiffusionThresholdCurves {
   int32_t curve[2][kCurveLevels];
 };
 
+// Sample values a line can hold, and the amounts a level has at most (2 bits a dot).
+inline constexpr uint32_t kSampleValues = 256;
+inline constexpr uint32_t kAmountsPerLevel = 3;
+
+// What each sample value brings to a pixel, whatever the matrix and the errors, in one array a
+// fact, so that a pixel finds each with its sample as the index. A kernel learns the values as a
+// line meets them.
+struct DiffusionSampleFacts {
+  // The run key: the weight set when the dot does not change it, else the key of mixed sets; one
+  // key for blank samples of no amount, one for values not yet learnt.
+  uint8_t run[kSampleValues];
+  uint8_t set[kSampleValues][2];  // the weight set without and with a dot
+  uint32_t lv[kSampleValues];     // the diffused amount as a level, 0 below 8
+  // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
+  uint64_t amounts[kSampleValues];
+  // 2 bits a dot: a lane mask, or 0 for a blank sample, which has no matrix code.
+  uint64_t codeLanes[kSampleValues];
+  // By sample and matrix code: the error must exceed this to print the diffused size.
+  int64_t threshold[kSampleValues][4];
+};
+
+// A plane's facts, kept from line to line for as long as its amounts keep their bytes: a kernel
+// that meets other amounts, or facts that another member learnt, forgets them and starts again.
+// The facts also follow from the plane's curves, which never change.
+struct DiffusionSampleCache {
+  uint32_t member;  // the member that learnt them; 0 for none yet
+  uint32_t levels;  // the levels they were learnt from, of which a kernel reads up to 256
+  uint32_t amounts[kSampleValues * kAmountsPerLevel];  // and the amounts of those levels
+  DiffusionSampleFacts facts;
+};
+
 // errors is the error cell of dot 0 of the layer's row: cells x0 - 15 to x0 + width + 15 are read
 // and written. On entry cell c holds the error carried to pixel c; on return the cells of the span
-// (from x0 - 3) hold the next line's errors and those around it have the spread added.
+// (from x0 - 3) hold the next line's errors and those around it have the spread added. The cache
+// belongs to the plane: one cache serves one plane's curves.
 using DiffusionKernelFn = void (*)(const KernelSpan& span, const uint8_t* samples, int32_t* errors,
-                                   const DiffusionThresholdCurves& curves);
+                                   const DiffusionThresholdCurves& curves,
+                                   DiffusionSampleCache& cache);
 
 extern const DiffusionKernelFn DiffuseLineB1H1V1K5;
 extern const DiffusionKernelFn DiffuseLineB1H1V1K6;

@@ -173,6 +173,11 @@ ErrorDiffusionPlane* CreateErrorDiffusionPlane(const DiffusionPlaneInputs& input
     if (noMemory) *noMemory = inputs.lines && inputs.lines->lineLength >= 1;
     return nullptr;
   }
+  plane->samples = New<DiffusionSampleCache>(pool);
+  if (!plane->samples) {
+    if (noMemory) *noMemory = true;
+    return nullptr;
+  }
   BuildDiffusionThresholdCurves(plane->curves);
   plane->lastLine = -1;
   plane->sampleBytes = inputs.sampleBytes;

@@ -35,7 +35,8 @@ struct ErrorDiffusionPlane {
   ErrorRows* rows;
   DiffusionThresholdCurves curves;
   DiffusionKernelFn kernel;
-  int32_t lastLine;  // -1 at creation
+  DiffusionSampleCache* samples;  // what the kernel learnt of the plane's sample values
+  int32_t lastLine;               // -1 at creation
 };
 
 // Resolution ratio keys of the kernel choice.

@@ -207,13 +207,13 @@ uint32_t RunErrorDiffusionKernel(const HalftoneStage& stage, const ErrorDiffusio
                                  int32_t lineLength) {
   if (!span.row || !source || !errors) return 0;
   KernelSpan kernel;
-  if (!MakeKernelSpan(stage, span, kernel) || !plane.kernel) return 1;
+  if (!MakeKernelSpan(stage, span, kernel) || !plane.kernel || !plane.samples) return 1;
   // The kernel reaches 15 cells past the span on either side, within the row's margin.
   if (int64_t{span.x0} + span.width > lineLength || !plane.rows ||
       plane.rows->cells < lineLength + 2 * kErrorMargin) {
     return 1;
   }
-  plane.kernel(kernel, source, errors, plane.curves);
+  plane.kernel(kernel, source, errors, plane.curves, *plane.samples);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -244,6 +245,9 @@ class DiffusionTest : public testing::StagePoolTest {
     BuildDiffusionThresholdCurves(curves_);
   }
   DiffusionThresholdCurves curves_{};
+  // Shared by every call of a test, as a plane's cache is by its lines: a member that meets
+  // another member's facts learns afresh.
+  DiffusionSampleCache cache_{};
 };
 
 TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
@@ -305,7 +309,7 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
                             width,
                             static_cast<int32_t>(Below(random, 500)),
                             static_cast<uint32_t>(rowBytes)};
-      (*member.kernel)(span, source.data(), cells.data() + kErrorMargin, curves_);
+      (*member.kernel)(span, source.data(), cells.data() + kErrorMargin, curves_, cache_);
 
       Outcome expected = Reference(member, span, source.data(), entry, m, curves_, rowBytes);
       const uint32_t shift = member.bits == 2 ? 2 : 3;
@@ -325,6 +329,69 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
   }
 }
 
+TEST_F(DiffusionTest, KeptSampleFactsFollowTheAmountsInTheirPlace) {
+  // A host may hand new amounts at the same address, or fewer levels: a kernel must not go on with
+  // what it learnt from the old ones.
+  std::mt19937 random(11);
+  const TestMatrix m(19, 11, 4, 3, RandomMatrixValues(19 * 11, random));
+  constexpr int32_t kLine = 300;
+  std::vector<uint8_t> source(kLine);
+  for (uint8_t& s : source) s = static_cast<uint8_t>(Below(random, 256));
+  std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
+  for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 4001)) - 2000;
+  struct Line {
+    std::vector<uint8_t> row;
+    std::vector<int32_t> cells;
+    std::vector<uint32_t> counts;
+    bool operator==(const Line&) const = default;
+  };
+  const auto diffuse = [&](const Member& member, const DotSeparationTable& table,
+                           DiffusionSampleCache& cache, uint32_t levels) {
+    Line out{std::vector<uint8_t>(kLine * member.bits / 8), entry,
+             std::vector<uint32_t>(kSpanCounts)};
+    (*member.kernel)({out.row.data(),
+                      out.counts.data(),
+                      table.amounts,
+                      levels,
+                      &m.matrix,
+                      {1, 2},
+                      0,
+                      kLine,
+                      7,
+                      static_cast<uint32_t>(out.row.size())},
+                     source.data(), out.cells.data() + kErrorMargin, curves_, cache);
+    return out;
+  };
+  for (const Member& member : {kMembers[0], kMembers[5], kMembers[13]}) {
+    SCOPED_TRACE(member.name);
+    const DotSeparationTable table =
+        member.bits == 2
+            ? testing::RandomCumulativeTable(256, random, pool_)
+            : testing::MakeTable(
+                  256, 1,
+                  [&](uint32_t, uint32_t) { return static_cast<uint32_t>(Below(random, 4081)); },
+                  pool_);
+    const auto run = [&](DiffusionSampleCache& cache, uint32_t levels) {
+      return diffuse(member, table, cache, levels);
+    };
+    run(cache_, 256);
+    // Other amounts for a few levels, in place: a level's amounts turn to its neighbour's.
+    for (uint32_t l = 40; l < 48; ++l) {
+      for (uint32_t k = 0; k < table.sizes; ++k) table.Row(l)[k] = table.Row(l + 100)[k];
+    }
+    auto fresh = std::make_unique<DiffusionSampleCache>();
+    EXPECT_TRUE(run(cache_, 256) == run(*fresh, 256));
+    // Fewer levels with the same bytes: samples from 100 on take the last level's amounts.
+    fresh = std::make_unique<DiffusionSampleCache>();
+    EXPECT_TRUE(run(cache_, 100) == run(*fresh, 100));
+  }
+  // Nor may one member go on with the facts that another learnt from the same amounts.
+  const DotSeparationTable table = testing::RandomCumulativeTable(256, random, pool_);
+  diffuse(kMembers[5], table, cache_, 256);
+  const auto fresh = std::make_unique<DiffusionSampleCache>();
+  EXPECT_TRUE(diffuse(kMembers[6], table, cache_, 256) == diffuse(kMembers[6], table, *fresh, 256));
+}
+
 TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
   // a = 100: level 400, F = 400; with -300 carried in, e = 100 stays below curve A (320 at k = 6),
   // so no dot and set 2 of the mode-5 family.
@@ -337,7 +404,7 @@ TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
   std::vector<uint8_t> row(2, 0xFF);
   uint32_t counts[kSpanCounts] = {};
   DiffuseLineB1H1V1K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 6, 1, 0, 2},
-                      source.data(), errors, curves_);
+                      source.data(), errors, curves_, cache_);
   const int32_t e = 100;
   EXPECT_EQ(row[0], 0);
   EXPECT_EQ(errors[2], -300);
@@ -362,7 +429,7 @@ TEST_F(DiffusionTest, EmptySpanClearsItsByteAndThreeCells) {
   uint32_t counts[kSpanCounts] = {};
   const std::vector<uint8_t> source(24, 255);
   DiffuseLineB1H1V1K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 12, 0, 0, 3},
-                      source.data(), errors, curves_);
+                      source.data(), errors, curves_, cache_);
   EXPECT_EQ(row[0], 0xFF);
   EXPECT_EQ(row[1], 0);
   EXPECT_EQ(row[2], 0xFF);
@@ -371,7 +438,7 @@ TEST_F(DiffusionTest, EmptySpanClearsItsByteAndThreeCells) {
   }
   // At the end of the row there is no byte to clear.
   DiffuseLineB1H1V1K5({row.data(), counts, table.amounts, 256, &m.matrix, {0, 0}, 24, 0, 0, 3},
-                      source.data(), errors, curves_);
+                      source.data(), errors, curves_, cache_);
   EXPECT_EQ(counts[1], 0u);
 }
 
@@ -406,7 +473,7 @@ TEST_F(DiffusionTest, FlatTintPrintsItsShareAndPaperAndSolidAreClean) {
                           kLine,
                           v,
                           static_cast<uint32_t>(row.size())},
-                         source.data(), cells.data() + kErrorMargin, curves_);
+                         source.data(), cells.data() + kErrorMargin, curves_, cache_);
       }
       const double share = double(counts[1]) / (kLine * kLines);
       EXPECT_NEAR(share, tint.share, 0.01);
@@ -450,7 +517,7 @@ TEST_F(DiffusionTest, TwoBitTintTakesItsLargerSizesFromTheMatrixAndDiffusesTheRe
                            kLine,
                            v,
                            static_cast<uint32_t>(row.size())},
-                          source.data(), cells.data() + kErrorMargin, curves_);
+                          source.data(), cells.data() + kErrorMargin, curves_, cache_);
   }
   const uint64_t tiles = (kLine / 16) * (kLines / 16);
   EXPECT_EQ(counts[3], tiles * share(tint[2]));
