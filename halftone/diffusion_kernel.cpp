@@ -363,8 +363,9 @@ template <int F>
 }
 
 // A line is diffused in chunks of 64 dots that start on a multiple of 64: thresholds are taken for
-// a chunk at once, its matrix codes and decisions land in small arrays indexed by the dot's place
-// in the chunk, and its dots are packed and counted there after the serial pass.
+// a chunk at once, and 2 bits a dot its matrix codes worked out before the serial pass; codes and
+// decisions land in small arrays indexed by the dot's place in the chunk, and its dots are packed
+// and counted there after the serial pass.
 constexpr int64_t kChunkDots = 64;
 
 // The run key of samples whose weight set depends on whether the pixel prints.
@@ -373,10 +374,6 @@ constexpr uint8_t kMixedSets = 6;
 constexpr uint8_t kPaper = 7;
 // The weight set a run key spreads with: paper spreads with set 0.
 constexpr int SetOfRun(int key) { return key == kPaper ? 0 : key; }
-// The run key of sample values not yet looked at: a line learns the values it meets, a group of
-// kLearntTogether at a time.
-constexpr uint8_t kUnlearnt = 8;
-constexpr uint32_t kLearntTogether = 16;
 
 // A threshold below every error: the matrix has printed a larger size, so the pixel prints.
 constexpr int64_t kAlwaysPrints = -(int64_t{1} << 40);
@@ -433,12 +430,11 @@ using SampleFacts = DiffusionSampleFacts;
 
 uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
 
-// The facts of the group of sample values that holds first.
+// The facts of every sample value.
 template <uint32_t Bits, uint32_t Class, int F>
-void LearnSamples(SampleFacts& facts, uint32_t first, const KernelSpan& span,
+void LearnSamples(SampleFacts& facts, const KernelSpan& span,
                   const DiffusionThresholdCurves& curves) {
-  first -= first % kLearntTogether;
-  for (uint32_t sample = first; sample < first + kLearntTogether; ++sample) {
+  for (uint32_t sample = 0; sample < kSampleValues; ++sample) {
     const uint32_t at = LevelOf(static_cast<uint8_t>(sample), span.levels);
     const uint32_t* level = span.amounts + uint64_t{at} * (Bits == 2 ? 3 : 1);
     const uint32_t amount = level[Bits == 2 ? Class : 0];
@@ -474,9 +470,77 @@ void LearnSamples(SampleFacts& facts, uint32_t first, const KernelSpan& span,
   }
 }
 
-// The cache's facts, forgotten unless this member learnt them from the span's amounts.
+// Matrix codes from sample bounds (2 bits a dot). For an amount a below 4096 and a threshold
+// residue r, bit 12 of r - a is set exactly when a > r (r below 4096) or a <= r - 4096: when
+// a > r mod 4096, flipped for r from 4096 on. Where each of a level's amounts grows with the level,
+// the samples whose amount exceeds r mod 4096 are those above the last sample whose amount does
+// not: so a dot's code is the number of its three bounds that its sample exceeds, flipped to
+// 3 - n for the upper residues, and 0 for a blank sample.
+constexpr uint32_t kLowerResidues = 4096;
+constexpr uint8_t kSignedBytes = 0x80;  // bytes and bounds are compared as signed bytes
+constexpr uint32_t kAllSizes = 3;       // n flipped to 3 - n
+
+// Whether the bounds hold for the span's amounts, and if so each residue's entry: byte j the
+// bound of amount j (a sample, or 0 when none of samples 1 to 255 has so small an amount), byte 3
+// the flip.
+bool LearnSampleBounds(DiffusionSampleCache& cache, const KernelSpan& span) {
+  const auto amount = [&](uint32_t sample, uint32_t j) {
+    return span.amounts[uint64_t{LevelOf(static_cast<uint8_t>(sample), span.levels)} *
+                            kAmountsPerLevel +
+                        j] &
+           kResidue;
+  };
+  for (uint32_t j = 0; j < kAmountsPerLevel; ++j) {
+    for (uint32_t sample = 1; sample < kSampleValues; ++sample) {
+      const uint32_t a = amount(sample, j);
+      if (a >= kLowerResidues || (sample > 1 && a < amount(sample - 1, j))) return false;
+    }
+  }
+  uint32_t bound[kAmountsPerLevel] = {};
+  for (uint32_t r = 0; r < kLowerResidues; ++r) {
+    uint32_t entry = 0;
+    for (uint32_t j = 0; j < kAmountsPerLevel; ++j) {
+      while (bound[j] + 1 < kSampleValues && amount(bound[j] + 1, j) <= r) ++bound[j];
+      entry |= (bound[j] ^ kSignedBytes) << (8 * j);
+    }
+    cache.bounds[r] = entry;
+    cache.bounds[r + kLowerResidues] = entry | kAllSizes << 24;
+  }
+  return true;
+}
+
+// The 2-bit matrix codes of a chunk's 64 dots from the bounds of their thresholds.
+void MatrixCodesFromBounds(const DiffusionSampleCache& cache, const uint16_t* thresholds,
+                           const uint8_t* samples, uint8_t* codes) {
+  // Two entries a word, from four thresholds a word.
+  uint64_t entries[kChunkDots / 2];
+  for (int64_t i = 0; i < kChunkDots; i += 4) {
+    uint64_t four;
+    memcpy(&four, thresholds + i, sizeof four);
+    const auto entry = [&](int k) { return uint64_t{cache.bounds[four >> (16 * k) & kResidue]}; };
+    entries[i / 2] = entry(0) | entry(1) << 32;
+    entries[i / 2 + 1] = entry(2) | entry(3) << 32;
+  }
+  for (int64_t half = 0; half < kChunkDots; half += 2 * kVectorBytes) {
+    U8x16 bytes[8];
+    SplitRecords<4>(reinterpret_cast<const uint8_t*>(entries + half / 2), bytes);
+    for (int64_t h = 0; h < 2; ++h) {
+      const U8x16 sample = LoadU8x16(samples + half + h * kVectorBytes);
+      const auto s = reinterpret_cast<I8x16>(sample ^ kSignedBytes);
+      const I8x16 over = (s > reinterpret_cast<I8x16>(bytes[h])) +
+                         (s > reinterpret_cast<I8x16>(bytes[2 + h])) +
+                         (s > reinterpret_cast<I8x16>(bytes[4 + h]));
+      const U8x16 code = (reinterpret_cast<U8x16>(I8x16{} - over) ^ bytes[6 + h]) &
+                         reinterpret_cast<U8x16>(sample != 0);
+      StoreU8x16(codes + half + h * kVectorBytes, code);
+    }
+  }
+}
+
+// The cache's facts, learnt afresh unless this member learnt them from the span's amounts.
 template <uint32_t Bits, uint32_t Class, int F>
-SampleFacts& KeptFacts(DiffusionSampleCache& cache, const KernelSpan& span) {
+SampleFacts& KeptFacts(DiffusionSampleCache& cache, const KernelSpan& span,
+                       const DiffusionThresholdCurves& curves) {
   constexpr uint32_t kMember = Bits << 8 | Class << 4 | static_cast<uint32_t>(F);
   static_assert(kMember != 0);
   const uint32_t levels = span.levels < kSampleValues ? span.levels : kSampleValues;
@@ -486,7 +550,12 @@ SampleFacts& KeptFacts(DiffusionSampleCache& cache, const KernelSpan& span) {
     cache.member = kMember;
     cache.levels = levels;
     memcpy(cache.amounts, span.amounts, bytes);
-    memset(cache.facts.run, kUnlearnt, sizeof cache.facts.run);
+    LearnSamples<Bits, Class, F>(cache.facts, span, curves);
+    if constexpr (Bits == 2) {
+      cache.boundsHold = LearnSampleBounds(cache, span);
+    } else {
+      cache.boundsHold = false;
+    }
   }
   return cache.facts;
 }
@@ -622,7 +691,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   MatrixCursor cursor(*span.matrix, span.offset, span.switchValue,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
-  SampleFacts& facts = KeptFacts<Bits, Class, F>(cache, span);
+  const SampleFacts& facts = KeptFacts<Bits, Class, F>(cache, span, curves);
   ChunkDots chunk;
   // The dots of a chunk outside the span have thresholds too, which no decision uses.
   memset(chunk.thresholds, 0, sizeof chunk.thresholds);
@@ -652,8 +721,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       } else if constexpr (Set == kPaper) {
         code = 0;  // a blank sample has no matrix code
       } else {
-        code = MatrixCode(chunk.thresholdLanes[at], facts.amounts[sample], facts.codeLanes[sample]);
-        codesAt[at] = static_cast<uint8_t>(code);
+        code = codesAt[at];
       }
       cells[x - 3] = n3;  // final: no later pixel reaches it through the window
       const uint32_t ahead = cells[x + 2];
@@ -713,15 +781,25 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     const int64_t lo = base > x0 ? base : x0;
     const int64_t hi = base + kChunkDots < end ? base + kChunkDots : end;
     cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
-    if constexpr (Bits == 2) {
-      // Only samples with ink read the lanes: a blank sample's code sum is 0.
-      if (!AllBlank(source + lo, hi - lo)) {
+    chunk.Start(base);
+    // 2 bits a dot: the chunk's matrix codes ahead of its serial pass. A blank sample has none, so
+    // a blank chunk keeps its cleared codes.
+    if (Bits == 2 && !AllBlank(source + lo, hi - lo)) {
+      if (cache.boundsHold) {
+        uint8_t samples[kChunkDots] = {};
+        memcpy(samples + (lo - base), source + lo, static_cast<size_t>(hi - lo));
+        MatrixCodesFromBounds(cache, chunk.thresholds, samples, chunk.matrixCodes);
+      } else {
         for (int64_t i = 0; i < kChunkDots; i += 8) {
           SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);
         }
+        for (int64_t x = lo; x < hi; ++x) {
+          const uint8_t sample = source[x];
+          chunk.matrixCodes[x - base] = static_cast<uint8_t>(MatrixCode(
+              chunk.thresholdLanes[x - base], facts.amounts[sample], facts.codeLanes[sample]));
+        }
       }
     }
-    chunk.Start(base);
     for (int64_t x = lo; x < hi;) {
       switch (facts.run[source[x]]) {
         case 0:
@@ -732,9 +810,6 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           break;
         case kPaper:
           x = run.template operator()<kPaper>(x, hi, base);
-          break;
-        case kUnlearnt:
-          LearnSamples<Bits, Class, F>(facts, source[x], span, curves);
           break;
         default:
           x = run.template operator()<kMixedSets>(x, hi, base);

@@ -31,13 +31,14 @@ struct DiffusionThresholdCurves {
 // Sample values a line can hold, and the amounts a level has at most (2 bits a dot).
 inline constexpr uint32_t kSampleValues = 256;
 inline constexpr uint32_t kAmountsPerLevel = 3;
+// Bit 12 of threshold - amount follows from the low 13 bits of both.
+inline constexpr uint32_t kThresholdResidues = 8192;
 
 // What each sample value brings to a pixel, whatever the matrix and the errors, in one array a
-// fact, so that a pixel finds each with its sample as the index. A kernel learns the values as a
-// line meets them.
+// fact, so that a pixel finds each with its sample as the index.
 struct DiffusionSampleFacts {
-  // The run key: the weight set when the dot does not change it, else the key of mixed sets; one
-  // key for blank samples of no amount, one for values not yet learnt.
+  // The run key: the weight set when the dot does not change it, else the key of mixed sets, and
+  // a key of its own for blank samples of no amount.
   uint8_t run[kSampleValues];
   uint8_t set[kSampleValues][2];  // the weight set without and with a dot
   uint32_t lv[kSampleValues];     // the diffused amount as a level, 0 below 8
@@ -50,13 +51,17 @@ struct DiffusionSampleFacts {
 };
 
 // A plane's facts, kept from line to line for as long as its amounts keep their bytes: a kernel
-// that meets other amounts, or facts that another member learnt, forgets them and starts again.
-// The facts also follow from the plane's curves, which never change.
+// that meets other amounts, or facts that another member learnt, learns them all afresh. The facts
+// also follow from the plane's curves, which never change.
 struct DiffusionSampleCache {
   uint32_t member;  // the member that learnt them; 0 for none yet
   uint32_t levels;  // the levels they were learnt from, of which a kernel reads up to 256
   uint32_t amounts[kSampleValues * kAmountsPerLevel];  // and the amounts of those levels
   DiffusionSampleFacts facts;
+  // 2 bits a dot, where the amounts allow: by threshold residue, the bounds on the samples that
+  // give a dot's matrix code.
+  bool boundsHold;
+  uint32_t bounds[kThresholdResidues];
 };
 
 // errors is the error cell of dot 0 of the layer's row: cells x0 - 15 to x0 + width + 15 are read

@@ -16,6 +16,7 @@ typedef uint32_t U32x4 __attribute__((vector_size(16)));
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef int16_t I16x8 __attribute__((vector_size(16)));  // lane masks of U16x8 comparisons: 0 or -1
+typedef int8_t I8x16 __attribute__((vector_size(16)));   // bytes compared as signed
 typedef uint64_t U64x2 __attribute__((vector_size(16)));
 
 inline U16x8 LoadU16x8(const uint16_t* from) {

@@ -188,14 +188,17 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
     const int32_t value = ReferenceMatrixValue(m, span.offset, span.switchValue, start, x);
     const int k = (lv + 32) >> 6;
     uint32_t code = 0;
+    // The matrix prints an amount where bit 12 of the matrix value less the amount is set.
+    const auto prints = [&](uint32_t amount) {
+      return ((static_cast<uint32_t>(value) - amount) >> 12 & 1) != 0;
+    };
     if (member.bits == 1) {
-      code =
-          (a > static_cast<uint32_t>(value) ? curves.curve[1][k] : curves.curve[0][k]) < e ? 1 : 0;
+      code = (prints(a) ? curves.curve[1][k] : curves.curve[0][k]) < e ? 1 : 0;
     } else if (s == 0) {
       code = curves.curve[0][k] < e ? kd : 0;
     } else {
       uint32_t n = 0;
-      for (int j = 0; j < 3; ++j) n += level[j] > static_cast<uint32_t>(value) ? 1 : 0;
+      for (int j = 0; j < 3; ++j) n += prints(level[j]) ? 1 : 0;
       if (n > kd) {
         code = n;
       } else {
@@ -252,13 +255,20 @@ class DiffusionTest : public testing::StagePoolTest {
 
 TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
   std::mt19937 random(5);
-  const TestMatrix m(19, 11, 4, 3, RandomMatrixValues(19 * 11, random));
+  // Matrix values past 4095 too, where the bit test turns over.
+  std::vector<uint16_t> values(19 * 11);
+  for (uint16_t& v : values) v = static_cast<uint16_t>(Below(random, 16384));
+  const TestMatrix m(19, 11, 4, 3, values);
   constexpr int32_t kLine = 700;  // spans of up to eleven chunks of 64 dots
   for (const Member& member : kMembers) {
     SCOPED_TRACE(member.name);
-    const DotSeparationTable table =
-        member.bits == 2 ? testing::RandomCumulativeTable(256, random, pool_)
-                         : testing::MakeTable(
+    // 2 bits a dot: amounts anywhere, and amounts that grow with the level, whose matrix codes
+    // follow from sample bounds while the amounts stay below 4096. Where the diffused size is not
+    // the first, the amount of all sizes may go past that.
+    std::vector<DotSeparationTable> tables =
+        member.bits == 2 ? std::vector{testing::RandomCumulativeTable(256, random, pool_),
+                                       testing::GrowingCumulativeTable(256, 4080, random, pool_)}
+                         : std::vector{testing::MakeTable(
                                256, 1,
                                [&](uint32_t l, uint32_t) {
                                  // Amounts around the set edges and the ends as well as anywhere.
@@ -266,8 +276,13 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
                                                            144, 145, 2047, 2048, 4000, 4080};
                                  return l < 13 ? edges[l] : Below(random, 4081);
                                },
-                               pool_);
-    for (int trial = 0; trial < 40; ++trial) {
+                               pool_)};
+    if (member.dotClass > 0) {
+      tables.push_back(testing::GrowingCumulativeTable(256, 4080, random, pool_));
+      for (uint32_t l = 128; l < 256; ++l) tables.back().Row(l)[0] += 4096;
+    }
+    for (int trial = 0; trial < 60; ++trial) {
+      const DotSeparationTable& table = tables[static_cast<size_t>(trial) % tables.size()];
       std::vector<uint8_t> source(kLine);
       std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
       if (trial % 3 == 0) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -124,6 +126,29 @@ inline DotSeparationTable RandomCumulativeTable(uint32_t levels, std::mt19937& r
       a[l * 3 + j] = top;
       top = top == 0 ? 0 : static_cast<uint32_t>(Below(random, top + 1));
     }
+  }
+  return MakeTable(
+      levels, 3, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
+}
+
+// Three cumulative amounts a level that grow with the level, each column of them, random up to
+// most, level 0 carrying none: the order statistics of three rising random columns.
+inline DotSeparationTable GrowingCumulativeTable(uint32_t levels, uint32_t most,
+                                                 std::mt19937& random, MemoryPool* pool) {
+  std::vector<uint32_t> columns[3];
+  for (std::vector<uint32_t>& column : columns) {
+    column.resize(levels);
+    // Now and then a run of levels with the same amounts.
+    for (uint32_t l = 1; l < levels; ++l) {
+      column[l] = Below(random, 8) == 0 ? column[l - 1] : Below(random, uint64_t{most} + 1);
+    }
+    std::sort(column.begin() + 1, column.end());
+  }
+  std::vector<uint32_t> a(uint64_t{levels} * 3);
+  for (uint32_t l = 1; l < levels; ++l) {
+    uint32_t three[3] = {columns[0][l], columns[1][l], columns[2][l]};
+    std::sort(three, three + 3, std::greater<>());
+    for (uint32_t j = 0; j < 3; ++j) a[l * 3 + j] = three[j];
   }
   return MakeTable(
       levels, 3, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
