@@ -512,18 +512,20 @@ bool LearnSampleBounds(DiffusionSampleCache& cache, const KernelSpan& span) {
 // The 2-bit matrix codes of a chunk's 64 dots from the bounds of their thresholds.
 void MatrixCodesFromBounds(const DiffusionSampleCache& cache, const uint16_t* thresholds,
                            const uint8_t* samples, uint8_t* codes) {
-  // Two entries a word, from four thresholds a word.
-  uint64_t entries[kChunkDots / 2];
-  for (int64_t i = 0; i < kChunkDots; i += 4) {
-    uint64_t four;
-    memcpy(&four, thresholds + i, sizeof four);
-    const auto entry = [&](int k) { return uint64_t{cache.bounds[four >> (16 * k) & kResidue]}; };
-    entries[i / 2] = entry(0) | entry(1) << 32;
-    entries[i / 2 + 1] = entry(2) | entry(3) << 32;
+  uint16_t residues[kChunkDots];
+  for (int64_t i = 0; i < kChunkDots; i += 8) {
+    StoreU16x8(residues + i, LoadU16x8(thresholds + i) & static_cast<uint16_t>(kResidue));
   }
   for (int64_t half = 0; half < kChunkDots; half += 2 * kVectorBytes) {
+    // The entries of 32 dots, four a vector, kept in registers: a vector loaded from narrower
+    // stores would wait for them to land.
     U8x16 bytes[8];
-    SplitRecords<4>(reinterpret_cast<const uint8_t*>(entries + half / 2), bytes);
+    for (int64_t k = 0; k < 8; ++k) {
+      const uint16_t* r = residues + half + 4 * k;
+      bytes[k] = reinterpret_cast<U8x16>(
+          U32x4{cache.bounds[r[0]], cache.bounds[r[1]], cache.bounds[r[2]], cache.bounds[r[3]]});
+    }
+    SplitRecords<4>(bytes);
     for (int64_t h = 0; h < 2; ++h) {
       const U8x16 sample = LoadU8x16(samples + half + h * kVectorBytes);
       const auto s = reinterpret_cast<I8x16>(sample ^ kSignedBytes);
@@ -786,8 +788,14 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     // a blank chunk keeps its cleared codes.
     if (Bits == 2 && !AllBlank(source + lo, hi - lo)) {
       if (cache.boundsHold) {
-        uint8_t samples[kChunkDots] = {};
-        memcpy(samples + (lo - base), source + lo, static_cast<size_t>(hi - lo));
+        // A chunk that the span does not fill takes blank samples outside it.
+        const uint8_t* samples = source + lo;
+        uint8_t part[kChunkDots];
+        if (hi - lo != kChunkDots) {
+          memset(part, 0, sizeof part);
+          memcpy(part + (lo - base), source + lo, static_cast<size_t>(hi - lo));
+          samples = part;
+        }
         MatrixCodesFromBounds(cache, chunk.thresholds, samples, chunk.matrixCodes);
       } else {
         for (int64_t i = 0; i < kChunkDots; i += 8) {

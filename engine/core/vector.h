@@ -65,10 +65,10 @@ constexpr int SplitRounds() {
 }
 static_assert(SplitRounds<3>() == 5 && SplitRounds<4>() == 5);
 
-// bytes[2c] = byte c of records 0-15 from `from`, bytes[2c + 1] = byte c of records 16-31.
+// The records in bytes, 16 bytes a vector, split in place: bytes[2c] = byte c of records 0-15,
+// bytes[2c + 1] = byte c of records 16-31.
 template <int S>
-inline void SplitRecords(const uint8_t* from, U8x16 (&bytes)[2 * S]) {
-  for (int k = 0; k < 2 * S; ++k) bytes[k] = LoadU8x16(from + kVectorBytes * k);
+inline void SplitRecords(U8x16 (&bytes)[2 * S]) {
   for (int round = 0; round < SplitRounds<S>(); ++round) {
     U8x16 next[2 * S];
     for (int k = 0; k < S; ++k) {
@@ -77,6 +77,12 @@ inline void SplitRecords(const uint8_t* from, U8x16 (&bytes)[2 * S]) {
     }
     for (int k = 0; k < 2 * S; ++k) bytes[k] = next[k];
   }
+}
+// The same of the records at `from`.
+template <int S>
+inline void SplitRecords(const uint8_t* from, U8x16 (&bytes)[2 * S]) {
+  for (int k = 0; k < 2 * S; ++k) bytes[k] = LoadU8x16(from + kVectorBytes * k);
+  SplitRecords<S>(bytes);
 }
 inline U16x8 InterleaveLow(U16x8 a, U16x8 b) {
   return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
