@@ -362,7 +362,7 @@ TEST_F(DiffusionTest, KeptSampleFactsFollowTheAmountsInTheirPlace) {
   };
   const auto diffuse = [&](const Member& member, const DotSeparationTable& table,
                            DiffusionSampleCache& cache, uint32_t levels) {
-    Line out{std::vector<uint8_t>(kLine * member.bits / 8), entry,
+    Line out{std::vector<uint8_t>((kLine * member.bits + 7) / 8), entry,
              std::vector<uint32_t>(kSpanCounts)};
     (*member.kernel)({out.row.data(),
                       out.counts.data(),
