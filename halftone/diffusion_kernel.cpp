@@ -375,8 +375,12 @@ constexpr uint8_t kPaper = 7;
 // The weight set a run key spreads with: paper spreads with set 0.
 constexpr int SetOfRun(int key) { return key == kPaper ? 0 : key; }
 
-// A threshold below every error: the matrix has printed a larger size, so the pixel prints.
-constexpr int64_t kAlwaysPrints = -(int64_t{1} << 40);
+// The least error that prints where the matrix has printed a larger size: every error.
+constexpr int32_t kEveryError = INT32_MIN;
+// The least error that exceeds a threshold of the curves, which stay far below the top.
+constexpr int32_t LeastAbove(int32_t threshold) {
+  return threshold < INT32_MAX ? threshold + 1 : INT32_MAX;
+}
 
 // The 2-bit matrix code tests three amounts in 16-bit lanes of one word. Bit 12 of
 // threshold - amount depends only on the low 13 bits of both, so each lane holds
@@ -442,19 +446,19 @@ void LearnSamples(SampleFacts& facts, const KernelSpan& span,
     facts.lv[sample] = lv;
     const uint32_t index = (lv + 32) >> 6;
     const uint32_t k = index < kCurveLevels ? index : kCurveLevels - 1;
-    int64_t(&threshold)[4] = facts.threshold[sample];
+    int32_t(&printsFrom)[4] = facts.printsFrom[sample];
     if constexpr (Bits == 1) {
       facts.amounts[sample] = amount;
-      threshold[0] = curves.curve[0][k];
-      threshold[1] = curves.curve[1][k];
+      printsFrom[0] = LeastAbove(curves.curve[0][k]);
+      printsFrom[1] = LeastAbove(curves.curve[1][k]);
     } else {
       uint64_t lanes = 0;
       for (uint32_t j = 0; j < 3; ++j) lanes |= uint64_t{level[j] & kResidue} << (16 * j);
       facts.amounts[sample] = lanes;
       for (uint32_t code = 0; code < 4; ++code) {
-        threshold[code] = code < Class + 1    ? curves.curve[0][k]
-                          : code == Class + 1 ? curves.curve[1][k]
-                                              : kAlwaysPrints;
+        printsFrom[code] = code < Class + 1    ? LeastAbove(curves.curve[0][k])
+                           : code == Class + 1 ? LeastAbove(curves.curve[1][k])
+                                               : kEveryError;
       }
       facts.codeLanes[sample] = sample == 0 ? 0 : kLanes;
     }
@@ -619,15 +623,14 @@ struct ChunkDots {
   uint16_t thresholds[kChunkDots];
   uint64_t thresholdLanes[kChunkDots];  // 2 bits a dot
   uint8_t* matrixCodes;                 // 2 bits a dot: the window in the ring of codes
-  uint8_t* printed;                     // 1 where the pixel prints: the window in its ring
-  uint8_t codeRing[kDecisionRing];
-  uint8_t printedRing[kDecisionRing];
+  uint8_t* printed;                     // 1 where the pixel prints: kDecisionRing bytes on
+  uint8_t rings[2 * kDecisionRing];     // the ring of codes, then the ring of printed dots
 
   // The windows of the chunk from dot base on, cleared.
   void Start(int64_t base) {
     const int64_t window = base % kDecisionRing;
-    matrixCodes = codeRing + window;
-    printed = printedRing + window;
+    matrixCodes = rings + window;
+    printed = matrixCodes + kDecisionRing;
     memset(matrixCodes, 0, kChunkDots);
     memset(printed, 0, kChunkDots);
   }
@@ -709,9 +712,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   const auto run = [&]<int Set>(int64_t x, int64_t hi, int64_t base) -> int64_t {
     constexpr int kSet = SetOfRun(Set);
     if constexpr (Set != kPaper) streak.length = 0;
-    // Copies: a byte stored could otherwise change the pointers, for all the compiler knows.
+    // A copy: a byte stored could otherwise change the pointer, for all the compiler knows. The
+    // printed dots are reached from it too, which keeps a register free.
     uint8_t* const codesAt = chunk.matrixCodes;
-    uint8_t* const printedAt = chunk.printed;
     for (; x < hi; ++x) {
       const uint32_t sample = source[x];
       const uint8_t key = facts.run[sample];
@@ -729,8 +732,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       const uint32_t ahead = cells[x + 2];
       Window w{n2, n1, n0, 0, c1, ahead};
       int32_t e = static_cast<int32_t>(facts.lv[sample] + c0);
-      const bool printed = facts.threshold[sample][code] < e;
-      printedAt[at] = printed;
+      const bool printed = facts.printsFrom[sample][code] <= e;
+      codesAt[at + kDecisionRing] = printed;  // chunk.printed[at]
       e = static_cast<int32_t>(static_cast<uint32_t>(e) -
                                (printed ? static_cast<uint32_t>(kFullInk) : 0));
       if constexpr (Set == kMixedSets) {

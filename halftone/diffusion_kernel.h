@@ -24,6 +24,7 @@ inline constexpr int32_t kCurveLevels = 256;
 inline constexpr int32_t kHalfInk = 8192;  // levels from here on fold: a hole is the minority
 
 // curve[0] (curve A) is read where the matrix prints no dot, curve[1] (curve B) where it does.
+// Their values lie within -kFullInk .. kFullInk.
 struct DiffusionThresholdCurves {
   int32_t curve[2][kCurveLevels];
 };
@@ -46,8 +47,9 @@ struct DiffusionSampleFacts {
   uint64_t amounts[kSampleValues];
   // 2 bits a dot: a lane mask, or 0 for a blank sample, which has no matrix code.
   uint64_t codeLanes[kSampleValues];
-  // By sample and matrix code: the error must exceed this to print the diffused size.
-  int64_t threshold[kSampleValues][4];
+  // By sample and matrix code: the least error that prints (the curve's threshold + 1), or
+  // INT32_MIN where the matrix prints a larger size whatever the error.
+  int32_t printsFrom[kSampleValues][4];
 };
 
 // A plane's facts, kept from line to line for as long as its amounts keep their bytes: a kernel

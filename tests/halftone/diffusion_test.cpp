@@ -434,6 +434,41 @@ TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
   EXPECT_EQ(errors[11], -300);
 }
 
+TEST_F(DiffusionTest, DotsStartOneAboveTheThreshold) {
+  // a = 100 on every level: level 400, curve A 320 at k = 6. Where the matrix prints the largest
+  // size (cells of 0), a 2-bit pixel takes code 3 even with the least error there is.
+  struct Case {
+    const char* what;
+    const DiffusionKernelFn* kernel;
+    uint32_t bits;
+    uint16_t cell;
+    uint32_t carried;  // the cell's bytes
+    uint8_t byte;
+  };
+  const Case cases[] = {
+      {"at the threshold", &DiffuseLineB1H1V1K5, 1, 4095, static_cast<uint32_t>(-80), 0x00},
+      {"one above it", &DiffuseLineB1H1V1K5, 1, 4095, static_cast<uint32_t>(-79), 0x80},
+      {"least error, matrix dot", &DiffuseLineB2H1V1S0K5, 2, 0, 0x80000000u - 400, 0xC0},
+      {"least error, no matrix dot", &DiffuseLineB2H1V1S0K5, 2, 4095, 0x80000000u - 400, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, c.cell));
+    const DotSeparationTable table = testing::MakeTable(
+        256, c.bits == 2 ? 3 : 1, [](uint32_t, uint32_t) { return 100u; }, pool_);
+    std::vector<int32_t> cells(8 + 2 * kErrorMargin, 0);
+    int32_t* errors = cells.data() + kErrorMargin;
+    errors[0] = static_cast<int32_t>(c.carried);
+    const std::vector<uint8_t> source(8, 1);
+    uint8_t row = 0xFF;
+    uint32_t counts[kSpanCounts] = {};
+    auto fresh = std::make_unique<DiffusionSampleCache>();
+    (*c.kernel)({&row, counts, table.amounts, 256, &m.matrix, {0, 0}, 0, 1, 0, 1}, source.data(),
+                errors, curves_, *fresh);
+    EXPECT_EQ(row, c.byte);
+  }
+}
+
 TEST_F(DiffusionTest, EmptySpanClearsItsByteAndThreeCells) {
   const TestMatrix m(8, 8, 0, 0, std::vector<uint16_t>(64, 0));
   const DotSeparationTable table = testing::MakeTable(
@@ -553,6 +588,13 @@ TEST(DiffusionCurves, PassThroughTheirKnots) {
   EXPECT_EQ(c.curve[1][0], -16320);
   EXPECT_EQ(c.curve[1][192], -127 * 64);
   EXPECT_EQ(c.curve[1][224], 0);
+  // The kernels take a threshold + 1 for the least error that prints.
+  for (const auto& curve : c.curve) {
+    for (const int32_t value : curve) {
+      EXPECT_GE(value, -kFullInk);
+      EXPECT_LE(value, kFullInk);
+    }
+  }
 }
 
 TEST(DiffusionChoice, RatioKeysAndKernels) {
