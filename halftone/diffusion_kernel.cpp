@@ -440,7 +440,7 @@ void LearnSamples(SampleFacts& facts, const KernelSpan& span,
                   const DiffusionThresholdCurves& curves) {
   for (uint32_t sample = 0; sample < kSampleValues; ++sample) {
     const uint32_t at = LevelOf(static_cast<uint8_t>(sample), span.levels);
-    const uint32_t* level = span.amounts + uint64_t{at} * (Bits == 2 ? 3 : 1);
+    const uint32_t* level = span.amounts + uint64_t{at} * (Bits == 2 ? kAmountsPerLevel : 1);
     const uint32_t amount = level[Bits == 2 ? Class : 0];
     const uint32_t lv = amount * 4 & (0u - static_cast<uint32_t>(amount >= 8));  // below 8: none
     facts.lv[sample] = lv;
@@ -453,7 +453,9 @@ void LearnSamples(SampleFacts& facts, const KernelSpan& span,
       printsFrom[1] = LeastAbove(curves.curve[1][k]);
     } else {
       uint64_t lanes = 0;
-      for (uint32_t j = 0; j < 3; ++j) lanes |= uint64_t{level[j] & kResidue} << (16 * j);
+      for (uint32_t j = 0; j < kAmountsPerLevel; ++j) {
+        lanes |= uint64_t{level[j] & kResidue} << (16 * j);
+      }
       facts.amounts[sample] = lanes;
       for (uint32_t code = 0; code < 4; ++code) {
         printsFrom[code] = code < Class + 1    ? LeastAbove(curves.curve[0][k])
@@ -508,7 +510,7 @@ bool LearnSampleBounds(DiffusionSampleCache& cache, const KernelSpan& span) {
       entry |= (bound[j] ^ kSignedBytes) << (8 * j);
     }
     cache.bounds[r] = entry;
-    cache.bounds[r + kLowerResidues] = entry | kAllSizes << 24;
+    cache.bounds[r + kLowerResidues] = entry | kAllSizes << (8 * kAmountsPerLevel);
   }
   return true;
 }
@@ -523,20 +525,24 @@ void MatrixCodesFromBounds(const DiffusionSampleCache& cache, const uint16_t* th
   for (int64_t half = 0; half < kChunkDots; half += 2 * kVectorBytes) {
     // The entries of 32 dots, four a vector, kept in registers: a vector loaded from narrower
     // stores would wait for them to land.
-    U8x16 bytes[8];
-    for (int64_t k = 0; k < 8; ++k) {
-      const uint16_t* r = residues + half + 4 * k;
+    constexpr int kEntryBytes = sizeof cache.bounds[0];
+    constexpr int64_t kEntriesAVector = kVectorBytes / kEntryBytes;
+    U8x16 bytes[2 * kEntryBytes];
+    for (int64_t k = 0; k < 2 * kEntryBytes; ++k) {
+      const uint16_t* r = residues + half + kEntriesAVector * k;
       bytes[k] = reinterpret_cast<U8x16>(
           U32x4{cache.bounds[r[0]], cache.bounds[r[1]], cache.bounds[r[2]], cache.bounds[r[3]]});
     }
-    SplitRecords<4>(bytes);
+    SplitRecords<kEntryBytes>(bytes);
     for (int64_t h = 0; h < 2; ++h) {
+      // Byte c of the entries of this half's 16 dots.
+      const auto byteOf = [&](uint32_t c) { return bytes[2 * c + h]; };
       const U8x16 sample = LoadU8x16(samples + half + h * kVectorBytes);
       const auto s = reinterpret_cast<I8x16>(sample ^ kSignedBytes);
-      const I8x16 over = (s > reinterpret_cast<I8x16>(bytes[h])) +
-                         (s > reinterpret_cast<I8x16>(bytes[2 + h])) +
-                         (s > reinterpret_cast<I8x16>(bytes[4 + h]));
-      const U8x16 code = (reinterpret_cast<U8x16>(I8x16{} - over) ^ bytes[6 + h]) &
+      const I8x16 over = (s > reinterpret_cast<I8x16>(byteOf(0))) +
+                         (s > reinterpret_cast<I8x16>(byteOf(1))) +
+                         (s > reinterpret_cast<I8x16>(byteOf(2)));
+      const U8x16 code = (reinterpret_cast<U8x16>(I8x16{} - over) ^ byteOf(kAmountsPerLevel)) &
                          reinterpret_cast<U8x16>(sample != 0);
       StoreU8x16(codes + half + h * kVectorBytes, code);
     }
