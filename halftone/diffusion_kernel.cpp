@@ -366,7 +366,7 @@ template <int F>
 // a chunk at once, and 2 bits a dot its matrix codes worked out before the serial pass; codes and
 // decisions land in small arrays indexed by the dot's place in the chunk, and its dots are packed
 // and counted there after the serial pass.
-constexpr int64_t kChunkDots = 64;
+constexpr int64_t kChunkDots = kDiffusionChunk;
 
 // The run key of samples whose weight set depends on whether the pixel prints.
 constexpr uint8_t kMixedSets = 6;
@@ -515,37 +515,79 @@ bool LearnSampleBounds(DiffusionSampleCache& cache, const KernelSpan& span) {
   return true;
 }
 
+// The entries of 32 dots, by their thresholds, split into their bytes: byte c of dots 0-15 in
+// bytes[2c], of dots 16-31 in bytes[2c + 1]. Four entries a vector are kept in registers: a vector
+// loaded from narrower stores would wait for them to land.
+constexpr int64_t kSplitDots = 2 * kVectorBytes;
+using SplitEntries = U8x16[2 * kBoundEntryBytes];
+static_assert(sizeof(DiffusionSampleCache::bounds[0]) == kBoundEntryBytes);
+
+void SplitBoundEntries(const DiffusionSampleCache& cache, const uint16_t* thresholds,
+                       SplitEntries& bytes) {
+  constexpr int64_t kEntriesAVector = kVectorBytes / kBoundEntryBytes;
+  uint16_t residues[kSplitDots];
+  for (int64_t i = 0; i < kSplitDots; i += 8) {
+    StoreU16x8(residues + i, LoadU16x8(thresholds + i) & static_cast<uint16_t>(kResidue));
+  }
+  for (int64_t k = 0; k < 2 * kBoundEntryBytes; ++k) {
+    const uint16_t* r = residues + kEntriesAVector * k;
+    bytes[k] = reinterpret_cast<U8x16>(
+        U32x4{cache.bounds[r[0]], cache.bounds[r[1]], cache.bounds[r[2]], cache.bounds[r[3]]});
+  }
+  SplitRecords<kBoundEntryBytes>(bytes);
+}
+
+// The codes of 16 dots from their samples and byte c of their entries, byteOf(c).
+template <class ByteOf>
+U8x16 CodesFromBounds(U8x16 sample, ByteOf byteOf) {
+  const auto s = reinterpret_cast<I8x16>(sample ^ kSignedBytes);
+  const I8x16 over = (s > reinterpret_cast<I8x16>(byteOf(0))) +
+                     (s > reinterpret_cast<I8x16>(byteOf(1))) +
+                     (s > reinterpret_cast<I8x16>(byteOf(2)));
+  return (reinterpret_cast<U8x16>(I8x16{} - over) ^ byteOf(kAmountsPerLevel)) &
+         reinterpret_cast<U8x16>(sample != 0);
+}
+
 // The 2-bit matrix codes of a chunk's 64 dots from the bounds of their thresholds.
 void MatrixCodesFromBounds(const DiffusionSampleCache& cache, const uint16_t* thresholds,
                            const uint8_t* samples, uint8_t* codes) {
-  uint16_t residues[kChunkDots];
-  for (int64_t i = 0; i < kChunkDots; i += 8) {
-    StoreU16x8(residues + i, LoadU16x8(thresholds + i) & static_cast<uint16_t>(kResidue));
-  }
-  for (int64_t half = 0; half < kChunkDots; half += 2 * kVectorBytes) {
-    // The entries of 32 dots, four a vector, kept in registers: a vector loaded from narrower
-    // stores would wait for them to land.
-    constexpr int kEntryBytes = sizeof cache.bounds[0];
-    constexpr int64_t kEntriesAVector = kVectorBytes / kEntryBytes;
-    U8x16 bytes[2 * kEntryBytes];
-    for (int64_t k = 0; k < 2 * kEntryBytes; ++k) {
-      const uint16_t* r = residues + half + kEntriesAVector * k;
-      bytes[k] = reinterpret_cast<U8x16>(
-          U32x4{cache.bounds[r[0]], cache.bounds[r[1]], cache.bounds[r[2]], cache.bounds[r[3]]});
-    }
-    SplitRecords<kEntryBytes>(bytes);
+  for (int64_t part = 0; part < kChunkDots; part += kSplitDots) {
+    SplitEntries bytes;
+    SplitBoundEntries(cache, thresholds + part, bytes);
     for (int64_t h = 0; h < 2; ++h) {
-      // Byte c of the entries of this half's 16 dots.
-      const auto byteOf = [&](uint32_t c) { return bytes[2 * c + h]; };
-      const U8x16 sample = LoadU8x16(samples + half + h * kVectorBytes);
-      const auto s = reinterpret_cast<I8x16>(sample ^ kSignedBytes);
-      const I8x16 over = (s > reinterpret_cast<I8x16>(byteOf(0))) +
-                         (s > reinterpret_cast<I8x16>(byteOf(1))) +
-                         (s > reinterpret_cast<I8x16>(byteOf(2)));
-      const U8x16 code = (reinterpret_cast<U8x16>(I8x16{} - over) ^ byteOf(kAmountsPerLevel)) &
-                         reinterpret_cast<U8x16>(sample != 0);
-      StoreU8x16(codes + half + h * kVectorBytes, code);
+      const U8x16 code = CodesFromBounds(LoadU8x16(samples + part + h * kVectorBytes),
+                                         [&](uint32_t c) { return bytes[2 * c + h]; });
+      StoreU8x16(codes + part + h * kVectorBytes, code);
     }
+  }
+}
+
+// The entries of the tile row that row walks from column 0 on, continued by a chunk, into the
+// cache's row bounds. row stays in its tile row, of at most kRowBoundsWidth cells.
+void LearnRowBounds(DiffusionSampleCache& cache, MatrixCursor row) {
+  const uint64_t cells = row.Width() + kChunkDots;
+  for (uint64_t part = 0; part < cells; part += kSplitDots) {
+    uint16_t thresholds[kSplitDots];
+    row.Take(thresholds, kSplitDots);
+    SplitEntries bytes;
+    SplitBoundEntries(cache, thresholds, bytes);
+    for (uint32_t c = 0; c < kBoundEntryBytes; ++c) {
+      for (int64_t h = 0; h < 2; ++h) {
+        StoreU8x16(cache.rowBounds[c] + part + h * kVectorBytes, bytes[2 * c + h]);
+      }
+    }
+  }
+}
+static_assert((kRowBoundsWidth + kChunkDots) % kSplitDots == 0);
+
+// The same codes of a whole chunk whose first dot lies in column col of the learnt row.
+void MatrixCodesFromRow(const DiffusionSampleCache& cache, uint64_t col, const uint8_t* samples,
+                        uint8_t* codes) {
+  for (int64_t i = 0; i < kChunkDots; i += kVectorBytes) {
+    const U8x16 code = CodesFromBounds(LoadU8x16(samples + i), [&](uint32_t c) {
+      return LoadU8x16(cache.rowBounds[c] + col + static_cast<uint64_t>(i));
+    });
+    StoreU8x16(codes + i, code);
   }
 }
 
@@ -703,6 +745,13 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
   const SampleFacts& facts = KeptFacts<Bits, Class, F>(cache, span, curves);
+  // 2 bits a dot: where the walk stays in one tile row, that row's entries serve every tile of it;
+  // learning them costs about as much as the codes of the row and a chunk, so the line must be
+  // longer for it to pay.
+  const bool rowLearnt = Bits == 2 && cache.boundsHold && cursor.StaysInRow() &&
+                         cursor.Width() <= kRowBoundsWidth &&
+                         static_cast<uint64_t>(span.width) > cursor.Width() + kChunkDots;
+  if (rowLearnt) LearnRowBounds(cache, cursor.RowStart());
   ChunkDots chunk;
   // The dots of a chunk outside the span have thresholds too, which no decision uses.
   memset(chunk.thresholds, 0, sizeof chunk.thresholds);
@@ -791,16 +840,25 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   for (int64_t base = x0 / kChunkDots * kChunkDots; base < end; base += kChunkDots) {
     const int64_t lo = base > x0 ? base : x0;
     const int64_t hi = base + kChunkDots < end ? base + kChunkDots : end;
-    cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
+    const bool whole = hi - lo == kChunkDots;
+    // A whole chunk on the learnt row reads its entries there and no thresholds.
+    const uint64_t col = cursor.Column();
+    if (rowLearnt && whole) {
+      cursor.Skip(kChunkDots);
+    } else {
+      cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
+    }
     chunk.Start(base);
     // 2 bits a dot: the chunk's matrix codes ahead of its serial pass. A blank sample has none, so
     // a blank chunk keeps its cleared codes.
     if (Bits == 2 && !AllBlank(source + lo, hi - lo)) {
-      if (cache.boundsHold) {
+      if (rowLearnt && whole) {
+        MatrixCodesFromRow(cache, col, source + lo, chunk.matrixCodes);
+      } else if (cache.boundsHold) {
         // A chunk that the span does not fill takes blank samples outside it.
         const uint8_t* samples = source + lo;
         uint8_t part[kChunkDots];
-        if (hi - lo != kChunkDots) {
+        if (!whole) {
           memset(part, 0, sizeof part);
           memcpy(part + (lo - base), source + lo, static_cast<size_t>(hi - lo));
           samples = part;

@@ -52,6 +52,13 @@ struct DiffusionSampleFacts {
   int32_t printsFrom[kSampleValues][4];
 };
 
+// Lines are diffused in chunks of this many dots, which start on a multiple of it.
+inline constexpr int32_t kDiffusionChunk = 64;
+// The widest tile row whose bound entries a cache holds (2 bits a dot).
+inline constexpr uint32_t kRowBoundsWidth = 1024;
+// Bytes of a bound entry: the bounds of the three amounts, then the flip.
+inline constexpr uint32_t kBoundEntryBytes = 4;
+
 // A plane's facts, kept from line to line for as long as its amounts keep their bytes: a kernel
 // that meets other amounts, or facts that another member learnt, learns them all afresh. The facts
 // also follow from the plane's curves, which never change.
@@ -64,6 +71,10 @@ struct DiffusionSampleCache {
   // give a dot's matrix code.
   bool boundsHold;
   uint32_t bounds[kThresholdResidues];
+  // For a line whose walk stays in one tile row, of at most kRowBoundsWidth cells: byte c of the
+  // entries of that row's cells, from column 0 on and continued by a chunk, so that a chunk reads
+  // its entries in place. Worked out afresh by each line that reads them.
+  uint8_t rowBounds[kBoundEntryBytes][kRowBoundsWidth + kDiffusionChunk];
 };
 
 // errors is the error cell of dot 0 of the layer's row: cells x0 - 15 to x0 + width + 15 are read

@@ -69,6 +69,15 @@ class MatrixCursor {
   void Skip(uint64_t count);
   uint64_t Row() const { return row_; }
   uint64_t Column() const { return col_; }
+  uint64_t Width() const { return width_; }
+  // Whether each tile row continues into itself, so that a walk never leaves its row.
+  bool StaysInRow() const { return shiftY_ == 0; }
+  // The cursor at column 0 of its tile row.
+  MatrixCursor RowStart() const {
+    MatrixCursor start = *this;
+    start.col_ = 0;
+    return start;
+  }
 
   // Hands the next count dots to segment(tile row, tile column, dots, dots before) as runs that
   // each stay within one tile row, and moves past them.

@@ -255,10 +255,16 @@ class DiffusionTest : public testing::StagePoolTest {
 
 TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
   std::mt19937 random(5);
-  // Matrix values past 4095 too, where the bit test turns over.
-  std::vector<uint16_t> values(19 * 11);
-  for (uint16_t& v : values) v = static_cast<uint16_t>(Below(random, 16384));
-  const TestMatrix m(19, 11, 4, 3, values);
+  // Matrix values past 4095 too, where the bit test turns over. A tile row that continues into
+  // itself keeps a line's walk in that row: narrower than a chunk, wider, and too wide for the
+  // row's entries to be learnt.
+  const auto matrix = [&](uint32_t width, uint32_t height, uint32_t shiftX, uint32_t shiftY) {
+    std::vector<uint16_t> values(uint64_t{width} * height);
+    for (uint16_t& v : values) v = static_cast<uint16_t>(Below(random, 16384));
+    return std::make_unique<TestMatrix>(width, height, shiftX, shiftY, values);
+  };
+  std::unique_ptr<TestMatrix> matrices[] = {matrix(19, 11, 4, 3), matrix(19, 11, 4, 0),
+                                            matrix(200, 5, 37, 5), matrix(1100, 3, 1, 0)};
   constexpr int32_t kLine = 700;  // spans of up to eleven chunks of 64 dots
   for (const Member& member : kMembers) {
     SCOPED_TRACE(member.name);
@@ -283,6 +289,7 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
     }
     for (int trial = 0; trial < 60; ++trial) {
       const DotSeparationTable& table = tables[static_cast<size_t>(trial) % tables.size()];
+      const TestMatrix& m = *matrices[static_cast<size_t>(trial) % 5 % std::size(matrices)];
       std::vector<uint8_t> source(kLine);
       std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
       if (trial % 3 == 0) {
