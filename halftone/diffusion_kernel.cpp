@@ -362,10 +362,10 @@ template <int F>
   }
 }
 
-// A line is diffused in chunks of 64 dots that start on a multiple of 64: thresholds are taken for
-// a chunk at once, and 2 bits a dot its matrix codes worked out before the serial pass; codes and
-// decisions land in small arrays indexed by the dot's place in the chunk, and its dots are packed
-// and counted there after the serial pass.
+// A line is diffused in chunks of 64 dots that start on a multiple of 64: a chunk's matrix codes
+// are worked out at once before the serial pass; codes and decisions land in small arrays indexed
+// by the dot's place in the chunk, and its dots are packed and counted there after the serial
+// pass.
 constexpr int64_t kChunkDots = kDiffusionChunk;
 
 // The run key of samples whose weight set depends on whether the pixel prints.
@@ -476,41 +476,45 @@ void LearnSamples(SampleFacts& facts, const KernelSpan& span,
   }
 }
 
-// Matrix codes from sample bounds (2 bits a dot). For an amount a below 4096 and a threshold
-// residue r, bit 12 of r - a is set exactly when a > r (r below 4096) or a <= r - 4096: when
-// a > r mod 4096, flipped for r from 4096 on. Where each of a level's amounts grows with the level,
-// the samples whose amount exceeds r mod 4096 are those above the last sample whose amount does
-// not: so a dot's code is the number of its three bounds that its sample exceeds, flipped to
-// 3 - n for the upper residues, and 0 for a blank sample.
+// Matrix codes from sample bounds. For an amount a below 4096 and a threshold residue r, bit 12
+// of r - a is set exactly when a > r (r below 4096) or a <= r - 4096: when a > r mod 4096, flipped
+// for r from 4096 on. Where each of a level's amounts grows with the level, the samples whose
+// amount exceeds r mod 4096 are those above the last sample whose amount does not. 2 bits a dot,
+// a dot's code is so the number of its three bounds that its sample exceeds, flipped to 3 - n for
+// the upper residues, and 0 for a blank sample. 1 bit a dot it is whether the sample exceeds the
+// one bound, flipped to 1 - n; sample 0 is one of the samples, and its amount must be 0 for every
+// bound to be a sample.
 constexpr uint32_t kLowerResidues = 4096;
 constexpr uint8_t kSignedBytes = 0x80;  // bytes and bounds are compared as signed bytes
-constexpr uint32_t kAllSizes = 3;       // n flipped to 3 - n
+constexpr uint32_t kFlipShift = 8 * kAmountsPerLevel;  // the flip's byte of an entry
 
 // Whether the bounds hold for the span's amounts, and if so each residue's entry: byte j the
-// bound of amount j (a sample, or 0 when none of samples 1 to 255 has so small an amount), byte 3
-// the flip.
+// bound of amount j (a sample; 2 bits a dot 0 when none of samples 1 to 255 has so small an
+// amount), byte 3 the flip.
+template <uint32_t Bits>
 bool LearnSampleBounds(DiffusionSampleCache& cache, const KernelSpan& span) {
+  constexpr uint32_t kAmounts = Bits == 2 ? kAmountsPerLevel : 1;
   const auto amount = [&](uint32_t sample, uint32_t j) {
-    return span.amounts[uint64_t{LevelOf(static_cast<uint8_t>(sample), span.levels)} *
-                            kAmountsPerLevel +
+    return span.amounts[uint64_t{LevelOf(static_cast<uint8_t>(sample), span.levels)} * kAmounts +
                         j] &
            kResidue;
   };
-  for (uint32_t j = 0; j < kAmountsPerLevel; ++j) {
+  if (Bits == 1 && amount(0, 0) != 0) return false;
+  for (uint32_t j = 0; j < kAmounts; ++j) {
     for (uint32_t sample = 1; sample < kSampleValues; ++sample) {
       const uint32_t a = amount(sample, j);
       if (a >= kLowerResidues || (sample > 1 && a < amount(sample - 1, j))) return false;
     }
   }
-  uint32_t bound[kAmountsPerLevel] = {};
+  uint32_t bound[kAmounts] = {};
   for (uint32_t r = 0; r < kLowerResidues; ++r) {
     uint32_t entry = 0;
-    for (uint32_t j = 0; j < kAmountsPerLevel; ++j) {
+    for (uint32_t j = 0; j < kAmounts; ++j) {
       while (bound[j] + 1 < kSampleValues && amount(bound[j] + 1, j) <= r) ++bound[j];
       entry |= (bound[j] ^ kSignedBytes) << (8 * j);
     }
     cache.bounds[r] = entry;
-    cache.bounds[r + kLowerResidues] = entry | kAllSizes << (8 * kAmountsPerLevel);
+    cache.bounds[r + kLowerResidues] = entry | kAmounts << kFlipShift;
   }
   return true;
 }
@@ -538,25 +542,28 @@ void SplitBoundEntries(const DiffusionSampleCache& cache, const uint16_t* thresh
 }
 
 // The codes of 16 dots from their samples and byte c of their entries, byteOf(c).
-template <class ByteOf>
+template <uint32_t Bits, class ByteOf>
 U8x16 CodesFromBounds(U8x16 sample, ByteOf byteOf) {
   const auto s = reinterpret_cast<I8x16>(sample ^ kSignedBytes);
-  const I8x16 over = (s > reinterpret_cast<I8x16>(byteOf(0))) +
-                     (s > reinterpret_cast<I8x16>(byteOf(1))) +
-                     (s > reinterpret_cast<I8x16>(byteOf(2)));
-  return (reinterpret_cast<U8x16>(I8x16{} - over) ^ byteOf(kAmountsPerLevel)) &
-         reinterpret_cast<U8x16>(sample != 0);
+  I8x16 over = s > reinterpret_cast<I8x16>(byteOf(0));
+  if constexpr (Bits == 2) {
+    over += (s > reinterpret_cast<I8x16>(byteOf(1))) + (s > reinterpret_cast<I8x16>(byteOf(2)));
+  }
+  const U8x16 code = reinterpret_cast<U8x16>(I8x16{} - over) ^ byteOf(kAmountsPerLevel);
+  if constexpr (Bits == 2) return code & reinterpret_cast<U8x16>(sample != 0);  // blank: none
+  return code;
 }
 
-// The 2-bit matrix codes of a chunk's 64 dots from the bounds of their thresholds.
+// The matrix codes of a chunk's 64 dots from the bounds of their thresholds.
+template <uint32_t Bits>
 void MatrixCodesFromBounds(const DiffusionSampleCache& cache, const uint16_t* thresholds,
                            const uint8_t* samples, uint8_t* codes) {
   for (int64_t part = 0; part < kChunkDots; part += kSplitDots) {
     SplitEntries bytes;
     SplitBoundEntries(cache, thresholds + part, bytes);
     for (int64_t h = 0; h < 2; ++h) {
-      const U8x16 code = CodesFromBounds(LoadU8x16(samples + part + h * kVectorBytes),
-                                         [&](uint32_t c) { return bytes[2 * c + h]; });
+      const U8x16 code = CodesFromBounds<Bits>(LoadU8x16(samples + part + h * kVectorBytes),
+                                               [&](uint32_t c) { return bytes[2 * c + h]; });
       StoreU8x16(codes + part + h * kVectorBytes, code);
     }
   }
@@ -581,10 +588,11 @@ void LearnRowBounds(DiffusionSampleCache& cache, MatrixCursor row) {
 static_assert((kRowBoundsWidth + kChunkDots) % kSplitDots == 0);
 
 // The same codes of a whole chunk whose first dot lies in column col of the learnt row.
+template <uint32_t Bits>
 void MatrixCodesFromRow(const DiffusionSampleCache& cache, uint64_t col, const uint8_t* samples,
                         uint8_t* codes) {
   for (int64_t i = 0; i < kChunkDots; i += kVectorBytes) {
-    const U8x16 code = CodesFromBounds(LoadU8x16(samples + i), [&](uint32_t c) {
+    const U8x16 code = CodesFromBounds<Bits>(LoadU8x16(samples + i), [&](uint32_t c) {
       return LoadU8x16(cache.rowBounds[c] + col + static_cast<uint64_t>(i));
     });
     StoreU8x16(codes + i, code);
@@ -605,33 +613,29 @@ SampleFacts& KeptFacts(DiffusionSampleCache& cache, const KernelSpan& span,
     cache.levels = levels;
     memcpy(cache.amounts, span.amounts, bytes);
     LearnSamples<Bits, Class, F>(cache.facts, span, curves);
-    if constexpr (Bits == 2) {
-      cache.boundsHold = LearnSampleBounds(cache, span);
-    } else {
-      cache.boundsHold = false;
-    }
+    cache.boundsHold = LearnSampleBounds<Bits>(cache, span);
   }
   return cache.facts;
 }
 
-// N more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot) a
-// matrix that leaves the paper's amount alone.
+// N more dots of settled paper: blank samples, the same cell ahead of each, and (1 bit a dot) no
+// matrix codes.
 template <uint32_t Bits, int N>
-bool SettledGroup(const uint8_t* samples, const uint32_t* ahead, const uint16_t* thresholds,
-                  uint32_t value, uint32_t amount) {
+bool SettledGroup(const uint8_t* samples, const uint32_t* ahead, const uint8_t* codes,
+                  uint32_t value) {
   uint32_t blank = 0;
   U32x4 differs = {};
-  uint32_t dots = 0;
   for (int i = 0; i < N; i += 4) {
     uint32_t four;
     memcpy(&four, samples + i, sizeof four);
     blank |= four;
     differs |= LoadU32x4(ahead + i) ^ value;
     if constexpr (Bits == 1) {
-      for (int j = 0; j < 4; ++j) dots |= MatrixDot(thresholds[i + j], amount);
+      memcpy(&four, codes + i, sizeof four);
+      blank |= four;
     }
   }
-  return (blank | dots) == 0 && AllZero(differs);
+  return blank == 0 && AllZero(differs);
 }
 
 // Quiet paper: a blank sample of no amount whose pixel neither prints nor meets a matrix dot.
@@ -670,7 +674,7 @@ static_assert(kDecisionRing % kChunkDots == 0);
 struct ChunkDots {
   uint16_t thresholds[kChunkDots];
   uint64_t thresholdLanes[kChunkDots];  // 2 bits a dot
-  uint8_t* matrixCodes;                 // 2 bits a dot: the window in the ring of codes
+  uint8_t* matrixCodes;                 // the window in the ring of codes
   uint8_t* printed;                     // 1 where the pixel prints: kDecisionRing bytes on
   uint8_t rings[2 * kDecisionRing];     // the ring of codes, then the ring of printed dots
 
@@ -745,10 +749,10 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
   const SampleFacts& facts = KeptFacts<Bits, Class, F>(cache, span, curves);
-  // 2 bits a dot: where the walk stays in one tile row, that row's entries serve every tile of it;
+  // Where the walk stays in one tile row, that row's entries serve every tile of it;
   // learning them costs about as much as the codes of the row and a chunk, so the line must be
   // longer for it to pay.
-  const bool rowLearnt = Bits == 2 && cache.boundsHold && cursor.StaysInRow() &&
+  const bool rowLearnt = cache.boundsHold && cursor.StaysInRow() &&
                          cursor.Width() <= kRowBoundsWidth &&
                          static_cast<uint64_t>(span.width) > cursor.Width() + kChunkDots;
   if (rowLearnt) LearnRowBounds(cache, cursor.RowStart());
@@ -776,9 +780,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       if (Set == kMixedSets ? key <= 1 || key > kMixedSets : key != Set) break;
       const int64_t at = x - base;
       uint32_t code;
-      if constexpr (Bits == 1) {
-        code = MatrixDot(chunk.thresholds[at], static_cast<uint32_t>(facts.amounts[sample]));
-      } else if constexpr (Set == kPaper) {
+      if constexpr (Bits == 2 && Set == kPaper) {
         code = 0;  // a blank sample has no matrix code
       } else {
         code = codesAt[at];
@@ -809,12 +811,10 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
         streak = {quiet ? (same ? streak.length + 1 : 1) : 0, static_cast<uint32_t>(e), ahead};
         if (streak.length >= kSettledStreak) {
           int64_t y = x + 1;
-          const auto amount = static_cast<uint32_t>(facts.amounts[sample]);
           // Sixteen dots at a time, then four, then one.
           const auto pass = [&]<int N>() {
             if (y + N > hi ||
-                !SettledGroup<Bits, N>(source + y, cells + y + 2, chunk.thresholds + (y - base),
-                                       ahead, amount)) {
+                !SettledGroup<Bits, N>(source + y, cells + y + 2, codesAt + (y - base), ahead)) {
               return false;
             }
             for (int64_t j = 0; j < N; j += 4) StoreU32x4(cells + y - 3 + j, U32x4{} + n3);
@@ -826,7 +826,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           while (pass.template operator()<4>()) {
           }
           while (y < hi && source[y] == 0 && cells[y + 2] == ahead &&
-                 (Bits == 2 || MatrixDot(chunk.thresholds[y - base], amount) == 0)) {
+                 (Bits == 2 || codesAt[y - base] == 0)) {
             cells[y - 3] = n3;
             ++y;
           }
@@ -849,11 +849,11 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
     }
     chunk.Start(base);
-    // 2 bits a dot: the chunk's matrix codes ahead of its serial pass. A blank sample has none, so
+    // The chunk's matrix codes ahead of its serial pass. 2 bits a dot a blank sample has none, so
     // a blank chunk keeps its cleared codes.
-    if (Bits == 2 && !AllBlank(source + lo, hi - lo)) {
+    if (Bits == 1 || !AllBlank(source + lo, hi - lo)) {
       if (rowLearnt && whole) {
-        MatrixCodesFromRow(cache, col, source + lo, chunk.matrixCodes);
+        MatrixCodesFromRow<Bits>(cache, col, source + lo, chunk.matrixCodes);
       } else if (cache.boundsHold) {
         // A chunk that the span does not fill takes blank samples outside it.
         const uint8_t* samples = source + lo;
@@ -863,7 +863,12 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           memcpy(part + (lo - base), source + lo, static_cast<size_t>(hi - lo));
           samples = part;
         }
-        MatrixCodesFromBounds(cache, chunk.thresholds, samples, chunk.matrixCodes);
+        MatrixCodesFromBounds<Bits>(cache, chunk.thresholds, samples, chunk.matrixCodes);
+      } else if constexpr (Bits == 1) {
+        for (int64_t x = lo; x < hi; ++x) {
+          chunk.matrixCodes[x - base] = static_cast<uint8_t>(MatrixDot(
+              chunk.thresholds[x - base], static_cast<uint32_t>(facts.amounts[source[x]])));
+        }
       } else {
         for (int64_t i = 0; i < kChunkDots; i += 8) {
           SpreadThresholdLanes(chunk.thresholds + i, chunk.thresholdLanes + i);

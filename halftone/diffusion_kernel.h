@@ -54,9 +54,9 @@ struct DiffusionSampleFacts {
 
 // Lines are diffused in chunks of this many dots, which start on a multiple of it.
 inline constexpr int32_t kDiffusionChunk = 64;
-// The widest tile row whose bound entries a cache holds (2 bits a dot).
+// The widest tile row whose bound entries a cache holds.
 inline constexpr uint32_t kRowBoundsWidth = 1024;
-// Bytes of a bound entry: the bounds of the three amounts, then the flip.
+// Bytes of a bound entry: the bounds of the three amounts (1 bit a dot: of the one), then the flip.
 inline constexpr uint32_t kBoundEntryBytes = 4;
 
 // A plane's facts, kept from line to line for as long as its amounts keep their bytes: a kernel
@@ -67,7 +67,7 @@ struct DiffusionSampleCache {
   uint32_t levels;  // the levels they were learnt from, of which a kernel reads up to 256
   uint32_t amounts[kSampleValues * kAmountsPerLevel];  // and the amounts of those levels
   DiffusionSampleFacts facts;
-  // 2 bits a dot, where the amounts allow: by threshold residue, the bounds on the samples that
+  // Where the amounts allow: by threshold residue, the bounds on the samples that
   // give a dot's matrix code.
   bool boundsHold;
   uint32_t bounds[kThresholdResidues];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -255,41 +256,59 @@ class DiffusionTest : public testing::StagePoolTest {
 
 TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
   std::mt19937 random(5);
-  // Matrix values past 4095 too, where the bit test turns over. A tile row that continues into
-  // itself keeps a line's walk in that row: narrower than a chunk, wider, and too wide for the
-  // row's entries to be learnt.
-  const auto matrix = [&](uint32_t width, uint32_t height, uint32_t shiftX, uint32_t shiftY) {
+  // Matrix values past 4095 too, where the bit test turns over; in one matrix rarely, so that
+  // paper comes to rest between its dots. A tile row that continues into itself keeps a line's
+  // walk in that row: narrower than a chunk, wider, and too wide for the row's entries to be
+  // learnt.
+  const auto matrix = [&](uint32_t width, uint32_t height, uint32_t shiftX, uint32_t shiftY,
+                          uint32_t highOneIn) {
     std::vector<uint16_t> values(uint64_t{width} * height);
-    for (uint16_t& v : values) v = static_cast<uint16_t>(Below(random, 16384));
+    for (uint16_t& v : values) {
+      v = static_cast<uint16_t>(Below(random, 4096) + (Below(random, highOneIn) == 0 ? 4096 : 0) +
+                                8192 * Below(random, 2));
+    }
     return std::make_unique<TestMatrix>(width, height, shiftX, shiftY, values);
   };
-  std::unique_ptr<TestMatrix> matrices[] = {matrix(19, 11, 4, 3), matrix(19, 11, 4, 0),
-                                            matrix(200, 5, 37, 5), matrix(1100, 3, 1, 0)};
+  std::unique_ptr<TestMatrix> matrices[] = {matrix(19, 11, 4, 3, 2), matrix(19, 11, 4, 0, 2),
+                                            matrix(200, 5, 37, 5, 2), matrix(1100, 3, 1, 0, 2),
+                                            matrix(23, 7, 5, 0, 60)};
   constexpr int32_t kLine = 700;  // spans of up to eleven chunks of 64 dots
   for (const Member& member : kMembers) {
     SCOPED_TRACE(member.name);
-    // 2 bits a dot: amounts anywhere, and amounts that grow with the level, whose matrix codes
-    // follow from sample bounds while the amounts stay below 4096. Where the diffused size is not
-    // the first, the amount of all sizes may go past that.
+    // Amounts anywhere, and amounts that grow with the level, whose matrix codes follow from
+    // sample bounds while the amounts stay below 4096 (1 bit a dot: from level 0, which must then
+    // carry none). Where the diffused size is not the first, the amount of all sizes may go past
+    // that.
+    const auto growing = [&](uint32_t first) {
+      std::vector<uint32_t> a(256, first);
+      for (uint32_t l = 1; l < 256; ++l) a[l] = first + Below(random, 4081 - first);
+      std::sort(a.begin(), a.end());
+      return testing::MakeTable(
+          256, 1, [&](uint32_t l, uint32_t) { return a[l]; }, pool_);
+    };
     std::vector<DotSeparationTable> tables =
-        member.bits == 2 ? std::vector{testing::RandomCumulativeTable(256, random, pool_),
-                                       testing::GrowingCumulativeTable(256, 4080, random, pool_)}
-                         : std::vector{testing::MakeTable(
-                               256, 1,
-                               [&](uint32_t l, uint32_t) {
-                                 // Amounts around the set edges and the ends as well as anywhere.
-                                 const uint32_t edges[] = {0,   7,   8,    32,   33,   80,  81,
-                                                           144, 145, 2047, 2048, 4000, 4080};
-                                 return l < 13 ? edges[l] : Below(random, 4081);
-                               },
-                               pool_)};
+        member.bits == 2
+            ? std::vector{testing::RandomCumulativeTable(256, random, pool_),
+                          testing::GrowingCumulativeTable(256, 4080, random, pool_)}
+            : std::vector{testing::MakeTable(
+                              256, 1,
+                              [&](uint32_t l, uint32_t) {
+                                // Amounts around the set edges and the ends as well
+                                // as anywhere.
+                                const uint32_t edges[] = {0,   7,   8,    32,   33,   80,  81,
+                                                          144, 145, 2047, 2048, 4000, 4080};
+                                return l < 13 ? edges[l] : Below(random, 4081);
+                              },
+                              pool_),
+                          growing(0), growing(700)};
     if (member.dotClass > 0) {
       tables.push_back(testing::GrowingCumulativeTable(256, 4080, random, pool_));
       for (uint32_t l = 128; l < 256; ++l) tables.back().Row(l)[0] += 4096;
     }
     for (int trial = 0; trial < 60; ++trial) {
-      const DotSeparationTable& table = tables[static_cast<size_t>(trial) % tables.size()];
-      const TestMatrix& m = *matrices[static_cast<size_t>(trial) % 5 % std::size(matrices)];
+      const DotSeparationTable& table =
+          tables[static_cast<size_t>(trial + trial / 3) % tables.size()];
+      const TestMatrix& m = *matrices[static_cast<size_t>(trial) % std::size(matrices)];
       std::vector<uint8_t> source(kLine);
       std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
       if (trial % 3 == 0) {
