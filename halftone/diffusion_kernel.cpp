@@ -368,6 +368,11 @@ template <int F>
 // pass.
 constexpr int64_t kChunkDots = kDiffusionChunk;
 
+// Bytes and bounds are compared as signed bytes.
+constexpr uint8_t kSignedBytes = 0x80;
+
+// The run key of mid tones, far from paper and solid, which spread with set 1 whatever the dot.
+constexpr uint8_t kMidTones = 1;
 // The run key of samples whose weight set depends on whether the pixel prints.
 constexpr uint8_t kMixedSets = 6;
 // The run key of blank samples of no amount, where settled paper is passed over (set 0).
@@ -474,6 +479,25 @@ void LearnSamples(SampleFacts& facts, const KernelSpan& span,
     facts.run[sample] = set[0] == set[1] ? set[0] : kMixedSets;
     if (kFamilies[F]->sets[0].WithinWindow() && sample == 0 && lv == 0) facts.run[sample] = kPaper;
   }
+  // The first run of mid-tone samples, or none.
+  uint32_t first = 0;
+  while (first < kSampleValues && facts.run[first] != kMidTones) ++first;
+  uint32_t end = first;
+  while (end < kSampleValues && facts.run[end] == kMidTones) ++end;
+  facts.midFirst = static_cast<uint8_t>(first < kSampleValues ? first : 1);
+  facts.midLast = static_cast<uint8_t>(first < kSampleValues ? end - 1 : 0);
+}
+
+// Whether the 64 samples of a chunk are all mid tones.
+bool AllMidTones(const uint8_t* samples, const SampleFacts& facts) {
+  const auto first = static_cast<int8_t>(facts.midFirst ^ kSignedBytes);
+  const auto last = static_cast<int8_t>(facts.midLast ^ kSignedBytes);
+  I8x16 outside = {};
+  for (int64_t i = 0; i < kChunkDots; i += kVectorBytes) {
+    const auto s = reinterpret_cast<I8x16>(LoadU8x16(samples + i) ^ kSignedBytes);
+    outside |= (s < first) | (s > last);
+  }
+  return AllZero(outside);
 }
 
 // Matrix codes from sample bounds. For an amount a below 4096 and a threshold residue r, bit 12
@@ -485,7 +509,6 @@ void LearnSamples(SampleFacts& facts, const KernelSpan& span,
 // one bound, flipped to 1 - n; sample 0 is one of the samples, and its amount must be 0 for every
 // bound to be a sample.
 constexpr uint32_t kLowerResidues = 4096;
-constexpr uint8_t kSignedBytes = 0x80;  // bytes and bounds are compared as signed bytes
 constexpr uint32_t kFlipShift = 8 * kAmountsPerLevel;  // the flip's byte of an entry
 
 // Whether the bounds hold for the span's amounts, and if so each residue's entry: byte j the
@@ -767,8 +790,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
 
   // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from 2 to
   // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
-  // the chunk's dot 0.
-  const auto run = [&]<int Set>(int64_t x, int64_t hi, int64_t base) -> int64_t {
+  // the chunk's dot 0. Unchecked, every pixel up to hi is known to have key Set.
+  const auto run = [&]<int Set, bool Checked = true>(int64_t x, int64_t hi, int64_t base)->int64_t {
     constexpr int kSet = SetOfRun(Set);
     if constexpr (Set != kPaper) streak.length = 0;
     // A copy: a byte stored could otherwise change the pointer, for all the compiler knows. The
@@ -776,8 +799,10 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     uint8_t* const codesAt = chunk.matrixCodes;
     for (; x < hi; ++x) {
       const uint32_t sample = source[x];
-      const uint8_t key = facts.run[sample];
-      if (Set == kMixedSets ? key <= 1 || key > kMixedSets : key != Set) break;
+      if constexpr (Checked) {
+        const uint8_t key = facts.run[sample];
+        if (Set == kMixedSets ? key <= kMidTones || key > kMixedSets : key != Set) break;
+      }
       const int64_t at = x - base;
       uint32_t code;
       if constexpr (Bits == 2 && Set == kPaper) {
@@ -880,13 +905,17 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
         }
       }
     }
-    for (int64_t x = lo; x < hi;) {
+    int64_t x = lo;
+    if (whole && AllMidTones(source + base, facts)) {
+      x = run.template operator()<kMidTones, false>(base, hi, base);
+    }
+    while (x < hi) {
       switch (facts.run[source[x]]) {
         case 0:
           x = run.template operator()<0>(x, hi, base);
           break;
-        case 1:
-          x = run.template operator()<1>(x, hi, base);
+        case kMidTones:
+          x = run.template operator()<kMidTones>(x, hi, base);
           break;
         case kPaper:
           x = run.template operator()<kPaper>(x, hi, base);

@@ -42,7 +42,10 @@ struct DiffusionSampleFacts {
   // a key of its own for blank samples of no amount.
   uint8_t run[kSampleValues];
   uint8_t set[kSampleValues][2];  // the weight set without and with a dot
-  uint32_t lv[kSampleValues];     // the diffused amount as a level, 0 below 8
+  // Samples midFirst to midLast are mid tones, run key 1 (none when midFirst is above midLast): a
+  // chunk of them alone needs no key checks.
+  uint8_t midFirst, midLast;
+  uint32_t lv[kSampleValues];  // the diffused amount as a level, 0 below 8
   // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
   uint64_t amounts[kSampleValues];
   // 2 bits a dot: a lane mask, or 0 for a blank sample, which has no matrix code.

@@ -323,8 +323,15 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
         }
         for (int32_t& e : entry) e = settled[trial / 3 % 4];
       } else {
-        for (uint8_t& s : source)
-          s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+        // Any samples, or mid tones with a rare other sample, so that whole chunks are mid tones.
+        for (uint8_t& s : source) {
+          if (trial % 3 == 1) {
+            s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+          } else {
+            s = static_cast<uint8_t>(Below(random, 400) == 0 ? Below(random, 256)
+                                                             : 96 + Below(random, 64));
+          }
+        }
         // Now and then errors near the top of their range, where sums wrap.
         const int64_t centre = trial % 5 == 1 ? int64_t{INT32_MAX} - 10000 : 0;
         for (int32_t& e : entry) {
@@ -431,6 +438,37 @@ TEST_F(DiffusionTest, KeptSampleFactsFollowTheAmountsInTheirPlace) {
   diffuse(kMembers[5], table, cache_, 256);
   const auto fresh = std::make_unique<DiffusionSampleCache>();
   EXPECT_TRUE(diffuse(kMembers[6], table, cache_, 256) == diffuse(kMembers[6], table, *fresh, 256));
+}
+
+TEST_F(DiffusionTest, ChunksOfMidTonesEndWhereTheMidTonesDo) {
+  // Amounts of 16 a level: level 64 l, so the mid tones (F > 576) are samples 10 to 245. Chunk 0
+  // holds mid tones alone, chunk 1 also sample 246 and chunk 2 sample 9, which are not.
+  std::mt19937 random(3);
+  const TestMatrix m(19, 5, 7, 0, RandomMatrixValues(19 * 5, random));
+  constexpr int32_t kDots = 3 * kDiffusionChunk;
+  std::vector<uint8_t> source(kDots);
+  for (uint8_t& s : source) s = static_cast<uint8_t>(10 + Below(random, 236));
+  source[70] = 246;
+  source[150] = 9;
+  std::vector<int32_t> entry(kDots + 2 * kErrorMargin);
+  for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 4001)) - 2000;
+  for (const Member* member : {&kMembers[0], &kMembers[5]}) {
+    SCOPED_TRACE(member->name);
+    const DotSeparationTable table = testing::MakeTable(
+        256, member->bits == 2 ? 3 : 1, [](uint32_t l, uint32_t k) { return (16 >> k) * l; },
+        pool_);
+    const size_t rowBytes = kDots * member->bits / 8;
+    std::vector<uint8_t> row(rowBytes);
+    std::vector<int32_t> cells = entry;
+    uint32_t counts[kSpanCounts] = {};
+    const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
+                          {0, 0},     0,      kDots,         0,   static_cast<uint32_t>(rowBytes)};
+    auto fresh = std::make_unique<DiffusionSampleCache>();
+    (*member->kernel)(span, source.data(), cells.data() + kErrorMargin, curves_, *fresh);
+    const Outcome expected = Reference(*member, span, source.data(), entry, m, curves_, rowBytes);
+    EXPECT_EQ(row, expected.row);
+    EXPECT_EQ(cells, expected.cells);
+  }
 }
 
 TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
