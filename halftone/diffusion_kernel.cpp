@@ -323,7 +323,7 @@ template <int F, int S>
 }
 
 template <int F>
-[[gnu::always_inline]] inline int ChooseSet(int32_t folded, bool minority) {
+[[gnu::always_inline]] constexpr int ChooseSet(int32_t folded, bool minority) {
   if (folded == 0) return 0;
   if constexpr (kFamilies[F]->choice == SetChoice::Mode5) {
     if (folded > 576) return 1;
@@ -755,6 +755,12 @@ void PackChunk(const ChunkDots& chunk, uint8_t* bytes, int64_t first, int64_t la
   }
 }
 
+// N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
+struct RunningValues {
+  uint32_t n3, n2, n1, n0;
+  uint32_t c0, c1;
+};
+
 // Bits: 1 or 2 bits a dot. Class: the dot size that is diffused (2-bit only; its code is
 // Class + 1, larger codes come straight from the matrix).
 template <uint32_t Bits, uint32_t Class, int F>
@@ -783,24 +789,27 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   // The dots of a chunk outside the span have thresholds too, which no decision uses.
   memset(chunk.thresholds, 0, sizeof chunk.thresholds);
 
-  // N(x - 3) .. N(x) and C(x), C(x + 1) before pixel x.
-  uint32_t n3 = 0, n2 = 0, n1 = 0, n0 = 0;
-  uint32_t c0 = cells[x0], c1 = cells[x0 + 1];
+  RunningValues line = {0, 0, 0, 0, cells[x0], cells[x0 + 1]};
   QuietStreak streak = {};
 
   // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from 2 to
   // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
-  // the chunk's dot 0. Unchecked, every pixel up to hi is known to have key Set.
+  // the chunk's dot 0. Unchecked, every pixel up to hi is sampleFacts to have key Set.
   const auto run = [&]<int Set, bool Checked = true>(int64_t x, int64_t hi, int64_t base)->int64_t {
     constexpr int kSet = SetOfRun(Set);
     if constexpr (Set != kPaper) streak.length = 0;
-    // A copy: a byte stored could otherwise change the pointer, for all the compiler knows. The
-    // printed dots are reached from it too, which keeps a register free.
+    uint32_t n3 = line.n3, n2 = line.n2, n1 = line.n1, n0 = line.n0, c0 = line.c0, c1 = line.c1;
+    // Copies: where a run is apart from the line's function, a byte stored could otherwise change
+    // the values or pointers it reaches, for all the compiler knows. The printed dots are reached
+    // from the codes' pointer too, which keeps a register free.
     uint8_t* const codesAt = chunk.matrixCodes;
+    const uint8_t* const samples = source;
+    uint32_t* const errorCells = cells;
+    const SampleFacts& sampleFacts = facts;
     for (; x < hi; ++x) {
-      const uint32_t sample = source[x];
+      const uint32_t sample = samples[x];
       if constexpr (Checked) {
-        const uint8_t key = facts.run[sample];
+        const uint8_t key = sampleFacts.run[sample];
         if (Set == kMixedSets ? key <= kMidTones || key > kMixedSets : key != Set) break;
       }
       const int64_t at = x - base;
@@ -810,18 +819,26 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       } else {
         code = codesAt[at];
       }
-      cells[x - 3] = n3;  // final: no later pixel reaches it through the window
-      const uint32_t ahead = cells[x + 2];
+      errorCells[x - 3] = n3;  // final: no later pixel reaches it through the window
+      const uint32_t ahead = errorCells[x + 2];
       Window w{n2, n1, n0, 0, c1, ahead};
-      int32_t e = static_cast<int32_t>(facts.lv[sample] + c0);
-      const bool printed = facts.printsFrom[sample][code] <= e;
+      int32_t e = static_cast<int32_t>(sampleFacts.lv[sample] + c0);
+      const bool printed = sampleFacts.printsFrom[sample][code] <= e;
       codesAt[at + kDecisionRing] = printed;  // chunk.printed[at]
       e = static_cast<int32_t>(static_cast<uint32_t>(e) -
                                (printed ? static_cast<uint32_t>(kFullInk) : 0));
       if constexpr (Set == kMixedSets) {
-        SpreadError<F>(w, cells, x, e, facts.set[sample][printed]);
+        // Most of these pixels are the majority (no dot below half ink, a dot above it), whose
+        // set is the same for every sample.
+        constexpr int kMajority = ChooseSet<F>(1, false);  // as for every folded level to 576
+        const int set = sampleFacts.set[sample][printed];
+        if (set == kMajority) [[likely]] {
+          Spread<F, kMajority>(w, errorCells, x, e);
+        } else {
+          SpreadError<F>(w, errorCells, x, e, set);
+        }
       } else {
-        Spread<F, kSet>(w, cells, x, e);
+        Spread<F, kSet>(w, errorCells, x, e);
       }
       n3 = w.nextM2;
       n2 = w.nextM1;
@@ -838,11 +855,11 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           int64_t y = x + 1;
           // Sixteen dots at a time, then four, then one.
           const auto pass = [&]<int N>() {
-            if (y + N > hi ||
-                !SettledGroup<Bits, N>(source + y, cells + y + 2, codesAt + (y - base), ahead)) {
+            if (y + N > hi || !SettledGroup<Bits, N>(samples + y, errorCells + y + 2,
+                                                     codesAt + (y - base), ahead)) {
               return false;
             }
-            for (int64_t j = 0; j < N; j += 4) StoreU32x4(cells + y - 3 + j, U32x4{} + n3);
+            for (int64_t j = 0; j < N; j += 4) StoreU32x4(errorCells + y - 3 + j, U32x4{} + n3);
             y += N;
             return true;
           };
@@ -850,16 +867,21 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
           }
           while (pass.template operator()<4>()) {
           }
-          while (y < hi && source[y] == 0 && cells[y + 2] == ahead &&
+          while (y < hi && samples[y] == 0 && errorCells[y + 2] == ahead &&
                  (Bits == 2 || codesAt[y - base] == 0)) {
-            cells[y - 3] = n3;
+            errorCells[y - 3] = n3;
             ++y;
           }
           x = y - 1;
         }
       }
     }
+    line = {n3, n2, n1, n0, c0, c1};
     return x;
+  };
+  // A chunk of mid tones alone, in a function of its own, whose loop has the registers to itself.
+  const auto midTones = [&](int64_t base) __attribute__((noinline)) {
+    return run.template operator()<kMidTones, false>(base, base + kChunkDots, base);
   };
 
   for (int64_t base = x0 / kChunkDots * kChunkDots; base < end; base += kChunkDots) {
@@ -907,7 +929,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     }
     int64_t x = lo;
     if (whole && AllMidTones(source + base, facts)) {
-      x = run.template operator()<kMidTones, false>(base, hi, base);
+      x = midTones(base);
     }
     while (x < hi) {
       switch (facts.run[source[x]]) {
@@ -928,9 +950,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
     PackChunk<Bits, Class>(chunk, span.row + (base >> kShift), (lo - base) >> kShift,
                            (hi - 1 - base) >> kShift, span.counts);
   }
-  cells[end - 3] = n3;
-  cells[end - 2] = n2;
-  cells[end - 1] = n1;
+  cells[end - 3] = line.n3;
+  cells[end - 2] = line.n2;
+  cells[end - 1] = line.n1;
 }
 }  // namespace
 
