@@ -778,9 +778,9 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
                       static_cast<int32_t>(firstByte * kDots));
   cursor.Skip(static_cast<uint64_t>(x0) % kDots);  // the dots before x0 have no use for theirs
   const SampleFacts& facts = KeptFacts<Bits, Class, F>(cache, span, curves);
-  // Where the walk stays in one tile row, that row's entries serve every tile of it;
-  // learning them costs about as much as the codes of the row and a chunk, so the line must be
-  // longer for it to pay.
+  // Where the walk stays in one tile row, that row's entries serve every tile of it. Learning
+  // them costs about as much as the codes of the row and a chunk, so the line must be longer for
+  // it to pay.
   const bool rowLearnt = cache.boundsHold && cursor.StaysInRow() &&
                          cursor.Width() <= kRowBoundsWidth &&
                          static_cast<uint64_t>(span.width) > cursor.Width() + kChunkDots;
@@ -794,7 +794,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
 
   // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from 2 to
   // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
-  // the chunk's dot 0. Unchecked, every pixel up to hi is sampleFacts to have key Set.
+  // the chunk's dot 0. Unchecked, every pixel up to hi is known to have key Set.
   const auto run = [&]<int Set, bool Checked = true>(int64_t x, int64_t hi, int64_t base)->int64_t {
     constexpr int kSet = SetOfRun(Set);
     if constexpr (Set != kPaper) streak.length = 0;
@@ -896,7 +896,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       cursor.Take(chunk.thresholds + (lo - base), static_cast<uint32_t>(hi - lo));
     }
     chunk.Start(base);
-    // The chunk's matrix codes ahead of its serial pass. 2 bits a dot a blank sample has none, so
+    // The chunk's matrix codes ahead of its serial pass. 2 bits a dot, a blank sample has none, so
     // a blank chunk keeps its cleared codes.
     if (Bits == 1 || !AllBlank(source + lo, hi - lo)) {
       if (rowLearnt && whole) {
