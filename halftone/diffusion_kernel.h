@@ -70,8 +70,8 @@ struct DiffusionSampleCache {
   uint32_t levels;  // the levels they were learnt from, of which a kernel reads up to 256
   uint32_t amounts[kSampleValues * kAmountsPerLevel];  // and the amounts of those levels
   DiffusionSampleFacts facts;
-  // Where the amounts allow: by threshold residue, the bounds on the samples that
-  // give a dot's matrix code.
+  // Where the amounts allow: by threshold residue, the bounds on the samples that give a dot's
+  // matrix code.
   bool boundsHold;
   uint32_t bounds[kThresholdResidues];
   // For a line whose walk stays in one tile row, of at most kRowBoundsWidth cells: byte c of the
