@@ -377,6 +377,8 @@ constexpr uint8_t kMidTones = 1;
 constexpr uint8_t kMixedSets = 6;
 // The run key of blank samples of no amount, where settled paper is passed over (set 0).
 constexpr uint8_t kPaper = 7;
+// Not a run key: what runs a chunk whose samples are all mid tones or of mixed sets.
+constexpr uint8_t kTones = 8;
 // The weight set a run key spreads with: paper spreads with set 0.
 constexpr int SetOfRun(int key) { return key == kPaper ? 0 : key; }
 
@@ -486,12 +488,20 @@ void LearnSamples(SampleFacts& facts, const KernelSpan& span,
   while (end < kSampleValues && facts.run[end] == kMidTones) ++end;
   facts.midFirst = static_cast<uint8_t>(first < kSampleValues ? first : 1);
   facts.midLast = static_cast<uint8_t>(first < kSampleValues ? end - 1 : 0);
+  // And the samples around them that are mid tones or of mixed sets.
+  const auto tone = [&](uint32_t s) {
+    return facts.run[s] == kMidTones || facts.run[s] == kMixedSets;
+  };
+  while (first > 0 && first < kSampleValues && tone(first - 1)) --first;
+  while (end < kSampleValues && tone(end)) ++end;
+  facts.tonesFirst = static_cast<uint8_t>(first < kSampleValues ? first : 1);
+  facts.tonesLast = static_cast<uint8_t>(first < kSampleValues ? end - 1 : 0);
 }
 
-// Whether the 64 samples of a chunk are all mid tones.
-bool AllMidTones(const uint8_t* samples, const SampleFacts& facts) {
-  const auto first = static_cast<int8_t>(facts.midFirst ^ kSignedBytes);
-  const auto last = static_cast<int8_t>(facts.midLast ^ kSignedBytes);
+// Whether the 64 samples of a chunk all lie from lowest to highest.
+bool AllWithin(const uint8_t* samples, uint8_t lowest, uint8_t highest) {
+  const auto first = static_cast<int8_t>(lowest ^ kSignedBytes);
+  const auto last = static_cast<int8_t>(highest ^ kSignedBytes);
   I8x16 outside = {};
   for (int64_t i = 0; i < kChunkDots; i += kVectorBytes) {
     const auto s = reinterpret_cast<I8x16>(LoadU8x16(samples + i) ^ kSignedBytes);
@@ -794,7 +804,8 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
 
   // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from 2 to
   // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
-  // the chunk's dot 0. Unchecked, every pixel up to hi is known to have key Set.
+  // the chunk's dot 0. Unchecked, every pixel up to hi is known to have key Set (for kTones: key
+  // kMidTones or kMixedSets).
   const auto run = [&]<int Set, bool Checked = true>(int64_t x, int64_t hi, int64_t base)->int64_t {
     constexpr int kSet = SetOfRun(Set);
     if constexpr (Set != kPaper) streak.length = 0;
@@ -827,12 +838,13 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       codesAt[at + kDecisionRing] = printed;  // chunk.printed[at]
       e = static_cast<int32_t>(static_cast<uint32_t>(e) -
                                (printed ? static_cast<uint32_t>(kFullInk) : 0));
-      if constexpr (Set == kMixedSets) {
-        // Most of these pixels are the majority (no dot below half ink, a dot above it), whose
-        // set is the same for every sample.
+      if constexpr (Set == kMixedSets || Set == kTones) {
+        // Most mixed pixels are the majority (no dot below half ink, a dot above it), whose set
+        // is the same for every sample.
         constexpr int kMajority = ChooseSet<F>(1, false);  // as for every folded level to 576
-        const int set = sampleFacts.set[sample][printed];
-        if (set == kMajority) [[likely]] {
+        if (Set == kTones && sampleFacts.run[sample] == kMidTones) {
+          Spread<F, kMidTones>(w, errorCells, x, e);
+        } else if (const int set = sampleFacts.set[sample][printed]; set == kMajority) [[likely]] {
           Spread<F, kMajority>(w, errorCells, x, e);
         } else {
           SpreadError<F>(w, errorCells, x, e, set);
@@ -883,6 +895,11 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
   const auto midTones = [&](int64_t base) __attribute__((noinline)) {
     return run.template operator()<kMidTones, false>(base, base + kChunkDots, base);
   };
+  // Likewise a chunk of mid tones and mixed sets alone, whose pixels take their sets one by one
+  // rather than run by run: a light or dark area changes between the two every few pixels.
+  const auto tones = [&](int64_t base) __attribute__((noinline)) {
+    return run.template operator()<kTones, false>(base, base + kChunkDots, base);
+  };
 
   for (int64_t base = x0 / kChunkDots * kChunkDots; base < end; base += kChunkDots) {
     const int64_t lo = base > x0 ? base : x0;
@@ -928,8 +945,10 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
       }
     }
     int64_t x = lo;
-    if (whole && AllMidTones(source + base, facts)) {
+    if (whole && AllWithin(source + base, facts.midFirst, facts.midLast)) {
       x = midTones(base);
+    } else if (whole && AllWithin(source + base, facts.tonesFirst, facts.tonesLast)) {
+      x = tones(base);
     }
     while (x < hi) {
       switch (facts.run[source[x]]) {

@@ -45,6 +45,9 @@ struct DiffusionSampleFacts {
   // Samples midFirst to midLast are mid tones, run key 1 (none when midFirst is above midLast): a
   // chunk of them alone needs no key checks.
   uint8_t midFirst, midLast;
+  // Samples tonesFirst to tonesLast, around those, are mid tones or of mixed sets (none without
+  // mid tones): a chunk of them alone takes its sets pixel by pixel.
+  uint8_t tonesFirst, tonesLast;
   uint32_t lv[kSampleValues];  // the diffused amount as a level, 0 below 8
   // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
   uint64_t amounts[kSampleValues];

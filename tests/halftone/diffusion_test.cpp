@@ -323,13 +323,21 @@ TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
         }
         for (int32_t& e : entry) e = settled[trial / 3 % 4];
       } else {
-        // Any samples, or mid tones with a rare other sample, so that whole chunks are mid tones.
+        // Any samples; or mid tones with a rare other sample, so that whole chunks are mid tones;
+        // or, likewise, mid tones among light and dark ones, which are mostly of mixed sets.
         for (uint8_t& s : source) {
+          const uint64_t rare = Below(random, 400);
           if (trial % 3 == 1) {
             s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
+          } else if (rare == 0) {
+            s = static_cast<uint8_t>(Below(random, 256));
+          } else if (trial % 6 == 2) {
+            s = static_cast<uint8_t>(96 + Below(random, 64));
           } else {
-            s = static_cast<uint8_t>(Below(random, 400) == 0 ? Below(random, 256)
-                                                             : 96 + Below(random, 64));
+            const uint64_t tone = Below(random, 3);
+            s = static_cast<uint8_t>(tone == 0   ? 1 + Below(random, 20)
+                                     : tone == 1 ? 235 + Below(random, 20)
+                                                 : 96 + Below(random, 64));
           }
         }
         // Now and then errors near the top of their range, where sums wrap.
@@ -468,6 +476,49 @@ TEST_F(DiffusionTest, ChunksOfMidTonesEndWhereTheMidTonesDo) {
     const Outcome expected = Reference(*member, span, source.data(), entry, m, curves_, rowBytes);
     EXPECT_EQ(row, expected.row);
     EXPECT_EQ(cells, expected.cells);
+  }
+}
+
+TEST_F(DiffusionTest, ChunksOfMidAndMixedTonesTakeEachPixelsSet) {
+  // Amounts of 16 a level again: samples 1 to 9 and 246 to 254 are of mixed sets, whose minority
+  // pixels spread sets 3 to 5; 0 and 255 spread set 0. Chunk 0 holds light, dark and mid tones
+  // alone, chunk 1 also sample 255 and chunk 2 sample 0, which go run by run; chunk 3 light and
+  // dark tones without mid tones between them.
+  std::mt19937 random(4);
+  const TestMatrix m(19, 5, 7, 0, RandomMatrixValues(19 * 5, random));
+  constexpr int32_t kDots = 4 * kDiffusionChunk;
+  std::vector<uint8_t> source(kDots);
+  for (uint8_t& s : source) {
+    const uint64_t tone = Below(random, 3);
+    s = static_cast<uint8_t>(tone == 0   ? 1 + Below(random, 9)
+                             : tone == 1 ? 246 + Below(random, 9)
+                                         : 10 + Below(random, 236));
+  }
+  source[70] = 255;
+  source[150] = 0;
+  for (int32_t x = 3 * kDiffusionChunk; x < kDots; ++x) {
+    source[static_cast<size_t>(x)] = static_cast<uint8_t>(x % 2 == 0 ? 1 : 254);
+  }
+  std::vector<int32_t> entry(kDots + 2 * kErrorMargin);
+  for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 4001)) - 2000;
+  for (const Member* member : {&kMembers[0], &kMembers[1], &kMembers[5]}) {
+    SCOPED_TRACE(member->name);
+    const DotSeparationTable table = testing::MakeTable(
+        256, member->bits == 2 ? 3 : 1, [](uint32_t l, uint32_t k) { return (16 >> k) * l; },
+        pool_);
+    const size_t rowBytes = kDots * member->bits / 8;
+    std::vector<uint8_t> row(rowBytes);
+    std::vector<int32_t> cells = entry;
+    uint32_t counts[kSpanCounts] = {};
+    const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
+                          {0, 0},     0,      kDots,         0,   static_cast<uint32_t>(rowBytes)};
+    auto fresh = std::make_unique<DiffusionSampleCache>();
+    (*member->kernel)(span, source.data(), cells.data() + kErrorMargin, curves_, *fresh);
+    const Outcome expected = Reference(*member, span, source.data(), entry, m, curves_, rowBytes);
+    EXPECT_EQ(row, expected.row);
+    EXPECT_EQ(cells, expected.cells);
+    EXPECT_EQ(std::vector(counts, counts + kSpanCounts),
+              std::vector(expected.counts, expected.counts + kSpanCounts));
   }
 }
 
