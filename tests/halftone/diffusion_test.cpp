@@ -252,6 +252,36 @@ class DiffusionTest : public testing::StagePoolTest {
   // Shared by every call of a test, as a plane's cache is by its lines: a member that meets
   // another member's facts learns afresh.
   DiffusionSampleCache cache_{};
+
+  // Diffuses source as one line with amounts of 16 a level (level 64 l: samples 1 to 9 and 246 to
+  // 254 are of mixed sets, 10 to 245 mid tones, 0 and 255 spread set 0), over random errors and
+  // from a fresh cache, and holds each member to the rules.
+  void ExpectSixteenALevelFollowsTheRules(std::mt19937& random, const std::vector<uint8_t>& source,
+                                          std::initializer_list<const Member*> members) {
+    const TestMatrix m(19, 5, 7, 0, RandomMatrixValues(19 * 5, random));
+    const auto dots = static_cast<int32_t>(source.size());
+    std::vector<int32_t> entry(source.size() + 2 * kErrorMargin);
+    for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 4001)) - 2000;
+    for (const Member* member : members) {
+      SCOPED_TRACE(member->name);
+      const DotSeparationTable table = testing::MakeTable(
+          256, member->bits == 2 ? 3 : 1, [](uint32_t l, uint32_t k) { return (16 >> k) * l; },
+          pool_);
+      const auto rowBytes = static_cast<uint32_t>(source.size() * member->bits / 8);
+      std::vector<uint8_t> row(rowBytes);
+      std::vector<int32_t> cells = entry;
+      uint32_t counts[kSpanCounts] = {};
+      const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
+                            {0, 0},     0,      dots,          0,   rowBytes};
+      auto fresh = std::make_unique<DiffusionSampleCache>();
+      (*member->kernel)(span, source.data(), cells.data() + kErrorMargin, curves_, *fresh);
+      const Outcome expected = Reference(*member, span, source.data(), entry, m, curves_, rowBytes);
+      EXPECT_EQ(row, expected.row);
+      EXPECT_EQ(cells, expected.cells);
+      EXPECT_EQ(std::vector(counts, counts + kSpanCounts),
+                std::vector(expected.counts, expected.counts + kSpanCounts));
+    }
+  }
 };
 
 TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
@@ -449,45 +479,21 @@ TEST_F(DiffusionTest, KeptSampleFactsFollowTheAmountsInTheirPlace) {
 }
 
 TEST_F(DiffusionTest, ChunksOfMidTonesEndWhereTheMidTonesDo) {
-  // Amounts of 16 a level: level 64 l, so the mid tones (F > 576) are samples 10 to 245. Chunk 0
-  // holds mid tones alone, chunk 1 also sample 246 and chunk 2 sample 9, which are not.
+  // Chunk 0 holds mid tones alone, chunk 1 also sample 246 and chunk 2 sample 9, which are not.
   std::mt19937 random(3);
-  const TestMatrix m(19, 5, 7, 0, RandomMatrixValues(19 * 5, random));
-  constexpr int32_t kDots = 3 * kDiffusionChunk;
-  std::vector<uint8_t> source(kDots);
+  std::vector<uint8_t> source(3 * kDiffusionChunk);
   for (uint8_t& s : source) s = static_cast<uint8_t>(10 + Below(random, 236));
   source[70] = 246;
   source[150] = 9;
-  std::vector<int32_t> entry(kDots + 2 * kErrorMargin);
-  for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 4001)) - 2000;
-  for (const Member* member : {&kMembers[0], &kMembers[5]}) {
-    SCOPED_TRACE(member->name);
-    const DotSeparationTable table = testing::MakeTable(
-        256, member->bits == 2 ? 3 : 1, [](uint32_t l, uint32_t k) { return (16 >> k) * l; },
-        pool_);
-    const size_t rowBytes = kDots * member->bits / 8;
-    std::vector<uint8_t> row(rowBytes);
-    std::vector<int32_t> cells = entry;
-    uint32_t counts[kSpanCounts] = {};
-    const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
-                          {0, 0},     0,      kDots,         0,   static_cast<uint32_t>(rowBytes)};
-    auto fresh = std::make_unique<DiffusionSampleCache>();
-    (*member->kernel)(span, source.data(), cells.data() + kErrorMargin, curves_, *fresh);
-    const Outcome expected = Reference(*member, span, source.data(), entry, m, curves_, rowBytes);
-    EXPECT_EQ(row, expected.row);
-    EXPECT_EQ(cells, expected.cells);
-  }
+  ExpectSixteenALevelFollowsTheRules(random, source, {&kMembers[0], &kMembers[5]});
 }
 
 TEST_F(DiffusionTest, ChunksOfMidAndMixedTonesTakeEachPixelsSet) {
-  // Amounts of 16 a level again: samples 1 to 9 and 246 to 254 are of mixed sets, whose minority
-  // pixels spread sets 3 to 5; 0 and 255 spread set 0. Chunk 0 holds light, dark and mid tones
+  // Minority pixels of mixed sets spread sets 3 to 5. Chunk 0 holds light, dark and mid tones
   // alone, chunk 1 also sample 255 and chunk 2 sample 0, which go run by run; chunk 3 light and
   // dark tones without mid tones between them.
   std::mt19937 random(4);
-  const TestMatrix m(19, 5, 7, 0, RandomMatrixValues(19 * 5, random));
-  constexpr int32_t kDots = 4 * kDiffusionChunk;
-  std::vector<uint8_t> source(kDots);
+  std::vector<uint8_t> source(4 * kDiffusionChunk);
   for (uint8_t& s : source) {
     const uint64_t tone = Below(random, 3);
     s = static_cast<uint8_t>(tone == 0   ? 1 + Below(random, 9)
@@ -496,30 +502,10 @@ TEST_F(DiffusionTest, ChunksOfMidAndMixedTonesTakeEachPixelsSet) {
   }
   source[70] = 255;
   source[150] = 0;
-  for (int32_t x = 3 * kDiffusionChunk; x < kDots; ++x) {
-    source[static_cast<size_t>(x)] = static_cast<uint8_t>(x % 2 == 0 ? 1 : 254);
+  for (size_t x = 3 * kDiffusionChunk; x < source.size(); ++x) {
+    source[x] = static_cast<uint8_t>(x % 2 == 0 ? 1 : 254);
   }
-  std::vector<int32_t> entry(kDots + 2 * kErrorMargin);
-  for (int32_t& e : entry) e = static_cast<int32_t>(Below(random, 4001)) - 2000;
-  for (const Member* member : {&kMembers[0], &kMembers[1], &kMembers[5]}) {
-    SCOPED_TRACE(member->name);
-    const DotSeparationTable table = testing::MakeTable(
-        256, member->bits == 2 ? 3 : 1, [](uint32_t l, uint32_t k) { return (16 >> k) * l; },
-        pool_);
-    const size_t rowBytes = kDots * member->bits / 8;
-    std::vector<uint8_t> row(rowBytes);
-    std::vector<int32_t> cells = entry;
-    uint32_t counts[kSpanCounts] = {};
-    const KernelSpan span{row.data(), counts, table.amounts, 256, &m.matrix,
-                          {0, 0},     0,      kDots,         0,   static_cast<uint32_t>(rowBytes)};
-    auto fresh = std::make_unique<DiffusionSampleCache>();
-    (*member->kernel)(span, source.data(), cells.data() + kErrorMargin, curves_, *fresh);
-    const Outcome expected = Reference(*member, span, source.data(), entry, m, curves_, rowBytes);
-    EXPECT_EQ(row, expected.row);
-    EXPECT_EQ(cells, expected.cells);
-    EXPECT_EQ(std::vector(counts, counts + kSpanCounts),
-              std::vector(expected.counts, expected.counts + kSpanCounts));
-  }
+  ExpectSixteenALevelFollowsTheRules(random, source, {&kMembers[0], &kMembers[1], &kMembers[5]});
 }
 
 TEST_F(DiffusionTest, LonePixelOfSetTwoSpreadsAsWorkedOut) {
