@@ -843,7 +843,7 @@ void DiffuseLine(const KernelSpan& span, const uint8_t* source, int32_t* errors,
         // is the same for every sample.
         constexpr int kMajority = ChooseSet<F>(1, false);  // as for every folded level to 576
         if (Set == kTones && sampleFacts.run[sample] == kMidTones) {
-          Spread<F, kMidTones>(w, errorCells, x, e);
+          Spread<F, SetOfRun(kMidTones)>(w, errorCells, x, e);
         } else if (const int set = sampleFacts.set[sample][printed]; set == kMajority) [[likely]] {
           Spread<F, kMajority>(w, errorCells, x, e);
         } else {
