@@ -242,10 +242,10 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
   return out;
 }
 
-class DiffusionTest : public testing::StagePoolTest {
+class DiffusionTest : public testing::PoolTest {
  protected:
   void SetUp() override {
-    StagePoolTest::SetUp();
+    PoolTest::SetUp();
     BuildDiffusionThresholdCurves(curves_);
   }
   DiffusionThresholdCurves curves_{};

@@ -38,7 +38,7 @@ struct ToneHost {
   }
 };
 
-class DotSetBankTest : public testing::StagePoolTest {
+class DotSetBankTest : public testing::PoolTest {
  protected:
   void Make(StageRig::Options o = {}) {
     rig_ = std::make_unique<StageRig>(std::initializer_list<int32_t>{1, 2, 3}, o, pool_);

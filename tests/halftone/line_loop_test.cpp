@@ -17,7 +17,7 @@ using testing::TestMatrix;
 
 TestMatrix Flat(uint16_t value) { return TestMatrix(8, 8, 0, 0, std::vector<uint16_t>(64, value)); }
 
-class LineLoopTest : public testing::StagePoolTest {
+class LineLoopTest : public testing::PoolTest {
  protected:
   InputFormat input_{};
 };

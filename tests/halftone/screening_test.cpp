@@ -43,7 +43,7 @@ uint32_t DotOf(const std::vector<uint8_t>& row, uint32_t bits, int64_t x) {
   return (row[static_cast<size_t>(x / dots)] >> shift) & ((1u << bits) - 1);
 }
 
-class ScreeningTest : public testing::StagePoolTest {
+class ScreeningTest : public testing::PoolTest {
  protected:
   // Screens [x0, x0 + width) of samples and checks every byte and count against the definition:
   // a dot's code is the number of its level's amounts above its matrix value (a blank group of

@@ -1,5 +1,5 @@
-// What the halftone stage tests share: a pool that must come back empty, hand-made threshold
-// matrices and dot-size tables, and a reference of the matrix walk worked out from its definition.
+// What the halftone stage tests share beyond the set-up tests' pool: hand-made threshold matrices
+// and dot-size tables, and a reference of the matrix walk worked out from its definition.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,30 +24,9 @@
 #include "halftone/setup.h"
 #include "halftone/stage.h"
 #include "host/callbacks.h"
+#include "tests/halftone/setup_fixture.h"
 
 namespace zav::testing {
-
-class StagePoolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host::ResetMemoryLedger();
-    callbacks_ = host::StandardCallbacks();
-    pool_ = CreatePool(callbacks_.allocate, callbacks_.free);
-    ASSERT_NE(pool_, nullptr);
-    liveAtStart_ = host::Ledger().liveBlocks;
-    ResetLastError();
-  }
-  void TearDown() override {
-    host::StopFailingAllocations();
-    DestroyPool(pool_);
-    ResetLastError();
-  }
-  uint64_t LiveBlocks() const { return host::Ledger().liveBlocks - liveAtStart_; }
-
-  ClientCallbacks callbacks_{};
-  MemoryPool* pool_ = nullptr;
-  uint64_t liveAtStart_ = 0;
-};
 
 // A row-layout matrix of 16-bit cells: value(x, y) + 8192, each stored row continued by four cells
 // into the tile to the right.

@@ -10,7 +10,7 @@ namespace {
 
 using testing::StageInks;
 
-class StageTest : public testing::StagePoolTest {
+class StageTest : public testing::PoolTest {
  protected:
   OutputFormat Output(uint32_t halftone, uint32_t outBit, uint32_t inkSet = 1) const {
     OutputFormat out{};

@@ -13,10 +13,10 @@
 namespace zav {
 namespace {
 
-class SwitchingTest : public testing::StagePoolTest {
+class SwitchingTest : public testing::PoolTest {
  protected:
   void SetUp() override {
-    StagePoolTest::SetUp();
+    PoolTest::SetUp();
     ASSERT_EQ(InitSwitchTable(&table_), 0u);
     stage_.schedule = &schedule_;
     stage_.switchTable = &table_;
