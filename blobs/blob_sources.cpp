@@ -1,7 +1,7 @@
 #include "blobs/blob_sources.h"
 
-#include "engine/core/last_error.h"
-#include "engine/resources/parameter_set.h"
+#include "core/last_error.h"
+#include "resources/parameter_set.h"
 #include "halftone/ink_curves.h"
 
 namespace zav {

@@ -8,8 +8,8 @@
 #include <span>
 
 #include "blobs/blob_records.h"
-#include "colour/tables/table_set.h"
-#include "engine/core/options.h"
+#include "tables/table_set.h"
+#include "core/options.h"
 #include "halftone/cell_patterns.h"
 #include "halftone/dot_size_tables.h"
 #include "halftone/screen_matrices.h"

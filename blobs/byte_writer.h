@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "engine/core/bytes.h"
+#include "core/bytes.h"
 
 namespace zav {
 

@@ -3,11 +3,11 @@
 // points at every section, and the ink map.
 #include "blobs/parameter_blob_sections.h"
 
-#include "colour/tables/duty_factor.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/resources/colour_table_resource.h"
-#include "engine/resources/parameter_set.h"
+#include "tables/duty_factor.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "resources/colour_table_resource.h"
+#include "resources/parameter_set.h"
 
 namespace zav {
 namespace {

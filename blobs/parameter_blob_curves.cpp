@@ -3,9 +3,9 @@
 // error-diffusion modes the class of the smallest dot size each ink prints.
 #include "blobs/parameter_blob_sections.h"
 
-#include "colour/tables/level_table.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
+#include "tables/level_table.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
 #include "halftone/ink_curves.h"
 #include "halftone/setup.h"
 

@@ -2,15 +2,15 @@
 // the grid levels, the gain pair and the byte table, each node with its inks in ink-list order;
 // and the axis curve of row 0. For document type 7 only a level index per row.
 #include "blobs/parameter_blob_sections.h"
-#include "engine/core/bytes.h"
+#include "core/bytes.h"
 
 #include <string.h>
 
-#include "colour/tables/node_layout.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/resources/colour_table_resource.h"
-#include "engine/resources/parameter_set.h"
+#include "tables/node_layout.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "resources/colour_table_resource.h"
+#include "resources/parameter_set.h"
 
 namespace zav {
 namespace {

@@ -3,7 +3,7 @@
 // Either may find nothing it can write; the blob then goes without it.
 #include "blobs/parameter_blob_sections.h"
 
-#include "engine/core/last_error.h"
+#include "core/last_error.h"
 
 namespace zav {
 namespace {

@@ -7,7 +7,7 @@
 #include "blobs/blob_sources.h"
 #include "blobs/byte_writer.h"
 #include "blobs/parameter_blob_layout.h"
-#include "engine/core/last_error.h"
+#include "core/last_error.h"
 
 namespace zav {
 

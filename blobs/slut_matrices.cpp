@@ -2,7 +2,7 @@
 // uses at each of three screen levels, and every ink's start offset in screen set 0.
 #include "blobs/slut_stream.h"
 
-#include "engine/core/ink_sets.h"
+#include "core/ink_sets.h"
 
 namespace zav {
 namespace {

@@ -2,11 +2,11 @@
 // a directory entry, and the inverse of its ink curve when that is not the identity.
 #include "blobs/slut_stream.h"
 
-#include "colour/tables/table_set.h"
-#include "engine/core/ink_sets.h"
-#include "engine/resources/ink_param_table.h"
-#include "engine/resources/ink_value_directory.h"
-#include "engine/resources/parameter_set.h"
+#include "tables/table_set.h"
+#include "core/ink_sets.h"
+#include "resources/ink_param_table.h"
+#include "resources/ink_value_directory.h"
+#include "resources/parameter_set.h"
 #include "halftone/ink_curves.h"
 #include "halftone/setup.h"
 

@@ -2,9 +2,9 @@
 // geometry, and the one pool block the stream is measured for and then written into.
 #include "blobs/slut_stream.h"
 
-#include "colour/tables/duty_factor.h"
-#include "engine/core/last_error.h"
-#include "engine/resources/parameter_set.h"
+#include "tables/duty_factor.h"
+#include "core/last_error.h"
+#include "resources/parameter_set.h"
 #include "halftone/stage.h"
 
 namespace zav {

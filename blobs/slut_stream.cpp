@@ -1,10 +1,10 @@
 #include "blobs/slut_stream.h"
 
-#include "colour/tables/level_table.h"
-#include "colour/tables/node_layout.h"
-#include "colour/tables/table_set.h"
-#include "engine/core/ink_sets.h"
-#include "engine/resources/parameter_set.h"
+#include "tables/level_table.h"
+#include "tables/node_layout.h"
+#include "tables/table_set.h"
+#include "core/ink_sets.h"
+#include "resources/parameter_set.h"
 
 namespace zav {
 namespace {

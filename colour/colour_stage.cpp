@@ -2,8 +2,8 @@
 
 #include "colour/plane_copy.h"
 #include "colour/separation_context.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
 
 namespace zav {
 namespace {

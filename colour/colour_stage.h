@@ -6,11 +6,11 @@
 #include <stdint.h>
 
 #include "colour/band_input.h"
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
-#include "colour/tables/table_set.h"
-#include "engine/core/options.h"
-#include "engine/core/pool.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
+#include "tables/table_set.h"
+#include "core/options.h"
+#include "core/pool.h"
 #include "zav.h"
 
 namespace zav {

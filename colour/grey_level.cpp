@@ -1,6 +1,6 @@
 #include "colour/colour_stage.h"
 #include "colour/plane_copy.h"
-#include "engine/core/ink_sets.h"
+#include "core/ink_sets.h"
 
 namespace zav {
 namespace {

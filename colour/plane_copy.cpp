@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "colour/colour_stage.h"
-#include "engine/core/ink_sets.h"
+#include "core/ink_sets.h"
 
 namespace zav {
 namespace {

@@ -5,12 +5,12 @@
 #include <stdint.h>
 
 #include "colour/band_input.h"
-#include "colour/tables/direct_ink_table.h"
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
-#include "colour/tables/table_set.h"
-#include "engine/core/options.h"
-#include "engine/core/pool.h"
+#include "tables/direct_ink_table.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
+#include "tables/table_set.h"
+#include "core/options.h"
+#include "core/pool.h"
 #include "separation/kernel.h"
 #include "zav.h"
 

@@ -3,11 +3,11 @@
 #include <string.h>
 
 #include "colour/colour_stage.h"
-#include "colour/edge_step.h"
+#include "engine/edge_step.h"
 #include "colour/plane_copy.h"
-#include "colour/tables/level_table.h"
-#include "colour/tables/plane_line_set.h"
-#include "engine/core/last_error.h"
+#include "tables/level_table.h"
+#include "tables/plane_line_set.h"
+#include "core/last_error.h"
 #include "engine/line_pipeline.h"
 #include "halftone/stage.h"
 

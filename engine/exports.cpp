@@ -2,8 +2,8 @@
 // the work to one body, and turns the outcome into a code of its own hundred.
 #include "blobs/blob_records.h"
 #include "engine/band.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/pool.h"
+#include "core/ink_sets.h"
+#include "core/pool.h"
 #include "engine/instance.h"
 #include "engine/instance_build.h"
 #include "engine/line_pipeline.h"

@@ -1,7 +1,7 @@
 #include "engine/instance.h"
 
-#include "engine/core/callbacks.h"
-#include "engine/core/last_error.h"
+#include "core/callbacks.h"
+#include "core/last_error.h"
 
 namespace zav {
 namespace {

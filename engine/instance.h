@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
-#include "engine/core/options.h"
-#include "engine/core/pool.h"
+#include "core/options.h"
+#include "core/pool.h"
 #include "zav.h"
 
 namespace zav {

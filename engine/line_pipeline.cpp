@@ -1,6 +1,6 @@
 #include "engine/line_pipeline.h"
 
-#include "engine/core/ink_sets.h"
+#include "core/ink_sets.h"
 #include "halftone/stage.h"
 
 namespace zav {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "blobs/blob_records.h"
-#include "engine/core/options.h"
+#include "core/options.h"
 #include "engine/instance.h"
 #include "engine/instance_build.h"
 #include "host/callbacks.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/core/pool.h"
-#include "engine/resources/packed_block.h"
+#include "core/pool.h"
+#include "resources/packed_block.h"
 #include "host/callbacks.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string.h>
 
-#include "colour/tables/gain_curve.h"
-#include "colour/tables/table_set.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
+#include "tables/gain_curve.h"
+#include "tables/table_set.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
 #include "halftone/dot_size_tables.h"
 #include "halftone/ink_curves.h"
 #include "halftone/screen_matrices.h"

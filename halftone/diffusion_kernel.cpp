@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "engine/core/bytes.h"
-#include "engine/core/vector.h"
+#include "core/bytes.h"
+#include "core/vector.h"
 
 namespace zav {
 namespace {

@@ -1,9 +1,9 @@
 #include "halftone/diffusion_planes.h"
 
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
 #include "halftone/dot_set_bank.h"
 #include "halftone/screening.h"
 

@@ -1,6 +1,6 @@
 #include "halftone/dot_counts.h"
 
-#include "engine/core/ink_sets.h"
+#include "core/ink_sets.h"
 
 namespace zav {
 

@@ -1,11 +1,11 @@
 #include "halftone/dot_set_bank.h"
-#include "engine/core/bytes.h"
+#include "core/bytes.h"
 
 #include <string.h>
 
-#include "colour/tables/level_table.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
+#include "tables/level_table.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
 #include "halftone/level_screen.h"
 #include "halftone/screening.h"
 #include "halftone/switching.h"

@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/resources/dot_separation_source.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "resources/dot_separation_source.h"
 
 namespace zav {
 namespace {

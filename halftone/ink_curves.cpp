@@ -1,10 +1,10 @@
 #include "halftone/ink_curves.h"
 
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/resources/ink_param_table.h"
-#include "engine/resources/ink_value_directory.h"
-#include "engine/resources/mode_table.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "resources/ink_param_table.h"
+#include "resources/ink_value_directory.h"
+#include "resources/mode_table.h"
 
 namespace zav {
 namespace {

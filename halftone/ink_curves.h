@@ -11,9 +11,9 @@
 
 #include <span>
 
-#include "engine/core/bytes.h"
-#include "engine/core/options.h"
-#include "engine/core/pool.h"
+#include "core/bytes.h"
+#include "core/options.h"
+#include "core/pool.h"
 #include "halftone/dot_size_tables.h"
 #include "zav.h"
 

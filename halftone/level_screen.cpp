@@ -1,9 +1,9 @@
 #include "halftone/level_screen.h"
-#include "engine/core/bytes.h"
+#include "core/bytes.h"
 
 #include <string.h>
 
-#include "engine/core/vector.h"
+#include "core/vector.h"
 
 namespace zav {
 namespace {

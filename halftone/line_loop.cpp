@@ -1,8 +1,8 @@
 #include "halftone/line_loop.h"
 
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
-#include "engine/core/ink_sets.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
+#include "core/ink_sets.h"
 #include "halftone/dot_counts.h"
 #include "halftone/dot_set_bank.h"
 #include "halftone/level_screen.h"

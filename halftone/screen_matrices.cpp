@@ -1,8 +1,8 @@
 #include "halftone/screen_matrices.h"
 
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/resources/parameter_set.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "resources/parameter_set.h"
 
 namespace zav {
 namespace {

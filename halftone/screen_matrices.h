@@ -5,9 +5,9 @@
 
 #include <stdint.h>
 
-#include "engine/core/options.h"
-#include "engine/core/pool.h"
-#include "engine/resources/threshold_matrices.h"
+#include "core/options.h"
+#include "core/pool.h"
+#include "resources/threshold_matrices.h"
 
 namespace zav {
 

@@ -3,13 +3,13 @@
 #include <string.h>
 
 #include "colour/colour_stage.h"
-#include "colour/tables/direct_ink_table.h"
-#include "colour/tables/duty_factor.h"
-#include "colour/tables/table_set.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/resources/mode_selection.h"
-#include "engine/resources/parameter_set.h"
+#include "tables/direct_ink_table.h"
+#include "tables/duty_factor.h"
+#include "tables/table_set.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "resources/mode_selection.h"
+#include "resources/parameter_set.h"
 #include "halftone/stage.h"
 
 namespace zav {

@@ -9,8 +9,8 @@
 
 #include <span>
 
-#include "engine/core/options.h"
-#include "engine/core/pool.h"
+#include "core/options.h"
+#include "core/pool.h"
 #include "halftone/cell_patterns.h"
 #include "halftone/dot_size_tables.h"
 #include "halftone/ink_curves.h"

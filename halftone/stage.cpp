@@ -1,7 +1,7 @@
 #include "halftone/stage.h"
 
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
 #include "halftone/dot_set_bank.h"
 #include "halftone/screening.h"
 #include "halftone/switching.h"

@@ -1,10 +1,10 @@
 #include "halftone/switching.h"
-#include "engine/core/bytes.h"
+#include "core/bytes.h"
 
 #include <string.h>
 
-#include "colour/tables/line_random.h"
-#include "engine/core/last_error.h"
+#include "tables/line_random.h"
+#include "core/last_error.h"
 #include "halftone/diffusion_planes.h"
 #include "halftone/screen_matrices.h"
 

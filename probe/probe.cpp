@@ -1,7 +1,7 @@
 // Test-only functions that reach past the exports: option words that no export sets, the
 // last-error word and the halftone-parameter blob. Built into a library that is never installed.
 #include "blobs/blob_records.h"  // IWYU pragma: keep
-#include "engine/core/last_error.h"
+#include "core/last_error.h"
 #include "engine/instance.h"
 #include "engine/instance_build.h"
 #include "zav.h"

@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "engine/core/vector.h"
+#include "core/vector.h"
 #include "separation/input.h"
 #include "separation/output.h"
 

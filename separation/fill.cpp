@@ -1,6 +1,6 @@
 #include "separation/fill.h"
 
-#include "colour/tables/gain_curve.h"
+#include "tables/gain_curve.h"
 
 namespace zav {
 

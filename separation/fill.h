@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "colour/tables/table_set.h"
+#include "tables/table_set.h"
 #include "separation/input.h"
 #include "separation/kernel.h"
 #include "separation/node.h"

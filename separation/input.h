@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "engine/core/vector.h"
+#include "core/vector.h"
 #include "separation/kernel.h"
 
 namespace zav {

@@ -5,8 +5,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "colour/tables/plane_line_set.h"
-#include "engine/core/vector.h"
+#include "tables/plane_line_set.h"
+#include "core/vector.h"
 #include "separation/node.h"
 
 namespace zav {

@@ -1,6 +1,6 @@
 #include "separation/output.h"
 
-#include "engine/core/vector.h"
+#include "core/vector.h"
 
 namespace zav {
 namespace {

@@ -44,11 +44,11 @@
 
 #include <type_traits>
 
-#include "colour/tables/direct_ink_table.h"
-#include "colour/tables/gain_curve.h"
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
-#include "colour/tables/table_set.h"
+#include "tables/direct_ink_table.h"
+#include "tables/gain_curve.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
+#include "tables/table_set.h"
 #include "separation/block_batch.h"
 #include "separation/input.h"
 #include "separation/kernel.h"

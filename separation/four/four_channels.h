@@ -9,8 +9,8 @@
 
 #include <stdint.h>
 
-#include "colour/tables/table_set.h"
-#include "engine/core/vector.h"
+#include "tables/table_set.h"
+#include "core/vector.h"
 #include "separation/input.h"
 #include "separation/node.h"
 

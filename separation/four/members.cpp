@@ -1,6 +1,6 @@
 #include "separation/four/members.h"
 
-#include "colour/tables/node_layout.h"
+#include "tables/node_layout.h"
 #include "separation/four/four_channels.h"
 #include "separation/four/low_ink.h"
 #include "separation/walk.h"

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "colour/tables/plane_line_set.h"
+#include "tables/plane_line_set.h"
 #include "separation/input.h"
 #include "separation/node.h"
 

@@ -1,6 +1,6 @@
 #include "separation/three/members.h"
 
-#include "colour/tables/node_layout.h"
+#include "tables/node_layout.h"
 #include "separation/fill.h"
 #include "separation/three/low_ink.h"
 #include "separation/three/three_channels.h"

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "colour/tables/table_set.h"
+#include "tables/table_set.h"
 #include "separation/input.h"
 #include "separation/node.h"
 

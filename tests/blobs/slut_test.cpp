@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "blobs/blob_records.h"
-#include "engine/resources/ink_param_table.h"
-#include "engine/resources/ink_value_directory.h"
+#include "resources/ink_param_table.h"
+#include "resources/ink_value_directory.h"
 #include "host/ink_param_writer.h"
 #include "host/ink_value_writer.h"
 #include "tests/blobs/blob_fixture.h"

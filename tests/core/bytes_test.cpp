@@ -1,4 +1,4 @@
-#include "engine/core/bytes.h"
+#include "core/bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/ink_sets.h"
+#include "core/ink_sets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/last_error.h"
+#include "core/last_error.h"
 
 #include <gtest/gtest.h>
 

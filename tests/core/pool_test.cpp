@@ -1,4 +1,4 @@
-#include "engine/core/pool.h"
+#include "core/pool.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/last_error.h"
+#include "core/last_error.h"
 #include "engine/instance.h"
 #include "host/callbacks.h"
 #include "zav.h"

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/core/options.h"
-#include "engine/core/pool.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "core/options.h"
+#include "core/pool.h"
 #include "engine/line_pipeline.h"
 #include "halftone/stage.h"
 #include "host/callbacks.h"

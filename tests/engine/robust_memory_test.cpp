@@ -11,7 +11,7 @@
 
 #include "blobs/blob_records.h"
 #include "blobs/parameter_blob_layout.h"
-#include "engine/core/last_error.h"
+#include "core/last_error.h"
 #include "engine/instance.h"
 #include "host/callbacks.h"
 #include "robust_fixture.h"

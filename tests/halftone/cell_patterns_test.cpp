@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "colour/tables/table_set.h"
+#include "tables/table_set.h"
 #include "halftone/screen_matrices.h"
 #include "tests/halftone/setup_fixture.h"
 

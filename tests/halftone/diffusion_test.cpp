@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
 #include "halftone/diffusion_planes.h"
 #include "tests/halftone/stage_fixture.h"
 

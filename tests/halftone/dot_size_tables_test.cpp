@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/resources/dot_separation_source.h"
+#include "resources/dot_separation_source.h"
 #include "host/dot_separation_writer.h"
 #include "tests/halftone/setup_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/resources/ink_param_table.h"
-#include "engine/resources/ink_value_directory.h"
+#include "resources/ink_param_table.h"
+#include "resources/ink_value_directory.h"
 #include "host/ink_param_writer.h"
 #include "host/ink_value_writer.h"
 #include "tests/halftone/setup_fixture.h"

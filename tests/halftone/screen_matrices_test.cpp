@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/resources/resource_source.h"
-#include "engine/resources/threshold_matrices.h"
+#include "resources/resource_source.h"
+#include "resources/threshold_matrices.h"
 #include "host/matrix_writer.h"
 #include "host/resource_store.h"
 #include "tests/halftone/setup_fixture.h"

@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/core/pool.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "core/pool.h"
 #include "halftone/dot_size_tables.h"
 #include "host/callbacks.h"
 

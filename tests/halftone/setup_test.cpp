@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "colour/tables/duty_factor.h"
-#include "colour/tables/table_set.h"
-#include "engine/resources/colour_table_resource.h"
-#include "engine/resources/dot_separation_source.h"
-#include "engine/resources/parameter_set.h"
-#include "engine/resources/resource_source.h"
-#include "engine/resources/threshold_matrices.h"
+#include "tables/duty_factor.h"
+#include "tables/table_set.h"
+#include "resources/colour_table_resource.h"
+#include "resources/dot_separation_source.h"
+#include "resources/parameter_set.h"
+#include "resources/resource_source.h"
+#include "resources/threshold_matrices.h"
 #include "halftone/stage.h"
 #include "host/colour_table_writer.h"
 #include "host/dot_separation_writer.h"

@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/core/pool.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "core/pool.h"
 #include "halftone/dot_set_bank.h"
 #include "halftone/dot_size_tables.h"
 #include "halftone/ink_curves.h"

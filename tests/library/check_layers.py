@@ -6,8 +6,8 @@ import re
 import sys
 
 # Top to bottom. A file belongs to the first layer whose folder holds it.
-LAYERS = ["probe", "engine", "blobs", "halftone", "colour", "separation", "colour/tables",
-          "engine/resources", "engine/core", "include"]
+LAYERS = ["probe", "engine", "blobs", "halftone", "colour", "separation", "tables", "resources",
+          "core", "include"]
 MOST_SPECIFIC = sorted(LAYERS, key=len, reverse=True)
 
 

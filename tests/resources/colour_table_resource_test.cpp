@@ -1,4 +1,4 @@
-#include "engine/resources/colour_table_resource.h"
+#include "resources/colour_table_resource.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/packed_block.h"
-#include "engine/resources/resource_source.h"
+#include "resources/packed_block.h"
+#include "resources/resource_source.h"
 #include "host/colour_table_writer.h"
 #include "host/packer.h"
 #include "host/resource_store.h"

@@ -1,4 +1,4 @@
-#include "engine/resources/decompressor.h"
+#include "resources/decompressor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/resources/dot_separation_source.h"
+#include "resources/dot_separation_source.h"
 
 #include <gtest/gtest.h>
 

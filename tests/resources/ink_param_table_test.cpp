@@ -1,4 +1,4 @@
-#include "engine/resources/ink_param_table.h"
+#include "resources/ink_param_table.h"
 
 #include <gtest/gtest.h>
 

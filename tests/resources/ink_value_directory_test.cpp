@@ -1,4 +1,4 @@
-#include "engine/resources/ink_value_directory.h"
+#include "resources/ink_value_directory.h"
 
 #include <gtest/gtest.h>
 

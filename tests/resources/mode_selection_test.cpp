@@ -1,12 +1,12 @@
-#include "engine/resources/mode_selection.h"
+#include "resources/mode_selection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/last_error.h"
-#include "engine/resources/parameter_set.h"
+#include "core/last_error.h"
+#include "resources/parameter_set.h"
 #include "host/callbacks.h"
 #include "host/mode_table_writer.h"
 

@@ -1,11 +1,11 @@
-#include "engine/resources/mode_table.h"
+#include "resources/mode_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/last_error.h"
+#include "core/last_error.h"
 #include "host/callbacks.h"
 #include "host/mode_table_writer.h"
 

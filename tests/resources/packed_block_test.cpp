@@ -1,4 +1,4 @@
-#include "engine/resources/packed_block.h"
+#include "resources/packed_block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "engine/resources/parameter_set.h"
+#include "resources/parameter_set.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/last_error.h"
-#include "engine/resources/resource_source.h"
+#include "core/last_error.h"
+#include "resources/resource_source.h"
 #include "host/callbacks.h"
 #include "host/colour_table_writer.h"
 #include "host/dot_separation_writer.h"

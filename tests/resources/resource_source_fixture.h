@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/bytes.h"
-#include "engine/core/last_error.h"
-#include "engine/core/pool.h"
+#include "core/bytes.h"
+#include "core/last_error.h"
+#include "core/pool.h"
 #include "host/callbacks.h"
 
 namespace zav::testing {

@@ -1,10 +1,10 @@
-#include "engine/resources/resource_source.h"
+#include "resources/resource_source.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/resources/packed_block.h"
+#include "resources/packed_block.h"
 #include "host/packer.h"
 #include "host/resource_store.h"
 #include "resource_source_fixture.h"

@@ -1,4 +1,4 @@
-#include "engine/resources/threshold_matrices.h"
+#include "resources/threshold_matrices.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/resources/resource_source.h"
+#include "resources/resource_source.h"
 #include "host/matrix_writer.h"
 #include "host/resource_store.h"
 #include "resource_source_fixture.h"

@@ -12,10 +12,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "colour/tables/direct_ink_table.h"
-#include "colour/tables/node_layout.h"
-#include "colour/tables/plane_line_set.h"
-#include "colour/tables/table_set.h"
+#include "tables/direct_ink_table.h"
+#include "tables/node_layout.h"
+#include "tables/plane_line_set.h"
+#include "tables/table_set.h"
 #include "separation/four/four_channels.h"
 #include "separation/kernel.h"
 #include "separation/three/three_channels.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "colour/tables/direct_ink_table.h"
-#include "colour/tables/node_layout.h"
-#include "colour/tables/plane_line_set.h"
-#include "colour/tables/table_set.h"
+#include "tables/direct_ink_table.h"
+#include "tables/node_layout.h"
+#include "tables/plane_line_set.h"
+#include "tables/table_set.h"
 #include "separation/kernel.h"
 
 namespace zav::four_testing {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "colour/tables/gain_curve.h"
+#include "tables/gain_curve.h"
 #include "separation/fill.h"
 #include "separation/three/members.h"
 #include "tests/separation/walk_fixture.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "colour/tables/adjustment.h"
+#include "tables/adjustment.h"
 #include "tables_fixture.h"
 
 namespace zav {

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour/tables/direct_ink_table.h"
-#include "colour/tables/level_table.h"
-#include "colour/tables/table_set.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/core/pool.h"
-#include "engine/resources/colour_table_resource.h"
+#include "tables/direct_ink_table.h"
+#include "tables/level_table.h"
+#include "tables/table_set.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "core/pool.h"
+#include "resources/colour_table_resource.h"
 #include "host/callbacks.h"
 #include "host/colour_table_writer.h"
 #include "tables_fixture.h"

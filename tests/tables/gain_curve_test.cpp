@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "colour/tables/gain_curve.h"
+#include "tables/gain_curve.h"
 
 namespace zav {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour/tables/level_table.h"
+#include "tables/level_table.h"
 #include "tables_fixture.h"
 
 namespace zav {

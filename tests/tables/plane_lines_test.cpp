@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "colour/tables/line_random.h"
-#include "colour/tables/plane_line_set.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
 #include "tables_fixture.h"
 
 namespace zav {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour/tables/node_layout.h"
-#include "colour/tables/resample.h"
+#include "tables/node_layout.h"
+#include "tables/resample.h"
 
 namespace zav {
 namespace {

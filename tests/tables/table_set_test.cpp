@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "colour/tables/direct_ink_table.h"
-#include "colour/tables/node_layout.h"
-#include "colour/tables/resample.h"
-#include "colour/tables/table_set.h"
+#include "tables/direct_ink_table.h"
+#include "tables/node_layout.h"
+#include "tables/resample.h"
+#include "tables/table_set.h"
 #include "tables_fixture.h"
 
 namespace zav {

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/bytes.h"
-#include "engine/core/ink_sets.h"
-#include "engine/core/last_error.h"
-#include "engine/core/pool.h"
-#include "engine/resources/colour_table_resource.h"
+#include "core/bytes.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "core/pool.h"
+#include "resources/colour_table_resource.h"
 #include "host/callbacks.h"
 #include "host/colour_table_writer.h"
 
