@@ -1,8 +1,8 @@
 #include "blobs/blob_sources.h"
 
 #include "core/last_error.h"
-#include "resources/parameter_set.h"
 #include "halftone/ink_curves.h"
+#include "resources/parameter_set.h"
 
 namespace zav {
 

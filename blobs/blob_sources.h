@@ -8,11 +8,11 @@
 #include <span>
 
 #include "blobs/blob_records.h"
-#include "tables/table_set.h"
 #include "core/options.h"
 #include "halftone/cell_patterns.h"
 #include "halftone/dot_size_tables.h"
 #include "halftone/screen_matrices.h"
+#include "tables/table_set.h"
 
 namespace zav {
 

@@ -3,11 +3,11 @@
 // points at every section, and the ink map.
 #include "blobs/parameter_blob_sections.h"
 
-#include "tables/duty_factor.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "resources/colour_table_resource.h"
 #include "resources/parameter_set.h"
+#include "tables/duty_factor.h"
 
 namespace zav {
 namespace {

@@ -3,11 +3,11 @@
 // error-diffusion modes the class of the smallest dot size each ink prints.
 #include "blobs/parameter_blob_sections.h"
 
-#include "tables/level_table.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "halftone/ink_curves.h"
 #include "halftone/setup.h"
+#include "tables/level_table.h"
 
 namespace zav {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <string.h>
 
-#include "tables/node_layout.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "resources/colour_table_resource.h"
 #include "resources/parameter_set.h"
+#include "tables/node_layout.h"
 
 namespace zav {
 namespace {

@@ -2,13 +2,13 @@
 // a directory entry, and the inverse of its ink curve when that is not the identity.
 #include "blobs/slut_stream.h"
 
-#include "tables/table_set.h"
 #include "core/ink_sets.h"
+#include "halftone/ink_curves.h"
+#include "halftone/setup.h"
 #include "resources/ink_param_table.h"
 #include "resources/ink_value_directory.h"
 #include "resources/parameter_set.h"
-#include "halftone/ink_curves.h"
-#include "halftone/setup.h"
+#include "tables/table_set.h"
 
 namespace zav {
 namespace {

@@ -2,10 +2,10 @@
 // geometry, and the one pool block the stream is measured for and then written into.
 #include "blobs/slut_stream.h"
 
-#include "tables/duty_factor.h"
 #include "core/last_error.h"
-#include "resources/parameter_set.h"
 #include "halftone/stage.h"
+#include "resources/parameter_set.h"
+#include "tables/duty_factor.h"
 
 namespace zav {
 namespace {

@@ -1,10 +1,10 @@
 #include "blobs/slut_stream.h"
 
+#include "core/ink_sets.h"
+#include "resources/parameter_set.h"
 #include "tables/level_table.h"
 #include "tables/node_layout.h"
 #include "tables/table_set.h"
-#include "core/ink_sets.h"
-#include "resources/parameter_set.h"
 
 namespace zav {
 namespace {

@@ -6,11 +6,11 @@
 #include <stdint.h>
 
 #include "colour/band_input.h"
+#include "core/options.h"
+#include "core/pool.h"
 #include "tables/line_random.h"
 #include "tables/plane_line_set.h"
 #include "tables/table_set.h"
-#include "core/options.h"
-#include "core/pool.h"
 #include "zav.h"
 
 namespace zav {

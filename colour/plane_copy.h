@@ -6,10 +6,10 @@
 #include <stdint.h>
 
 #include "colour/band_input.h"
+#include "core/pool.h"
 #include "tables/level_table.h"
 #include "tables/line_random.h"
 #include "tables/plane_line_set.h"
-#include "core/pool.h"
 #include "zav.h"
 
 namespace zav {

@@ -5,13 +5,13 @@
 #include <stdint.h>
 
 #include "colour/band_input.h"
+#include "core/options.h"
+#include "core/pool.h"
+#include "separation/kernel.h"
 #include "tables/direct_ink_table.h"
 #include "tables/line_random.h"
 #include "tables/plane_line_set.h"
 #include "tables/table_set.h"
-#include "core/options.h"
-#include "core/pool.h"
-#include "separation/kernel.h"
 #include "zav.h"
 
 namespace zav {

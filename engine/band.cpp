@@ -3,13 +3,13 @@
 #include <string.h>
 
 #include "colour/colour_stage.h"
-#include "engine/edge_step.h"
 #include "colour/plane_copy.h"
-#include "tables/level_table.h"
-#include "tables/plane_line_set.h"
 #include "core/last_error.h"
+#include "engine/edge_step.h"
 #include "engine/line_pipeline.h"
 #include "halftone/stage.h"
+#include "tables/level_table.h"
+#include "tables/plane_line_set.h"
 
 namespace zav {
 namespace {

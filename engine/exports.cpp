@@ -1,9 +1,9 @@
 // The fifteen exports: each checks its arguments and the instance's state in a fixed order, hands
 // the work to one body, and turns the outcome into a code of its own hundred.
 #include "blobs/blob_records.h"
-#include "engine/band.h"
 #include "core/ink_sets.h"
 #include "core/pool.h"
+#include "engine/band.h"
 #include "engine/instance.h"
 #include "engine/instance_build.h"
 #include "engine/line_pipeline.h"

@@ -2,16 +2,16 @@
 
 #include "blobs/blob_records.h"
 #include "colour/colour_stage.h"
-#include "tables/duty_factor.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "engine/instance.h"
 #include "engine/line_pipeline.h"
+#include "halftone/setup.h"
+#include "halftone/stage.h"
 #include "resources/colour_table_resource.h"
 #include "resources/dot_separation_source.h"
 #include "resources/parameter_set.h"
-#include "halftone/setup.h"
-#include "halftone/stage.h"
+#include "tables/duty_factor.h"
 
 namespace zav {
 namespace {

@@ -5,10 +5,10 @@
 #include <stdint.h>
 
 #include "colour/colour_stage.h"
-#include "tables/line_random.h"
-#include "tables/plane_line_set.h"
 #include "core/options.h"
 #include "core/pool.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
 #include "zav.h"
 
 namespace zav {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/pool.h"
-#include "resources/packed_block.h"
 #include "host/callbacks.h"
+#include "resources/packed_block.h"
 
 namespace {
 constexpr uint64_t kLargestAllocation = uint64_t{256} << 20;

@@ -2,13 +2,13 @@
 
 #include <string.h>
 
-#include "tables/gain_curve.h"
-#include "tables/table_set.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "halftone/dot_size_tables.h"
 #include "halftone/ink_curves.h"
 #include "halftone/screen_matrices.h"
+#include "tables/gain_curve.h"
+#include "tables/table_set.h"
 
 namespace zav {
 namespace {

@@ -1,11 +1,11 @@
 #include "halftone/diffusion_planes.h"
 
-#include "tables/line_random.h"
-#include "tables/plane_line_set.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "halftone/dot_set_bank.h"
 #include "halftone/screening.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
 
 namespace zav {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <string.h>
 
-#include "tables/level_table.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "halftone/level_screen.h"
 #include "halftone/screening.h"
 #include "halftone/switching.h"
+#include "tables/level_table.h"
 
 namespace zav {
 namespace {

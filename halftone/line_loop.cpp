@@ -1,12 +1,12 @@
 #include "halftone/line_loop.h"
 
-#include "tables/line_random.h"
-#include "tables/plane_line_set.h"
 #include "core/ink_sets.h"
 #include "halftone/dot_counts.h"
 #include "halftone/dot_set_bank.h"
 #include "halftone/level_screen.h"
 #include "halftone/switching.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
 
 namespace zav {
 namespace {

@@ -3,14 +3,14 @@
 #include <string.h>
 
 #include "colour/colour_stage.h"
+#include "core/ink_sets.h"
+#include "core/last_error.h"
+#include "halftone/stage.h"
+#include "resources/mode_selection.h"
+#include "resources/parameter_set.h"
 #include "tables/direct_ink_table.h"
 #include "tables/duty_factor.h"
 #include "tables/table_set.h"
-#include "core/ink_sets.h"
-#include "core/last_error.h"
-#include "resources/mode_selection.h"
-#include "resources/parameter_set.h"
-#include "halftone/stage.h"
 
 namespace zav {
 namespace {

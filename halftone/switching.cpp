@@ -3,10 +3,10 @@
 
 #include <string.h>
 
-#include "tables/line_random.h"
 #include "core/last_error.h"
 #include "halftone/diffusion_planes.h"
 #include "halftone/screen_matrices.h"
+#include "tables/line_random.h"
 
 namespace zav {
 namespace {

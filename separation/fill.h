@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "tables/table_set.h"
 #include "separation/input.h"
 #include "separation/kernel.h"
 #include "separation/node.h"
+#include "tables/table_set.h"
 
 namespace zav {
 

@@ -5,8 +5,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "tables/node_layout.h"
 #include "core/vector.h"
+#include "tables/node_layout.h"
 
 namespace zav {
 

@@ -5,9 +5,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "tables/plane_line_set.h"
 #include "core/vector.h"
 #include "separation/node.h"
+#include "tables/plane_line_set.h"
 
 namespace zav {
 

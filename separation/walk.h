@@ -44,16 +44,16 @@
 
 #include <type_traits>
 
-#include "tables/direct_ink_table.h"
-#include "tables/gain_curve.h"
-#include "tables/line_random.h"
-#include "tables/plane_line_set.h"
-#include "tables/table_set.h"
 #include "separation/block_batch.h"
 #include "separation/input.h"
 #include "separation/kernel.h"
 #include "separation/node.h"
 #include "separation/output.h"
+#include "tables/direct_ink_table.h"
+#include "tables/gain_curve.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
+#include "tables/table_set.h"
 
 // A walk keeps one body for every plane count of its width: the compiler may not clone it per
 // count.

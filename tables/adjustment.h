@@ -6,9 +6,9 @@
 
 #include <stdint.h>
 
+#include "core/pool.h"
 #include "tables/duty_factor.h"
 #include "tables/resample.h"
-#include "core/pool.h"
 
 namespace zav {
 

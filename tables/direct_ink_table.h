@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "tables/node_layout.h"
 #include "core/pool.h"
+#include "tables/node_layout.h"
 
 namespace zav {
 

@@ -3,9 +3,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/options.h"
 #include "tables/duty_factor.h"
 #include "tables/node_layout.h"
-#include "core/options.h"
 
 namespace zav {
 namespace {

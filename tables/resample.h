@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "tables/gain_curve.h"
 #include "core/pool.h"
+#include "tables/gain_curve.h"
 
 namespace zav {
 

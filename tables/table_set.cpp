@@ -1,11 +1,11 @@
 #include "tables/table_set.h"
 
-#include "tables/adjustment.h"
-#include "tables/node_layout.h"
-#include "tables/resample.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "resources/colour_table_resource.h"
+#include "tables/adjustment.h"
+#include "tables/node_layout.h"
+#include "tables/resample.h"
 
 namespace zav {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <stdint.h>
 
+#include "core/options.h"
+#include "core/pool.h"
 #include "tables/duty_factor.h"
 #include "tables/gain_curve.h"
 #include "tables/level_table.h"
-#include "core/options.h"
-#include "core/pool.h"
 #include "zav.h"
 
 namespace zav {

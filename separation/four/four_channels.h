@@ -9,10 +9,10 @@
 
 #include <stdint.h>
 
-#include "tables/table_set.h"
 #include "core/vector.h"
 #include "separation/input.h"
 #include "separation/node.h"
+#include "tables/table_set.h"
 
 namespace zav {
 

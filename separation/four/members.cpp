@@ -1,9 +1,9 @@
 #include "separation/four/members.h"
 
-#include "tables/node_layout.h"
 #include "separation/four/four_channels.h"
 #include "separation/four/low_ink.h"
 #include "separation/walk.h"
+#include "tables/node_layout.h"
 
 namespace zav {
 

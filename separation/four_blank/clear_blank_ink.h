@@ -7,9 +7,9 @@
 
 #include <stdint.h>
 
-#include "tables/plane_line_set.h"
 #include "separation/input.h"
 #include "separation/node.h"
+#include "tables/plane_line_set.h"
 
 namespace zav {
 

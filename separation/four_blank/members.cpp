@@ -1,10 +1,10 @@
 #include "separation/four_blank/members.h"
 
-#include "tables/node_layout.h"
 #include "separation/four/four_channels.h"
 #include "separation/four/low_ink.h"
 #include "separation/four_blank/clear_blank_ink.h"
 #include "separation/walk.h"
+#include "tables/node_layout.h"
 
 namespace zav {
 

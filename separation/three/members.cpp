@@ -1,10 +1,10 @@
 #include "separation/three/members.h"
 
-#include "tables/node_layout.h"
 #include "separation/fill.h"
 #include "separation/three/low_ink.h"
 #include "separation/three/three_channels.h"
 #include "separation/walk.h"
+#include "tables/node_layout.h"
 
 namespace zav {
 

@@ -4,9 +4,9 @@
 
 #include <stdint.h>
 
-#include "tables/table_set.h"
 #include "separation/input.h"
 #include "separation/node.h"
+#include "tables/table_set.h"
 
 namespace zav {
 

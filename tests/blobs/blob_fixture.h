@@ -10,15 +10,8 @@
 #include <vector>
 
 #include "blobs/blob_records.h"
-#include "tables/duty_factor.h"
-#include "tables/table_set.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
-#include "resources/colour_table_resource.h"
-#include "resources/dot_separation_source.h"
-#include "resources/parameter_set.h"
-#include "resources/resource_source.h"
-#include "resources/threshold_matrices.h"
 #include "halftone/ink_curves.h"
 #include "halftone/stage.h"
 #include "host/callbacks.h"
@@ -26,6 +19,13 @@
 #include "host/dot_separation_writer.h"
 #include "host/matrix_writer.h"
 #include "host/resource_store.h"
+#include "resources/colour_table_resource.h"
+#include "resources/dot_separation_source.h"
+#include "resources/parameter_set.h"
+#include "resources/resource_source.h"
+#include "resources/threshold_matrices.h"
+#include "tables/duty_factor.h"
+#include "tables/table_set.h"
 
 namespace zav::testing {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "blobs/blob_records.h"
-#include "resources/ink_param_table.h"
-#include "resources/ink_value_directory.h"
 #include "host/ink_param_writer.h"
 #include "host/ink_value_writer.h"
+#include "resources/ink_param_table.h"
+#include "resources/ink_value_directory.h"
 #include "tests/blobs/blob_fixture.h"
 
 namespace zav {

@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "tables/table_set.h"
 #include "halftone/screen_matrices.h"
+#include "tables/table_set.h"
 #include "tests/halftone/setup_fixture.h"
 
 namespace zav {

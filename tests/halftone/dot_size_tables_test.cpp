@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "resources/dot_separation_source.h"
 #include "host/dot_separation_writer.h"
+#include "resources/dot_separation_source.h"
 #include "tests/halftone/setup_fixture.h"
 
 namespace zav {

@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "resources/ink_param_table.h"
-#include "resources/ink_value_directory.h"
 #include "host/ink_param_writer.h"
 #include "host/ink_value_writer.h"
+#include "resources/ink_param_table.h"
+#include "resources/ink_value_directory.h"
 #include "tests/halftone/setup_fixture.h"
 
 namespace zav {

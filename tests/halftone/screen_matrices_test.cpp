@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "resources/resource_source.h"
-#include "resources/threshold_matrices.h"
 #include "host/matrix_writer.h"
 #include "host/resource_store.h"
+#include "resources/resource_source.h"
+#include "resources/threshold_matrices.h"
 #include "tests/halftone/setup_fixture.h"
 
 namespace zav {

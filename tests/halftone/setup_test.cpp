@@ -6,18 +6,18 @@
 #include <cstring>
 #include <vector>
 
-#include "tables/duty_factor.h"
-#include "tables/table_set.h"
-#include "resources/colour_table_resource.h"
-#include "resources/dot_separation_source.h"
-#include "resources/parameter_set.h"
-#include "resources/resource_source.h"
-#include "resources/threshold_matrices.h"
 #include "halftone/stage.h"
 #include "host/colour_table_writer.h"
 #include "host/dot_separation_writer.h"
 #include "host/matrix_writer.h"
 #include "host/resource_store.h"
+#include "resources/colour_table_resource.h"
+#include "resources/dot_separation_source.h"
+#include "resources/parameter_set.h"
+#include "resources/resource_source.h"
+#include "resources/threshold_matrices.h"
+#include "tables/duty_factor.h"
+#include "tables/table_set.h"
 #include "tests/halftone/setup_fixture.h"
 
 namespace zav {

@@ -11,8 +11,6 @@
 #include <random>
 #include <vector>
 
-#include "tables/line_random.h"
-#include "tables/plane_line_set.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "core/pool.h"
@@ -24,6 +22,8 @@
 #include "halftone/setup.h"
 #include "halftone/stage.h"
 #include "host/callbacks.h"
+#include "tables/line_random.h"
+#include "tables/plane_line_set.h"
 #include "tests/halftone/setup_fixture.h"
 
 namespace zav::testing {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "halftone/diffusion_planes.h"
 #include "tables/line_random.h"
 #include "tables/plane_line_set.h"
-#include "halftone/diffusion_planes.h"
 #include "tests/halftone/stage_fixture.h"
 
 namespace zav {

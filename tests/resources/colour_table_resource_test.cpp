@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "resources/packed_block.h"
-#include "resources/resource_source.h"
 #include "host/colour_table_writer.h"
 #include "host/packer.h"
 #include "host/resource_store.h"
 #include "resource_source_fixture.h"
+#include "resources/packed_block.h"
+#include "resources/resource_source.h"
 
 namespace zav {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/last_error.h"
-#include "resources/parameter_set.h"
 #include "host/callbacks.h"
 #include "host/mode_table_writer.h"
+#include "resources/parameter_set.h"
 
 namespace {
 

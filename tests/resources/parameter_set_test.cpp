@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/last_error.h"
-#include "resources/resource_source.h"
 #include "host/callbacks.h"
 #include "host/colour_table_writer.h"
 #include "host/dot_separation_writer.h"
@@ -15,6 +14,7 @@
 #include "host/matrix_writer.h"
 #include "host/mode_table_writer.h"
 #include "host/resource_store.h"
+#include "resources/resource_source.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "resources/packed_block.h"
 #include "host/packer.h"
 #include "host/resource_store.h"
 #include "resource_source_fixture.h"
+#include "resources/packed_block.h"
 
 namespace zav {
 namespace {

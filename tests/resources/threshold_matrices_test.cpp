@@ -6,10 +6,10 @@
 #include <map>
 #include <vector>
 
-#include "resources/resource_source.h"
 #include "host/matrix_writer.h"
 #include "host/resource_store.h"
 #include "resource_source_fixture.h"
+#include "resources/resource_source.h"
 
 namespace zav {
 namespace {

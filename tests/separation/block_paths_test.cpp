@@ -12,14 +12,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "tables/direct_ink_table.h"
-#include "tables/node_layout.h"
-#include "tables/plane_line_set.h"
-#include "tables/table_set.h"
 #include "separation/four/four_channels.h"
 #include "separation/kernel.h"
 #include "separation/three/three_channels.h"
 #include "separation/walk.h"
+#include "tables/direct_ink_table.h"
+#include "tables/node_layout.h"
+#include "tables/plane_line_set.h"
+#include "tables/table_set.h"
 
 namespace zav {
 namespace {

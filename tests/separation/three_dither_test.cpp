@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "tables/gain_curve.h"
 #include "separation/fill.h"
 #include "separation/three/members.h"
+#include "tables/gain_curve.h"
 #include "tests/separation/walk_fixture.h"
 
 namespace zav::testing {

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "separation/kernel.h"
 #include "tables/direct_ink_table.h"
 #include "tables/node_layout.h"
 #include "tables/plane_line_set.h"
 #include "tables/table_set.h"
-#include "separation/kernel.h"
 
 namespace zav::testing {
 

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "tables/direct_ink_table.h"
-#include "tables/level_table.h"
-#include "tables/table_set.h"
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "core/pool.h"
-#include "resources/colour_table_resource.h"
 #include "host/callbacks.h"
 #include "host/colour_table_writer.h"
+#include "resources/colour_table_resource.h"
+#include "tables/direct_ink_table.h"
+#include "tables/level_table.h"
+#include "tables/table_set.h"
 #include "tables_fixture.h"
 
 namespace zav {

@@ -11,9 +11,9 @@
 #include "core/ink_sets.h"
 #include "core/last_error.h"
 #include "core/pool.h"
-#include "resources/colour_table_resource.h"
 #include "host/callbacks.h"
 #include "host/colour_table_writer.h"
+#include "resources/colour_table_resource.h"
 
 namespace zav::testing {
 
