@@ -102,8 +102,8 @@ uint32_t HalftoneBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* an
     return CodeOf(HalftoneBandError::NotHalftoned);
   }
   const EdgeBand band{inputRows, outputRows, width, x, static_cast<int32_t>(lines)};
-  if (FixBlackWhiteEdges(pipeline->colorStage, holder->stage ? holder->stage->inks : nullptr,
-                         holder->bitsPerDot, band) > 0) {
+  if (!FixBlackWhiteEdges(pipeline->colorStage, holder->stage ? holder->stage->inks : nullptr,
+                          holder->bitsPerDot, band)) {
     return CodeOf(HalftoneBandError::EdgeStepFailed);
   }
   return 0;
