@@ -101,7 +101,8 @@ Bytes CurveRecordOf(const ParameterRecord& record);
 // Curves of every plane of separation. Null on failure (codes above recorded).
 InkCurveSet* BuildInkCurves(const DotSeparationSet& separation, const InkCurveSources& sources,
                             const InkSetRecord* inks, MemoryPool* pool);
-// Frees the one block of every plane's curves, then the set; 6801 when set is null.
+// Frees the one block of every plane's curves, then the set; InkCurveError::FreeNullSet when set
+// is null.
 uint32_t FreeInkCurves(InkCurveSet* set, MemoryPool* pool);
 
 // out[l] = sum over sizes k of amount[l][k] x (weights[k] >> 8) x id[k], in 1/256, rounded.
