@@ -19,6 +19,21 @@ TestMatrix Flat(uint16_t value) { return TestMatrix(8, 8, 0, 0, std::vector<uint
 
 class LineLoopTest : public testing::PoolTest {
  protected:
+  // Error diffusion into 1-bit dots.
+  static StageRig::Options Diffusion() {
+    StageRig::Options o;
+    o.halftone = 5;
+    o.outBit = 1;
+    return o;
+  }
+  // Binds a rig of Diffusion() over one matrix of these values and makes its diffusion planes.
+  void MakeDiffusionRig(StageRig& rig, const std::vector<uint16_t>& values) {
+    rig.AddScreenSet(TestMatrix(8, 8, 0, 0, values));
+    ASSERT_TRUE(rig.Bind(pool_));
+    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig.holder, 1, 1, rig.lines, &rig.random, &input_,
+                                              &rig.out, rig.inks.get(), pool_),
+              0u);
+  }
   InputFormat input_{};
 };
 
@@ -168,20 +183,11 @@ TEST_F(LineLoopTest, InkSetWithoutMethodsFailsEveryBand) {
 
 TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
   std::mt19937 random(8);
-  StageRig::Options o;
-  o.halftone = 5;
-  o.outBit = 1;
+  const StageRig::Options o = Diffusion();
   const std::vector<uint16_t> values = testing::RandomMatrixValues(64, random);
-  const auto makeRig = [&](StageRig& rig) {
-    rig.AddScreenSet(TestMatrix(8, 8, 0, 0, values));
-    ASSERT_TRUE(rig.Bind(pool_));
-    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig.holder, 1, 1, rig.lines, &rig.random, &input_,
-                                              &rig.out, rig.inks.get(), pool_),
-              0u);
-  };
   StageRig a({1, 2}, o, pool_), b({1, 2}, o, pool_);
-  makeRig(a);
-  makeRig(b);
+  MakeDiffusionRig(a, values);
+  MakeDiffusionRig(b, values);
   std::vector<uint8_t> tint(64);
   for (uint8_t& s : tint) s = static_cast<uint8_t>(testing::Below(random, 256));
   const auto write = [&](StageRig& rig) {
@@ -205,7 +211,7 @@ TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
   write(a);
   ASSERT_EQ(a.Halftone(1, 12), 0u);
   StageRig c({1, 2}, o, pool_);
-  makeRig(c);
+  MakeDiffusionRig(c, values);
   write(c);
   ASSERT_EQ(c.Halftone(1, 12), 0u);
   EXPECT_NE(a.Row(0, 0), c.Row(0, 0));
@@ -238,21 +244,13 @@ struct TwoLayersOnLine1 {
 // when it goes, the errors of the second layer carry on.
 TEST_F(LineLoopTest, ASecondLayerDiffusesFromADampedCopyOfTheErrors) {
   std::mt19937 random(10);
-  StageRig::Options o;
-  o.halftone = 5;
-  o.outBit = 1;
+  const StageRig::Options o = Diffusion();
   const std::vector<uint16_t> values = testing::RandomMatrixValues(64, random);
   std::vector<uint8_t> tint(64);
   for (uint8_t& s : tint) s = static_cast<uint8_t>(testing::Below(random, 256));
   // a has the two layers on line 1; b and c one layer a line, b from a damped copy at line 1.
   StageRig a({1, 2}, o, pool_), b({1, 2}, o, pool_), c({1, 2}, o, pool_);
-  for (StageRig* rig : {&a, &b, &c}) {
-    rig->AddScreenSet(TestMatrix(8, 8, 0, 0, values));
-    ASSERT_TRUE(rig->Bind(pool_));
-    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig->holder, 1, 1, rig->lines, &rig->random, &input_,
-                                              &rig->out, rig->inks.get(), pool_),
-              0u);
-  }
+  for (StageRig* rig : {&a, &b, &c}) MakeDiffusionRig(*rig, values);
   TwoLayersOnLine1 layers;
   a.Stage()->switchTable = &layers.table;
   const auto halftone = [&](StageRig& rig, int32_t line) {
