@@ -27,8 +27,22 @@ void SetDot(uint8_t* row, int64_t d, uint8_t code) {
   byte = static_cast<uint8_t>((byte & ~(3 << shift)) | code << shift);
 }
 
-uint32_t ForceEdgeDots(uint32_t option, const SeparationContext& context, const EdgeBand& band,
-                       int32_t planes, int32_t blackPlane) {
+// Input pixels x and x + 1 of a line, one pure black and the other pure white.
+bool IsEdge(const BandInput& in, int32_t line, int64_t x, uint32_t stride) {
+  return (IsPixel(in, line, x, stride, 0) && IsPixel(in, line, x + 1, stride, 255)) ||
+         (IsPixel(in, line, x, stride, 255) && IsPixel(in, line, x + 1, stride, 0));
+}
+
+// Only here is dot d of a row the dot of input pixels 2d and 2d + 1.
+bool DotsPairPixels(const SeparationContext& context, uint32_t bitsPerDot) {
+  return bitsPerDot == kEdgeBitsPerDot && context.scaleCode == kHalfScaleCode;
+}
+
+// The pixels from the first one, taken in pairs (an odd last pixel has no partner): the n-th pair
+// is output dot firstPixel / 2 + n. False at the first edge unless the option forces dots.
+bool ForceEdgeDots(const SeparationContext& context, const EdgeBand& band, int32_t planes,
+                   int32_t blackPlane) {
+  const bool force = static_cast<EdgeOption>(context.edgeOption) == EdgeOption::ForceEdgeDots;
   const BandInput in{band.inputRows, nullptr, band.width, band.firstPixel, band.lines, 0};
   const uint32_t stride = context.pixelStride;
   const int64_t end = int64_t{band.firstPixel} + band.width;
@@ -37,38 +51,36 @@ uint32_t ForceEdgeDots(uint32_t option, const SeparationContext& context, const 
       continue;
     int64_t d = band.firstPixel / 2;
     for (int64_t x = band.firstPixel; x + 1 < end; x += 2, ++d) {
-      const bool edge = (IsPixel(in, l, x, stride, 0) && IsPixel(in, l, x + 1, stride, 255)) ||
-                        (IsPixel(in, l, x, stride, 255) && IsPixel(in, l, x + 1, stride, 0));
-      if (!edge) continue;
-      if (option != static_cast<uint32_t>(EdgeOption::ForceEdgeDots)) return 1;
+      if (!IsEdge(in, l, x, stride)) continue;
+      if (!force) return false;
       for (int32_t r = 0; r < planes; ++r) {
         uint8_t* row = band.outputRows[l * planes + r];
         if (row) SetDot(row, d, r == blackPlane ? kMiddleDot : 0);
       }
     }
   }
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-uint32_t FixBlackWhiteEdges(const ColorStage* stage, const InkSetRecord* inks, uint32_t bitsPerDot,
-                            const EdgeBand& band) {
-  if (!stage || !band.inputRows || !band.outputRows) return 1;
-  if (static_cast<ColorStageKind>(stage->kind) != ColorStageKind::ThreeChannel) return 0;
+bool FixBlackWhiteEdges(const ColorStage* stage, const InkSetRecord* inks, uint32_t bitsPerDot,
+                        const EdgeBand& band) {
+  if (!stage || !band.inputRows || !band.outputRows) return false;
+  if (static_cast<ColorStageKind>(stage->kind) != ColorStageKind::ThreeChannel) return true;
   const auto* context = static_cast<const SeparationContext*>(stage->implementation);
-  if (!context || context->edgeOption == 0 || StageSampleBytes(stage) != 1) return 0;
-  // The one layout whose dots the step can address.
-  if (context->bytesPerSample != 1 || bitsPerDot != kEdgeBitsPerDot ||
-      context->scaleCode != kHalfScaleCode) {
-    return 0;
-  }
+  // The step reads pixels of 8-bit input only.
+  if (!context || context->bytesPerSample != 1) return true;
+  const auto option = static_cast<EdgeOption>(context->edgeOption);
+  if (option == EdgeOption::Off) return true;
+  // Where the step cannot address the dot of a pair it forces none.
+  if (option == EdgeOption::ForceEdgeDots && !DotsPairPixels(*context, bitsPerDot)) return true;
   int32_t black = FindPlaneOfInk(inks, kBlackInkId);
   if (black < 0) black = FindPlaneOfInk(inks, kAlternateBlackInkId);
-  if (black < 0) return 0;
+  if (black < 0) return true;
   const int32_t planes = inks->halftonePlaneCount;
-  if (planes < 1 || planes > kMaxPlanes || band.lines < 1 || band.lines > 2) return 0;
-  return ForceEdgeDots(context->edgeOption, *context, band, planes, black);
+  if (planes < 1 || planes > kMaxPlanes || band.lines < 1 || band.lines > 2) return true;
+  return ForceEdgeDots(*context, band, planes, black);
 }
 
 }  // namespace zav

@@ -1,8 +1,9 @@
 // The black-and-white edge step, the last step of a halftoned band: where a pure black input pixel
 // meets a pure white one, every ink's dot at that output position is cleared and the black plane
-// gets a middle-size dot. Only the one layout it can address is touched: three-channel 8-bit input
-// halved to 2-bit dots (two input pixels to one dot). Dot counts and the any-dot flag stay as the
-// halftone stage left them.
+// gets a middle-size dot. Dots are forced only in the one layout whose dots the step can address:
+// three-channel 8-bit input halved to 2-bit dots (two input pixels to one dot). An option that
+// refuses edges refuses them in every 8-bit three-channel layout. Dot counts and the any-dot flag
+// stay as the halftone stage left them.
 #pragma once
 
 #include <stdint.h>
@@ -27,9 +28,9 @@ struct EdgeBand {
   int32_t lines;
 };
 
-// inks is the halftone stage's ink set, bitsPerDot its output's. 0, or 1 when the band holds an
-// edge under an option other than 3, or a row array is missing.
-uint32_t FixBlackWhiteEdges(const ColorStage* stage, const InkSetRecord* inks, uint32_t bitsPerDot,
-                            const EdgeBand& band);
+// inks is the halftone stage's ink set, bitsPerDot its output's. False when the band holds an edge
+// under an option other than EdgeOption::ForceEdgeDots, or a row array is missing.
+bool FixBlackWhiteEdges(const ColorStage* stage, const InkSetRecord* inks, uint32_t bitsPerDot,
+                        const EdgeBand& band);
 
 }  // namespace zav

@@ -238,8 +238,10 @@ uint32_t InvertCurve(std::span<const uint32_t> y, uint32_t value, int32_t hint) 
     }
     return PositionInSegment(y, i + 1, value, shift);
   }
+  // Only a search that starts at the last point follows the end slope; one that walks up to it
+  // stops there.
   while (value > y[i]) {
-    if (i == last) return ExtrapolatePosition(y, value, shift);
+    if (i == last) return static_cast<uint32_t>(last << shift);
     ++i;
   }
   return PositionInSegment(y, i, value, shift);

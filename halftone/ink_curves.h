@@ -76,7 +76,8 @@ static_assert(CurveShift(256) == 8 && CurveShift(512) == 7);
 // The curve's value at a 16-bit position; past the last point it follows the end slope.
 uint32_t EvaluateCurve(std::span<const uint32_t> curve, int32_t position);
 // The position at which a non-decreasing curve reaches value. hint is a point index to start from
-// (negative: 0).
+// (negative: 0). A value above the last point gives a position past it, along the end slope, only
+// when the search starts at the last point; from below it gives the last point's position.
 uint32_t InvertCurve(std::span<const uint32_t> curve, uint32_t value, int32_t hint);
 
 // What the curves are built from besides the dot-size tables.
@@ -100,7 +101,8 @@ Bytes CurveRecordOf(const ParameterRecord& record);
 // Curves of every plane of separation. Null on failure (codes above recorded).
 InkCurveSet* BuildInkCurves(const DotSeparationSet& separation, const InkCurveSources& sources,
                             const InkSetRecord* inks, MemoryPool* pool);
-// Frees the one block of every plane's curves, then the set; 6801 when set is null.
+// Frees the one block of every plane's curves, then the set; InkCurveError::FreeNullSet when set
+// is null.
 uint32_t FreeInkCurves(InkCurveSet* set, MemoryPool* pool);
 
 // out[l] = sum over sizes k of amount[l][k] x (weights[k] >> 8) x id[k], in 1/256, rounded.

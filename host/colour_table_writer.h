@@ -60,7 +60,8 @@ struct InkdDescription {
   std::vector<std::pair<uint8_t, int16_t>> entries;
 };
 
-// "abwp": the level table of document type 7.
+// "abwp": the level table of document type 7. The engine takes row g for grey level g (a table of
+// fewer than 256 rows repeats its last one); it does not read the keys.
 struct AbwpDescription {
   uint8_t version = 1;
   int16_t gamma = 100;  // in hundredths

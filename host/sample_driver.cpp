@@ -216,11 +216,11 @@ std::vector<uint8_t> ColourTable(const SampleConfiguration& config) {
   description.cdbg = GainPairDescription{kLinearGain, kLinearGain};
   description.mdbg = GainPairDescription{kLinearGain, kLinearGain};
   if (config.greyLevels) {
-    // The level table: the inks of the RGB greys at the nodes of the grid's axis.
+    // The level table: the inks of the RGB grey of every level, row g for grey g.
     AbwpDescription levels;
     levels.inkCodes = order;
-    for (const uint8_t grey : nodeList) {
-      levels.levelKeys.push_back(grey);
+    for (uint32_t grey = 0; grey < kLevels; ++grey) {
+      levels.levelKeys.push_back(static_cast<uint8_t>(grey));
       for (const uint8_t ink :
            SeparateRgb(config.inkSet, {double(grey), double(grey), double(grey)}))
         levels.levels.push_back(ink);

@@ -68,7 +68,7 @@ struct ModeTableCallbacks {
 
 // Parses the text (read up to its first 0 byte or the end of the resource) into rows. Null for an
 // invalid table; the codes above say why where the cause has one. Blocks taken before a failure
-// stay in the pool.
+// are freed.
 ModeTable* ParseModeTable(Bytes text, MemoryPool* pool, const ModeTableCallbacks& callbacks);
 
 // The value of a text of digits (leading blanks aside), or -1 for a null text or any other

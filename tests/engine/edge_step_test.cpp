@@ -16,7 +16,7 @@ class EdgeStep : public testing::ColourTest {
     return Stage(3, 1, scale);
   }
   // Pixels 4 and 5 of a band from x0 = 4: black then white.
-  uint32_t Fix(const ColorStage* stage, const InkSetRecord* inks, uint32_t bits = 2) {
+  bool Fix(const ColorStage* stage, const InkSetRecord* inks, uint32_t bits = 2) {
     for (auto& c : channels_) {
       c[4] = 0;
       c[5] = 255;
@@ -35,36 +35,77 @@ class EdgeStep : public testing::ColourTest {
 TEST_F(EdgeStep, ForcesAMiddleDotInTheBlackPlaneAtTheEdge) {
   ColorStage* stage = HalvingStage(3);
   ASSERT_NE(stage, nullptr);
-  ASSERT_EQ(Fix(stage, Inks(1)), 0u);
+  ASSERT_TRUE(Fix(stage, Inks(1)));
   // Dot 2 (pixels 4 and 5) is bits 3-2 of byte 0; ink set 1 has black at plane 3.
   for (int p = 0; p < 3; ++p) EXPECT_EQ(dots_[p][0], 0xF3) << "plane " << p;
   EXPECT_EQ(dots_[3][0], 0xFB);
   EXPECT_EQ(dots_[0][1], 0xFF);
 }
 
-TEST_F(EdgeStep, AnotherOptionFailsABandWithAnEdge) {
-  ColorStage* stage = HalvingStage(1);
-  ASSERT_NE(stage, nullptr);
-  EXPECT_EQ(Fix(stage, Inks(1)), 1u);
+// Every 8-bit three-channel layout: halved to 2-bit dots (the one whose dots can be forced), whole
+// scales and 1-bit dots.
+struct Layout {
+  const char* why;
+  uint32_t scale;
+  uint32_t bits;
+};
+constexpr Layout kLayouts[] = {
+    {"halved to 2-bit dots", 0x20001, 2},
+    {"halved to 1-bit dots", 0x20001, 1},
+    {"scale 1", 1, 2},
+    {"scale 2", 2, 2},
+    {"scale 4", 4, 2},
+    {"scale 8, 1-bit dots", 8, 1},
+};
+
+TEST_F(EdgeStep, AnotherOptionFailsABandWithAnEdgeInEveryLayout) {
+  for (const uint32_t option : {1u, 2u, 7u}) {
+    for (const Layout& layout : kLayouts) {
+      ColorStage* stage = HalvingStage(option, 1, layout.scale);
+      ASSERT_NE(stage, nullptr) << layout.why;
+      EXPECT_FALSE(Fix(stage, Inks(1), layout.bits)) << "option " << option << ", " << layout.why;
+      EXPECT_EQ(dots_[0][0], 0xFF) << layout.why;
+    }
+  }
+}
+
+TEST_F(EdgeStep, ForcesDotsOnlyWhereTwoPixelsMakeOneDot) {
+  for (const Layout& layout : kLayouts) {
+    if (layout.scale == 0x20001 && layout.bits == 2) continue;
+    ColorStage* stage = HalvingStage(3, 1, layout.scale);
+    ASSERT_NE(stage, nullptr) << layout.why;
+    EXPECT_TRUE(Fix(stage, Inks(1), layout.bits)) << layout.why;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(dots_[p][0], 0xFF) << layout.why << ", plane " << p;
+  }
+}
+
+TEST_F(EdgeStep, SkipsBandsItCannotRead) {
+  EXPECT_TRUE(Fix(HalvingStage(1), Inks(2))) << "no black ink";
+  EXPECT_TRUE(Fix(HalvingStage(1, 2), Inks(1))) << "16-bit input";
+  EXPECT_TRUE(Fix(HalvingStage(0), Inks(1))) << "option off";
   EXPECT_EQ(dots_[0][0], 0xFF);
 }
 
-TEST_F(EdgeStep, SkipsWhatItCannotAddress) {
-  EXPECT_EQ(Fix(HalvingStage(1), Inks(2)), 0u) << "no black ink";
-  EXPECT_EQ(Fix(HalvingStage(1, 2), Inks(1)), 0u) << "16-bit input";
-  EXPECT_EQ(Fix(HalvingStage(1, 1, 2), Inks(1)), 0u) << "not halved";
-  EXPECT_EQ(Fix(HalvingStage(1), Inks(1), 1), 0u) << "1-bit dots";
-  EXPECT_EQ(Fix(HalvingStage(0), Inks(1)), 0u) << "option off";
-  EXPECT_EQ(dots_[0][0], 0xFF);
+TEST_F(EdgeStep, LooksOnlyAtPurePairsOfTheBand) {
+  ColorStage* stage = HalvingStage(1, 1, 1);
+  ASSERT_NE(stage, nullptr);
+  // Pixels 2 to 7: black, black, white, white, black, black. Pixel 5 meets pixel 6 across pairs.
+  for (auto& c : channels_) c[4] = c[5] = 255;
+  EXPECT_TRUE(FixBlackWhiteEdges(stage, Inks(1), 2, {rows_, out_, 6, 2, 1})) << "pairs from 2";
+  EXPECT_FALSE(FixBlackWhiteEdges(stage, Inks(1), 2, {rows_, out_, 6, 1, 1})) << "pairs from 1";
+  EXPECT_TRUE(FixBlackWhiteEdges(stage, Inks(1), 2, {rows_, out_, 1, 3, 1}))
+      << "the odd last pixel has no partner";
+  channels_[1][4] = channels_[1][5] = 254;
+  EXPECT_TRUE(FixBlackWhiteEdges(stage, Inks(1), 2, {rows_, out_, 6, 1, 1})) << "not pure white";
 }
 
 TEST_F(EdgeStep, NullOutputRowsAreSkipped) {
   ColorStage* stage = HalvingStage(3);
   ASSERT_NE(stage, nullptr);
   out_[0] = nullptr;
-  ASSERT_EQ(Fix(stage, Inks(1)), 0u);
+  ASSERT_TRUE(Fix(stage, Inks(1)));
   EXPECT_EQ(dots_[1][0], 0xF3);
-  EXPECT_EQ(FixBlackWhiteEdges(stage, Inks(1), 2, {rows_, nullptr, 4, 4, 1}), 1u);
+  EXPECT_FALSE(FixBlackWhiteEdges(stage, Inks(1), 2, {rows_, nullptr, 4, 4, 1}));
 }
 
 }  // namespace

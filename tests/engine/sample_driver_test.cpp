@@ -214,6 +214,50 @@ TEST(SampleDriver, RgbGreysSeparateIntoBalancedInks) {
             std::vector<uint8_t>(6, 0));
 }
 
+// At the level table's own gamma the tone adjustments leave it as the host wrote it: every plane
+// gets the inks the model gives the RGB grey of each pixel, (30 R + 59 G + 11 B) / 100.
+TEST(SampleDriver, GreyLevelsHandBackTheInksOfEachPixelsGrey) {
+  std::vector<std::array<uint8_t, 3>> pixels = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  const std::vector<uint8_t> primaries = {76, 150, 28};
+  for (uint32_t g = 0; g < 256; ++g)
+    pixels.push_back({static_cast<uint8_t>(g), static_cast<uint8_t>(g), static_cast<uint8_t>(g)});
+  const auto width = static_cast<int32_t>(pixels.size());
+  for (const uint32_t inkSet : {zav::host::kSampleFourInks, zav::host::kSampleSixInks}) {
+    SampleConfiguration c;
+    c.inkSet = inkSet;
+    c.maxWidth = static_cast<uint32_t>(width);
+    c.greyLevels = true;
+    zav::host::ResourceStore store;
+    const zav::host::SampleFormats formats = zav::host::AddSampleDriver(c, store);
+    const ClientCallbacks callbacks = store.Callbacks();
+    ParameterRecord record;
+    ZAV_GetDefaultValue(&record);
+    record.levelAdjust[2] = 100;  // word 9, the gamma of the sample's level table
+    EngineInstance* instance = nullptr;
+    ASSERT_EQ(ZAV_CreateInstance(&instance, &formats.input, &formats.output, &record, &callbacks,
+                                 ZAV_MODE_HALFTONE),
+              0u);
+    const std::vector<uint8_t> order = zav::host::SampleInkOrder(inkSet);
+    std::vector<std::vector<uint8_t>> rows(order.size(), std::vector<uint8_t>(2 * pixels.size()));
+    std::vector<uint8_t*> out;
+    for (auto& row : rows) out.push_back(row.data());
+    const void* in[3] = {pixels[0].data(), pixels[0].data() + 1, pixels[0].data() + 2};
+    uint32_t start = 1, count = 0;
+    EXPECT_EQ(ZAV_ConvertColor(instance, out.data(), &start, &count, in, nullptr, width, 0, 1, 0),
+              0u);
+    ZAV_DeleteInstance(instance);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(count, 2 * pixels.size()) << "in bytes";
+    for (size_t x = 0; x < pixels.size(); ++x) {
+      const double grey = x < primaries.size() ? primaries[x] : pixels[x][0];
+      const std::vector<uint8_t> inks = zav::host::SeparateRgb(inkSet, {grey, grey, grey});
+      for (size_t p = 0; p < order.size(); ++p)
+        ASSERT_EQ(rows[p][2 * x] | rows[p][2 * x + 1] << 8, int{inks[p]})
+            << "ink set " << inkSet << ", grey " << grey << ", plane " << p;
+    }
+  }
+}
+
 TEST(SampleDriver, BlueNoiseRanksAreAPermutationWithoutLowFrequencies) {
   constexpr uint32_t size = 32;
   const std::vector<uint32_t> ranks = zav::host::BlueNoiseRanks(size);

@@ -65,11 +65,22 @@ TEST(InvertCurve, UndoesEvaluateCurveEverywhereFromEveryHint) {
   // At 256 a point, every position has its own value.
   const std::vector<uint32_t> y = Linear(256, 256);
   for (const int32_t hint : {-3, 0, 17, 128, 254, 255, 4000}) {
-    for (int32_t position = 0; position < (255 << 8) + 2048; position += 37) {
+    for (int32_t position = 0; position <= 255 << 8; position += 37) {
       const uint32_t value = EvaluateCurve(y, position);
       ASSERT_EQ(InvertCurve(y, value, hint), static_cast<uint32_t>(position))
           << "hint " << hint << " position " << position;
     }
+  }
+}
+
+TEST(InvertCurve, FollowsTheEndSlopeOnlyFromTheLastPoint) {
+  const std::vector<uint32_t> y = Linear(256, 256);
+  for (int32_t position = (255 << 8) + 1; position < (255 << 8) + 2048; position += 37) {
+    const uint32_t value = EvaluateCurve(y, position);
+    for (const int32_t hint : {255, 4000})
+      ASSERT_EQ(InvertCurve(y, value, hint), static_cast<uint32_t>(position)) << "hint " << hint;
+    for (const int32_t hint : {-3, 0, 17, 254})
+      ASSERT_EQ(InvertCurve(y, value, hint), 255u << 8) << "walking up from " << hint;
   }
 }
 
@@ -80,7 +91,8 @@ TEST(InvertCurve, InterpolatesInTheFirstAndLastSegments) {
   EXPECT_EQ(InvertCurve(y, 4082, 0), (255u << 8) - 128) << "walking up into the last segment";
   EXPECT_EQ(InvertCurve(y, 10, 200), 0u) << "at y[0]";
   EXPECT_EQ(InvertCurve(y, 3, 0), 0u) << "below y[0]";
-  EXPECT_EQ(InvertCurve(y, 4090 + 40, 0), (255u << 8) + 640) << "above y[n - 1]";
+  EXPECT_EQ(InvertCurve(y, 4090 + 40, 255), (255u << 8) + 640) << "above y[n - 1], from there";
+  EXPECT_EQ(InvertCurve(y, 4090 + 40, 0), 255u << 8) << "above y[n - 1], walking up";
 }
 
 class InkCurves : public PoolTest {
@@ -259,6 +271,24 @@ TEST_F(InkCurves, ToneTableBendsCurveAIntoCurveB) {
   ASSERT_TRUE(ApplyDvmTable(*curves, half, 5));
   for (uint32_t l = 0; l < 256; ++l) ASSERT_EQ(curves->curve[0][kCurveBIndex][l], 8 * l);
   EXPECT_FALSE(ApplyDvmTable(*curves, half, 6)) << "an ink the set does not have";
+}
+
+TEST_F(InkCurves, ToneTableHoldsTheFirstLevelPastTheBaseCurveAtItsTop) {
+  TestInks inks({5}, 1);
+  const DotSeparationSet* set = OneSizeSet(inks.get(), [](uint32_t l) { return 16 * l; });
+  InkCurveSet* curves = Build(*set, inks.get());
+  ASSERT_NE(curves, nullptr);
+  const std::array<uint32_t, 12> factor = {1100};
+  ASSERT_TRUE(ScaleInkCurves(*curves, factor));
+  ASSERT_EQ(curves->curve[0][kCurveAIndex][237], 4073u) << "below the base curve's 4080";
+  ASSERT_EQ(curves->curve[0][kCurveAIndex][238], 4091u) << "the first level past it";
+  uint32_t host[kToneTableSize];  // the host's table 12 i, in sixteenths
+  for (uint32_t i = 0; i < kToneTableSize; ++i) host[i] = 16 * 12 * i;
+  curves->next[0] = kCurveB;
+  ASSERT_TRUE(ApplyDvmTable(*curves, host, 5));
+  // Level 238 inverts to the base curve's last point, 255 << 8; the table takes it to 48960, where
+  // a quarter of the way from the base curve's 3056 to its 3072.
+  EXPECT_EQ(curves->curve[0][kCurveBIndex][238], 3060u);
 }
 
 TEST_F(InkCurves, InverseOfTheBaseCurveIsTheIdentity) {

@@ -19,6 +19,21 @@ TestMatrix Flat(uint16_t value) { return TestMatrix(8, 8, 0, 0, std::vector<uint
 
 class LineLoopTest : public testing::PoolTest {
  protected:
+  // Error diffusion into 1-bit dots.
+  static StageRig::Options Diffusion() {
+    StageRig::Options o;
+    o.halftone = 5;
+    o.outBit = 1;
+    return o;
+  }
+  // Binds a rig of Diffusion() over one matrix of these values and makes its diffusion planes.
+  void MakeDiffusionRig(StageRig& rig, const std::vector<uint16_t>& values) {
+    rig.AddScreenSet(TestMatrix(8, 8, 0, 0, values));
+    ASSERT_TRUE(rig.Bind(pool_));
+    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig.holder, 1, 1, rig.lines, &rig.random, &input_,
+                                              &rig.out, rig.inks.get(), pool_),
+              0u);
+  }
   InputFormat input_{};
 };
 
@@ -168,20 +183,11 @@ TEST_F(LineLoopTest, InkSetWithoutMethodsFailsEveryBand) {
 
 TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
   std::mt19937 random(8);
-  StageRig::Options o;
-  o.halftone = 5;
-  o.outBit = 1;
+  const StageRig::Options o = Diffusion();
   const std::vector<uint16_t> values = testing::RandomMatrixValues(64, random);
-  const auto makeRig = [&](StageRig& rig) {
-    rig.AddScreenSet(TestMatrix(8, 8, 0, 0, values));
-    ASSERT_TRUE(rig.Bind(pool_));
-    ASSERT_EQ(CreateErrorDiffusionForPipeline(rig.holder, 1, 1, rig.lines, &rig.random, &input_,
-                                              &rig.out, rig.inks.get(), pool_),
-              0u);
-  };
   StageRig a({1, 2}, o, pool_), b({1, 2}, o, pool_);
-  makeRig(a);
-  makeRig(b);
+  MakeDiffusionRig(a, values);
+  MakeDiffusionRig(b, values);
   std::vector<uint8_t> tint(64);
   for (uint8_t& s : tint) s = static_cast<uint8_t>(testing::Below(random, 256));
   const auto write = [&](StageRig& rig) {
@@ -205,10 +211,73 @@ TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
   write(a);
   ASSERT_EQ(a.Halftone(1, 12), 0u);
   StageRig c({1, 2}, o, pool_);
-  makeRig(c);
+  MakeDiffusionRig(c, values);
   write(c);
   ASSERT_EQ(c.Halftone(1, 12), 0u);
   EXPECT_NE(a.Row(0, 0), c.Row(0, 0));
+}
+
+// A switch table of lines 0 to 3 for two inks whose line 1 has two layers; every layer has the
+// line's own switch value and full density, as the built-in table gives a line.
+struct TwoLayersOnLine1 {
+  std::vector<uint8_t> data;
+  SwitchTable table{};
+  TwoLayersOnLine1() {
+    for (int32_t line = 0; line < 4; ++line) {
+      for (int32_t ink = 0; ink < 2; ++ink) {
+        const uint16_t second = line == 1 ? static_cast<uint16_t>(line) : kNoSwitchLayer;
+        const uint8_t entry[kSwitchEntryBytes] = {
+            static_cast<uint8_t>(line),        0,   static_cast<uint8_t>(second),
+            static_cast<uint8_t>(second >> 8), 255, 255};
+        data.insert(data.end(), entry, entry + kSwitchEntryBytes);
+      }
+    }
+    table.column[1] = 1;
+    table.entriesPerLine = 2;
+    table.lastLine = 3;
+    table.entrySize = kSwitchEntryBytes;
+    table.data = data.data();
+  }
+};
+
+// A second layer starts from the errors of the first, their positive cells turned to minus a fifth;
+// when it goes, the errors of the second layer carry on.
+TEST_F(LineLoopTest, ASecondLayerDiffusesFromADampedCopyOfTheErrors) {
+  std::mt19937 random(10);
+  const StageRig::Options o = Diffusion();
+  const std::vector<uint16_t> values = testing::RandomMatrixValues(64, random);
+  std::vector<uint8_t> tint(64);
+  for (uint8_t& s : tint) s = static_cast<uint8_t>(testing::Below(random, 256));
+  // a has the two layers on line 1; b and c one layer a line, b from a damped copy at line 1.
+  StageRig a({1, 2}, o, pool_), b({1, 2}, o, pool_), c({1, 2}, o, pool_);
+  for (StageRig* rig : {&a, &b, &c}) MakeDiffusionRig(*rig, values);
+  TwoLayersOnLine1 layers;
+  a.Stage()->switchTable = &layers.table;
+  const auto halftone = [&](StageRig& rig, int32_t line) {
+    rig.WriteLine(0, 0, 64, [&](int32_t, int32_t x) { return tint[static_cast<size_t>(x)]; });
+    ASSERT_EQ(rig.Halftone(1, line), 0u) << line;
+  };
+  for (StageRig* rig : {&a, &b, &c}) halftone(*rig, 0);
+
+  bool positive = false;
+  for (int32_t p = 0; p < 2; ++p) {
+    const ErrorRows& rows = *b.Stage()->diffusion[p]->rows;
+    int32_t* errors = rows.row[rows.current];
+    for (int32_t cell = 0; cell < rows.cells; ++cell) {
+      positive |= errors[cell] > 0;
+      if (errors[cell] > 0) errors[cell] = -(errors[cell] / 5);
+    }
+  }
+  ASSERT_TRUE(positive) << "the damping changes something";
+  for (StageRig* rig : {&a, &b, &c}) halftone(*rig, 1);
+  for (int32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(a.Row(0, p), c.Row(0, p)) << "layer 0 goes on from the errors, plane " << p;
+    EXPECT_EQ(a.Row(1, p), b.Row(0, p)) << "layer 1 from their damped copy, plane " << p;
+  }
+  halftone(a, 2);
+  halftone(b, 2);
+  for (int32_t p = 0; p < 2; ++p)
+    EXPECT_EQ(a.Row(0, p), b.Row(0, p)) << "one layer again: layer 1's errors, plane " << p;
 }
 
 }  // namespace
