@@ -151,7 +151,7 @@ bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const Hal
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
     setup.screenSets[r] = BuildScreenSetList(&params, r, options, inputs.inks, pool, memory);
   const ScreenSetList* list = setup.screenSets[0];
-  if (!list) return false;
+  if (!list || memory == MemoryStatus::OutOfMemory) return false;
   for (uint32_t s = 0; s < list->setCount; ++s)
     if (!list->matrices[s] || !list->offsets[s]) return false;
   return true;
@@ -167,7 +167,7 @@ bool BuildCellPatterns(HalftoneSetup& setup, const ParameterSet& params,
         CreateCellPatternHolder(setup.converter[r], setup.dotSetPass0[r], setup.screenSets[r],
                                 options, inputs.inks, pool, memory);
   const CellPatternHolder* holder = setup.cellPatterns[0];
-  return holder && holder->count == 1 && holder->slots[0];
+  return memory == MemoryStatus::Enough && holder && holder->count == 1 && holder->slots[0];
 }
 
 uint32_t LevelTotal(const DotSeparationTable& table, uint32_t level) {
