@@ -405,7 +405,7 @@ std::vector<uint8_t> Shape(const HalftoneParameterBlob& blob) {
 
 // A matrix or cell-pattern holder that memory cannot hold is no refusal: the blob fails rather
 // than go without its sections, in either row.
-TEST_F(ParameterBlobTest, EveryFailedAllocationFailsTheBlobOrLeavesAWholeOne) {
+TEST_F(ParameterBlobTest, EveryFailedAllocationFailsTheBlob) {
   struct Case {
     const char* why;
     int32_t rows;
@@ -430,9 +430,11 @@ TEST_F(ParameterBlobTest, EveryFailedAllocationFailsTheBlobOrLeavesAWholeOne) {
     const std::vector<uint8_t> expected = Shape(*whole);
     const uint64_t runs = host::ForEachFailingAllocation(
         [&](uint64_t n) {
-          if (const HalftoneParameterBlob* blob = Build()) {
-            EXPECT_EQ(Shape(*blob), expected) << c.why << ", allocation " << n;
-            EXPECT_EQ(blob->totalSize, whole->totalSize) << c.why << ", allocation " << n;
+          const HalftoneParameterBlob* blob = Build();
+          EXPECT_EQ(blob == nullptr, host::Ledger().failures > 0) << c.why << ", allocation " << n;
+          if (blob) {
+            EXPECT_EQ(Shape(*blob), expected) << c.why;
+            EXPECT_EQ(blob->totalSize, whole->totalSize) << c.why;
           }
         },
         false);
