@@ -117,27 +117,31 @@ BlobSources* BuildHalftoneBlobSources(const BlobInputs& inputs) {
                                 .extraColumns = 0,
                                 .blockKind = BlockKind::CellTable,
                                 .matrixKinds = levelTables ? kRowMatrices : kBothMatrices};
+  // A matrix or a holder that the resources cannot give leaves its row without; one that memory
+  // cannot hold fails the sources, whichever row it is for.
+  MemoryStatus memory = MemoryStatus::Enough;
   for (int32_t r = 0; r < params->rowCount; ++r) {
     if (!params->matrixSet[r]) continue;
-    // Only its own allocation makes the list null.
-    sources->screens[r] = BuildScreenSetList(params, r, rows, setup.inks, inputs.pool);
-    if (!sources->screens[r]) return nullptr;
+    sources->screens[r] = BuildScreenSetList(params, r, rows, setup.inks, inputs.pool, memory);
+    if (memory == MemoryStatus::OutOfMemory) return nullptr;
   }
   const ScreenSetList* list = sources->screens[0];
   if (!list) return nullptr;
   for (uint32_t s = 0; s < list->setCount && s < kMaxScreenSets; ++s)
     if (!list->matrices[s] || !list->offsets[s]) return nullptr;
 
-  // A row whose cell patterns cannot be built goes without; its builder's code stays recorded.
+  // A row whose cell patterns are refused goes without; its builder's code stays recorded.
   const CellPatternOptions cells{CodeOf(TransitionLimit::Limit32), 0, 1};
-  for (int32_t r = 0; r < params->rowCount; ++r)
+  for (int32_t r = 0; r < params->rowCount; ++r) {
     sources->cellPatterns[r] =
         CreateCellPatternHolder(sources->converter[r], sources->pass0[r], sources->screens[r],
-                                cells, setup.inks, inputs.pool);
+                                cells, setup.inks, inputs.pool, memory);
+    if (memory == MemoryStatus::OutOfMemory) return nullptr;
+  }
   return sources;
 }
 
-// The plane maps and order table every section writer reads; false (7201 recorded where named)
+// The plane maps and order table every section writer reads; false (InkCount recorded where named)
 // when the ink set does not fit the header.
 bool MapPlanes(ParameterBlobContext& c, uint32_t halftoneMode) {
   const InkSetRecord* inks = c.inks;

@@ -88,11 +88,13 @@ BlobSources* BuildSlutSources(const BlobInputs& inputs, const SetupPipeline& pip
                                     .extraColumns = 2,
                                     .blockKind = BlockKind::CellTable,
                                     .matrixKinds = kRowMatrices};
+  MemoryStatus memory = MemoryStatus::Enough;
   for (int32_t t = 0; t < params->rowCount; ++t)
     if (params->matrixSet[t])
-      sources->screens[t] = BuildScreenSetList(params, t, rowPairs, setup.inks, inputs.pool);
+      sources->screens[t] =
+          BuildScreenSetList(params, t, rowPairs, setup.inks, inputs.pool, memory);
   const ScreenSetList* list = sources->screens[0];
-  if (!list) return nullptr;
+  if (!list || memory == MemoryStatus::OutOfMemory) return nullptr;
   for (uint32_t s = 0; s < list->setCount && s < kMaxScreenSets; ++s)
     if (!list->matrices[s] || !list->offsets[s]) return nullptr;
   return sources;

@@ -178,13 +178,18 @@ uint32_t HalftonePlaneCount(const InkSetRecord* inks) {
 
 // Halftone plane h's dot-size table as cumulated one- or three-size amounts, in a new block.
 bool PreparePlaneSeparation(const DotSet& set, DotSeparationTable& table, uint32_t h,
-                            uint32_t relinearise, const InkSetRecord& inks, MemoryPool* pool) {
+                            uint32_t relinearise, const InkSetRecord& inks, MemoryPool* pool,
+                            MemoryStatus& memory) {
   if (h >= HalftonePlaneCount(&inks) || !set.separation) return false;
   const int32_t id = inks.halftonePlanes[h];
   const int32_t plane = FindPlaneOfInk(&inks, static_cast<uint8_t>(id));
   if (plane < 0) return false;
-  if (!CopyDotSeparationTable(*set.separation, table, static_cast<uint32_t>(plane), pool))
+  // Every ink's table of a built set is a block of the pool that holds its whole shape, so the
+  // copy fails only when memory runs out.
+  if (!CopyDotSeparationTable(*set.separation, table, static_cast<uint32_t>(plane), pool)) {
+    memory = MemoryStatus::OutOfMemory;
     return false;
+  }
   if (relinearise == 1 &&
       (!set.curves || !RelineariseForPlane(table.amounts, *set.curves, static_cast<uint8_t>(id))))
     return false;
@@ -208,11 +213,12 @@ struct PreparedTables {
 CellPatternTables* BuildCellPatternTables(const ConverterHandle* handle, const DotSet* set,
                                           const ScreenSetList* list, uint32_t screenSet,
                                           CellPatternOptions options, uint32_t& tableCount,
-                                          const InkSetRecord* inks, MemoryPool* pool) {
+                                          const InkSetRecord* inks, MemoryPool* pool,
+                                          MemoryStatus& memory) {
   const uint32_t planes = HalftonePlaneCount(inks);
   if (planes == 0 || screenSet > 1 || options.mustBeOne != 1) return nullptr;
   CellPatternTables* tables = New<CellPatternTables>(pool);
-  if (!tables) return nullptr;
+  if (Starved(tables, memory)) return nullptr;
   const SeparationTableSet* gains = handle ? handle->TableSet() : nullptr;
   if (!gains) return Fail(CellPatternError::NoGainCurves);
   const uint32_t set0 = list->setCount == 1 ? 0 : screenSet;
@@ -222,7 +228,8 @@ CellPatternTables* BuildCellPatternTables(const ConverterHandle* handle, const D
   PreparedTables prepared(pool);
   const BlockMatrix* blocks[kMaxPlanes] = {};
   for (uint32_t h = 0; h < planes; ++h) {
-    if (!PreparePlaneSeparation(*set, prepared.table[h], h, options.relinearise, *inks, pool))
+    if (!PreparePlaneSeparation(*set, prepared.table[h], h, options.relinearise, *inks, pool,
+                                memory))
       return nullptr;
     const int32_t plane = FindPlaneOfHalftonePlane(inks, static_cast<int32_t>(h));
     if (plane < 0 || plane >= kMaxPlanes || !matrices.blockMatrix[plane]) return nullptr;
@@ -232,7 +239,7 @@ CellPatternTables* BuildCellPatternTables(const ConverterHandle* handle, const D
         tables->plane[h] = tables->plane[q];
     if (tables->plane[h]) continue;
     tables->plane[h] = BuildCellPatternTable(gains->inverseGain, gains->gain, prepared.table[h],
-                                             *blocks[h], options.limitKind, pool);
+                                             *blocks[h], options.limitKind, pool, memory);
     if (!tables->plane[h]) return nullptr;
     ++tableCount;
   }
@@ -257,9 +264,9 @@ void MergeTransitions(const uint32_t* inverseGain, const uint32_t* gain, const u
 CellPatternTable* BuildCellPatternTable(const uint32_t* inverseGain, const uint32_t* gain,
                                         const DotSeparationTable& prepared,
                                         const BlockMatrix& cells, uint32_t limitKind,
-                                        MemoryPool* pool) {
+                                        MemoryPool* pool, MemoryStatus& memory) {
   CellPatternTable* table = New<CellPatternTable>(pool);
-  if (!table) return nullptr;
+  if (Starved(table, memory)) return nullptr;
   const uint32_t n = cells.CellSize();
   table->cellWidth = cells.cellWidth;
   table->cellHeight = cells.cellHeight;
@@ -276,7 +283,9 @@ CellPatternTable* BuildCellPatternTable(const uint32_t* inverseGain, const uint3
   table->codes = NewArray<uint32_t>(pool, table->codeCapacity);
   Owned<uint32_t> cube = NewOwnedArray<uint32_t>(pool, uint64_t{n + 1} * (n + 1) * (n + 1));
   table->cellOrder = NewArray<uint8_t>(pool, cellCount * kOrderBytes);
-  if (!table->levels || !table->patterns || !table->codes || !cube || !table->cellOrder)
+  if (Starved(table->levels, memory) || Starved(table->patterns, memory) ||
+      Starved(table->codes, memory) || Starved(cube.get(), memory) ||
+      Starved(table->cellOrder, memory))
     return nullptr;
   // Transitions read the amounts of levels 1 to 255.
   if ((prepared.sizes != 1 && prepared.sizes != 3) || !prepared.amounts ||
@@ -291,12 +300,14 @@ CellPatternTable* BuildCellPatternTable(const uint32_t* inverseGain, const uint3
 
 CellPatternHolder* CreateCellPatternHolder(const ConverterHandle* handle, const DotSet* set,
                                            const ScreenSetList* list, CellPatternOptions options,
-                                           const InkSetRecord* inks, MemoryPool* pool) {
+                                           const InkSetRecord* inks, MemoryPool* pool,
+                                           MemoryStatus& memory) {
   CellPatternHolder* holder = New<CellPatternHolder>(pool);
-  if (!holder) return nullptr;
+  if (Starved(holder, memory)) return nullptr;
   if (!list || list->setCount != 1) return Fail(CellPatternError::ScreenSetCount);
   uint32_t tableCount = 0;
-  holder->slots[0] = BuildCellPatternTables(handle, set, list, 0, options, tableCount, inks, pool);
+  holder->slots[0] =
+      BuildCellPatternTables(handle, set, list, 0, options, tableCount, inks, pool, memory);
   if (!holder->slots[0]) return nullptr;
   holder->count = 1;
   holder->tableCount = tableCount;

@@ -8,15 +8,14 @@
 
 #include "core/options.h"
 #include "core/pool.h"
+#include "halftone/screen_matrices.h"
 
 namespace zav {
 
-struct BlockMatrix;
 struct ConverterHandle;
 struct DotSet;
 struct DotSeparationTable;
 struct InkSetRecord;
-struct ScreenSetList;
 
 enum class CellPatternError : uint32_t {
   ScreenSetCount = 7551,  // the screen set list has not exactly one set
@@ -60,17 +59,21 @@ struct CellPatternOptions {
 };
 
 // The holder of the mode row: handle gives the gain curves for merging, set the dot sizes, list
-// the block matrices (exactly one screen set).
+// the block matrices (exactly one screen set). Null when the row cannot have one (ScreenSetCount
+// or NoGainCurves recorded, or a plane without a block matrix) or when memory runs out; only the
+// latter makes memory OutOfMemory.
 CellPatternHolder* CreateCellPatternHolder(const ConverterHandle* handle, const DotSet* set,
                                            const ScreenSetList* list, CellPatternOptions options,
-                                           const InkSetRecord* inks, MemoryPool* pool);
+                                           const InkSetRecord* inks, MemoryPool* pool,
+                                           MemoryStatus& memory);
 
 // One plane's table from its cumulated one- or three-size amounts. inverseGain has 257 entries in
-// 1/32 level, gain 256 in 8.8.
+// 1/32 level, gain 256 in 8.8. Null for a cell or limit it has no table for, or, with memory
+// OutOfMemory, when an allocation fails.
 CellPatternTable* BuildCellPatternTable(const uint32_t* inverseGain, const uint32_t* gain,
                                         const DotSeparationTable& prepared,
                                         const BlockMatrix& cells, uint32_t limitKind,
-                                        MemoryPool* pool);
+                                        MemoryPool* pool, MemoryStatus& memory);
 
 // Pattern index and code of every (large, medium, small) count with l + m + s <= n.
 inline constexpr uint32_t PatternCount(uint32_t n) {

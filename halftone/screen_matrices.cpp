@@ -133,14 +133,14 @@ bool FindSharedMatrix(const MatrixSet& set, PlaneMatrixTable* const* earlier, ui
 PlaneMatrixTable* BuildPlaneMatrices(const MatrixSet& set, PlaneMatrixTable** earlier,
                                      uint32_t screenSet, const MatrixBuildOptions& options,
                                      uint32_t& distinctCount, const InkSetRecord* inks,
-                                     MemoryPool* pool) {
+                                     MemoryPool* pool, MemoryStatus& memory) {
   const uint32_t planes = InkCount(inks);
   const uint32_t kinds = options.matrixKinds;
   if (planes == 0 || screenSet >= kMaxScreenSets || screenSet > set.screenSetCount ||
       kinds < kRowMatrices || kinds > kBothMatrices)
     return nullptr;
   PlaneMatrixTable* table = New<PlaneMatrixTable>(pool);
-  if (!table) return nullptr;
+  if (Starved(table, memory)) return nullptr;
   earlier[screenSet] = table;
   for (uint32_t p = 0; p < planes; ++p) {
     Position shared;
@@ -150,9 +150,9 @@ PlaneMatrixTable* BuildPlaneMatrices(const MatrixSet& set, PlaneMatrixTable** ea
       continue;
     }
     if (kinds & kRowMatrices)
-      table->rowMatrix[p] = BuildRowMatrix(set, options, screenSet, p, pool);
+      table->rowMatrix[p] = BuildRowMatrix(set, options, screenSet, p, pool, memory);
     if (kinds & kBlockMatrices)
-      table->blockMatrix[p] = BuildBlockMatrix(set, options, screenSet, p, pool);
+      table->blockMatrix[p] = BuildBlockMatrix(set, options, screenSet, p, pool, memory);
     const bool built = kinds == kBothMatrices  ? table->rowMatrix[p] || table->blockMatrix[p]
                        : kinds == kRowMatrices ? table->rowMatrix[p] != nullptr
                                                : table->blockMatrix[p] != nullptr;
@@ -163,11 +163,12 @@ PlaneMatrixTable* BuildPlaneMatrices(const MatrixSet& set, PlaneMatrixTable** ea
 }
 
 PlaneOffsets* ComputePlaneOffsets(const MatrixSet& set, uint32_t screenSet,
-                                  const InkSetRecord* inks, MemoryPool* pool) {
+                                  const InkSetRecord* inks, MemoryPool* pool,
+                                  MemoryStatus& memory) {
   const uint32_t planes = InkCount(inks);
   if (planes == 0 || screenSet > set.screenSetCount) return nullptr;
   PlaneOffsets* offsets = New<PlaneOffsets>(pool);
-  if (!offsets) return nullptr;
+  if (Starved(offsets, memory)) return nullptr;
   for (uint32_t p = 0; p < planes; ++p) {
     const int32_t position = inks->processingOrder[p];
     const int64_t width = GetMatrixWidth(&set, Signed(screenSet), Signed(p));
@@ -217,12 +218,14 @@ uint32_t FreeMatrixLevels(PlaneMatrixTable** tables, MemoryPool* pool) {
 template <class CellType>
 Owned<CellType> FilledCells(const MatrixSet& set, const MatrixBuildOptions& options,
                             const TileGeometry& tile, uint32_t stride, uint32_t screenSet,
-                            uint32_t plane, MemoryPool* pool) {
+                            uint32_t plane, MemoryPool* pool, MemoryStatus& memory) {
   const uint64_t cells = uint64_t{stride} * tile.height;
   // 16-bit cells fill whole 32-bit words, two to a word with the first in the low half.
   const uint64_t count = sizeof(CellType) == 2 ? (cells + 1) / 2 * 2 : cells;
   Owned<CellType> data = NewOwnedArray<CellType>(pool, count);
-  if (data && !FillMatrix(data.get(), set, options, tile, stride, screenSet, plane)) data.Reset();
+  if (!Starved(data.get(), memory) &&
+      !FillMatrix(data.get(), set, options, tile, stride, screenSet, plane))
+    data.Reset();
   return data;
 }
 
@@ -230,10 +233,11 @@ Owned<CellType> FilledCells(const MatrixSet& set, const MatrixBuildOptions& opti
 
 // A record whose build fails goes back to the pool at once, with everything allocated for it.
 ThresholdMatrix* BuildRowMatrix(const MatrixSet& set, const MatrixBuildOptions& options,
-                                uint32_t screenSet, uint32_t plane, MemoryPool* pool) {
+                                uint32_t screenSet, uint32_t plane, MemoryPool* pool,
+                                MemoryStatus& memory) {
   Owned<ThresholdMatrix> matrix = NewOwned<ThresholdMatrix>(pool);
   TileGeometry tile;
-  if (!matrix || !ReadGeometry(set, screenSet, plane, tile)) return nullptr;
+  if (Starved(matrix.get(), memory) || !ReadGeometry(set, screenSet, plane, tile)) return nullptr;
   uint64_t stride;
   if (options.layout == ScreenLayout::Rows)
     stride = options.extraColumns > 1 ? (uint64_t{tile.width} + options.extraColumns) & ~uint64_t{1}
@@ -248,21 +252,22 @@ ThresholdMatrix* BuildRowMatrix(const MatrixSet& set, const MatrixBuildOptions& 
              options.cellBytes};
   if (options.cellBytes == 2) {
     Owned<uint16_t> data =
-        FilledCells<uint16_t>(set, options, tile, matrix->stride, screenSet, plane, pool);
+        FilledCells<uint16_t>(set, options, tile, matrix->stride, screenSet, plane, pool, memory);
     matrix->data = data.Release();
   } else if (options.cellBytes == 4) {
     Owned<uint32_t> data =
-        FilledCells<uint32_t>(set, options, tile, matrix->stride, screenSet, plane, pool);
+        FilledCells<uint32_t>(set, options, tile, matrix->stride, screenSet, plane, pool, memory);
     matrix->data = data.Release();
   }
   return matrix->data ? matrix.Release() : nullptr;
 }
 
 BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& options,
-                              uint32_t screenSet, uint32_t plane, MemoryPool* pool) {
+                              uint32_t screenSet, uint32_t plane, MemoryPool* pool,
+                              MemoryStatus& memory) {
   Owned<BlockMatrix> matrix = NewOwned<BlockMatrix>(pool);
   TileGeometry tile;
-  if (!matrix || !ReadGeometry(set, screenSet, plane, tile)) return nullptr;
+  if (Starved(matrix.get(), memory) || !ReadGeometry(set, screenSet, plane, tile)) return nullptr;
   CellGeometry cells{};
   if (options.blockKind == BlockKind::CellTable) {
     if (!CellTableGeometry(set, screenSet, plane, cells)) return nullptr;
@@ -278,7 +283,8 @@ BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& op
   const uint64_t entries = cells.count * size;
   Owned<uint32_t> values = NewOwnedArray<uint32_t>(pool, entries);
   Owned<uint32_t> ranks = NewOwnedArray<uint32_t>(pool, entries);
-  if (!values || !ranks || options.cellBytes != 2) return nullptr;
+  if (Starved(values.get(), memory) || Starved(ranks.get(), memory) || options.cellBytes != 2)
+    return nullptr;
   for (uint64_t c = 0; c < cells.count; ++c) {
     for (uint32_t k = 0; k < size; ++k) {
       int32_t rank = -1;
@@ -296,15 +302,17 @@ BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& op
 }
 
 ScreenSetList* BuildScreenSetList(const MatrixSet* set, const MatrixBuildOptions& options,
-                                  const InkSetRecord* inks, MemoryPool* pool) {
+                                  const InkSetRecord* inks, MemoryPool* pool,
+                                  MemoryStatus& memory) {
   ScreenSetList* list = New<ScreenSetList>(pool);
-  if (!list || !set) return list;
+  if (Starved(list, memory) || !set) return list;
   const uint32_t sets = set->screenSetCount < kMaxScreenSets ? set->screenSetCount : kMaxScreenSets;
   list->setCount = sets;
   uint32_t distinct = 0;
   for (uint32_t s = 0; s < sets; ++s) {
-    list->matrices[s] = BuildPlaneMatrices(*set, list->matrices, s, options, distinct, inks, pool);
-    list->offsets[s] = ComputePlaneOffsets(*set, s, inks, pool);
+    list->matrices[s] =
+        BuildPlaneMatrices(*set, list->matrices, s, options, distinct, inks, pool, memory);
+    list->offsets[s] = ComputePlaneOffsets(*set, s, inks, pool, memory);
   }
   list->distinctCount = distinct;
   return list;
@@ -312,9 +320,9 @@ ScreenSetList* BuildScreenSetList(const MatrixSet* set, const MatrixBuildOptions
 
 ScreenSetList* BuildScreenSetList(const ParameterSet* params, int32_t row,
                                   const MatrixBuildOptions& options, const InkSetRecord* inks,
-                                  MemoryPool* pool) {
+                                  MemoryPool* pool, MemoryStatus& memory) {
   const bool hasRow = params && row >= 0 && row < params->rowCount && row < kMaxModeRows;
-  return BuildScreenSetList(hasRow ? params->matrixSet[row] : nullptr, options, inks, pool);
+  return BuildScreenSetList(hasRow ? params->matrixSet[row] : nullptr, options, inks, pool, memory);
 }
 
 uint32_t FreeScreenSetList(ScreenSetList* list, MemoryPool* pool) {

@@ -21,6 +21,17 @@ enum class BlockKind : uint32_t { CellTable = 1, Cells4x4 = 2, Cells4x2 = 3, Cel
 // Which matrices a screen set list builds.
 enum MatrixKinds : uint32_t { kRowMatrices = 1, kBlockMatrices = 2, kBothMatrices = 3 };
 
+// What a builder that may answer null tells besides: OutOfMemory once an allocation has failed. A
+// refusal leaves it as it was, so a caller can go without a refused object but not a starved one.
+enum class MemoryStatus : uint32_t { Enough = 0, OutOfMemory = 1 };
+
+// True when the pool gave no block; memory then becomes OutOfMemory.
+inline bool Starved(const void* block, MemoryStatus& memory) {
+  if (block) return false;
+  memory = MemoryStatus::OutOfMemory;
+  return true;
+}
+
 enum class ScreenMatrixError : uint32_t {
   OddRowPairs = 6951,     // a row-pair layout for an odd width or height
   FreeNullLevels = 6901,  // returned only
@@ -91,18 +102,23 @@ struct MatrixBuildOptions {
 };
 
 // The list of the mode row's screen sets; null only when its own allocation fails. A row without
-// matrices gives an empty list (setCount 0); a set whose table fails keeps it null.
+// matrices gives an empty list (setCount 0); a set whose table fails keeps it null. memory becomes
+// OutOfMemory when any allocation of the list, its tables, matrices or offsets fails.
 ScreenSetList* BuildScreenSetList(const MatrixSet* set, const MatrixBuildOptions& options,
-                                  const InkSetRecord* inks, MemoryPool* pool);
+                                  const InkSetRecord* inks, MemoryPool* pool, MemoryStatus& memory);
 // The list of mode row row of params.
 ScreenSetList* BuildScreenSetList(const ParameterSet* params, int32_t row,
                                   const MatrixBuildOptions& options, const InkSetRecord* inks,
-                                  MemoryPool* pool);
+                                  MemoryPool* pool, MemoryStatus& memory);
 uint32_t FreeScreenSetList(ScreenSetList* list, MemoryPool* pool);
 
+// The plane's matrix in the layout of options; null when the resource cannot give it, or when
+// memory runs out (memory then becomes OutOfMemory).
 ThresholdMatrix* BuildRowMatrix(const MatrixSet& set, const MatrixBuildOptions& options,
-                                uint32_t screenSet, uint32_t plane, MemoryPool* pool);
+                                uint32_t screenSet, uint32_t plane, MemoryPool* pool,
+                                MemoryStatus& memory);
 BlockMatrix* BuildBlockMatrix(const MatrixSet& set, const MatrixBuildOptions& options,
-                              uint32_t screenSet, uint32_t plane, MemoryPool* pool);
+                              uint32_t screenSet, uint32_t plane, MemoryPool* pool,
+                              MemoryStatus& memory);
 
 }  // namespace zav

@@ -147,10 +147,11 @@ bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const Hal
       ScreenLayout::Rows,   stage && stage->thresholdMethod ? kThresholdBias : 0,
       kKernelCellBytes,     kKernelStepCells,
       BlockKind::CellTable, MatrixKindsFor(stage)};
+  MemoryStatus memory = MemoryStatus::Enough;
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
-    setup.screenSets[r] = BuildScreenSetList(&params, r, options, inputs.inks, pool);
+    setup.screenSets[r] = BuildScreenSetList(&params, r, options, inputs.inks, pool, memory);
   const ScreenSetList* list = setup.screenSets[0];
-  if (!list) return false;
+  if (!list || memory == MemoryStatus::OutOfMemory) return false;
   for (uint32_t s = 0; s < list->setCount; ++s)
     if (!list->matrices[s] || !list->offsets[s]) return false;
   return true;
@@ -160,11 +161,13 @@ bool BuildCellPatterns(HalftoneSetup& setup, const ParameterSet& params,
                        const SetupPipeline& pipeline, const SetupInputs& inputs, MemoryPool* pool) {
   const uint32_t holderFlag = IsHalftoneHolder(pipeline.holder) ? 1 : 0;
   const CellPatternOptions options{holderFlag, 0, holderFlag};
+  MemoryStatus memory = MemoryStatus::Enough;
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
-    setup.cellPatterns[r] = CreateCellPatternHolder(
-        setup.converter[r], setup.dotSetPass0[r], setup.screenSets[r], options, inputs.inks, pool);
+    setup.cellPatterns[r] =
+        CreateCellPatternHolder(setup.converter[r], setup.dotSetPass0[r], setup.screenSets[r],
+                                options, inputs.inks, pool, memory);
   const CellPatternHolder* holder = setup.cellPatterns[0];
-  return holder && holder->count == 1 && holder->slots[0];
+  return memory == MemoryStatus::Enough && holder && holder->count == 1 && holder->slots[0];
 }
 
 uint32_t LevelTotal(const DotSeparationTable& table, uint32_t level) {

@@ -143,14 +143,16 @@ class BlobTest : public ::testing::Test {
     return const_cast<DotSeparationSource*>(ReadDotSeparationSource(
         Keep(host::WriteDotSeparation(description)), callbacks_.compareBytes, pool_));
   }
-  // One screen set: a width x height matrix for every ink, ink p starting p columns in.
+  // screenSets screen sets of a width x height matrix for every ink, ink p starting p columns in.
   // A width of 0 keeps the matrix resource already stored.
-  MatrixSet* Matrices(uint16_t width = 16, uint16_t height = 4, uint8_t startRow = 0) {
+  MatrixSet* Matrices(uint16_t width = 16, uint16_t height = 4, uint8_t startRow = 0,
+                      size_t screenSets = 1) {
     if (width != 0)
       store_.Add(kMatrixId, kKindMatrix,
                  host::WriteSampleMatrix(host::SampleMatrix(width, height, MatrixValue)));
     host::MatrixIdTableDescription ids;
-    ids.tables = {std::vector<uint16_t>(static_cast<size_t>(list_.count), kMatrixId)};
+    ids.tables.assign(screenSets,
+                      std::vector<uint16_t>(static_cast<size_t>(list_.count), kMatrixId));
     store_.Add(kMatrixIds, kKindMatrixIds, host::WriteMatrixIdTable(ids));
     host::OffsetRecordDescription offsets;
     for (uint8_t p = 0; p < 12; ++p) offsets.entries.push_back({0, 1, p, 0, 1, startRow});
@@ -162,10 +164,10 @@ class BlobTest : public ::testing::Test {
                           pool_);
   }
   // The same screen set from a table of 4 x 2 cells, whose block matrices give cell patterns.
-  MatrixSet* CellMatrices() {
+  MatrixSet* CellMatrices(size_t screenSets = 1) {
     store_.Add(kMatrixId, kKindMatrix,
                host::WriteCellMatrix(host::CellMatrix(16, 4, 4, 2, MatrixValue)));
-    return Matrices(0, 0);
+    return Matrices(0, 0, 0, screenSets);
   }
   // Mode row `row` over all three kinds of resource.
   void FillRow(int32_t row) {

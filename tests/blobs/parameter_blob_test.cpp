@@ -218,6 +218,17 @@ TEST_F(ParameterBlobTest, MatrixPairSectionsCarryEveryCellsPatterns) {
   EXPECT_EQ(blob->totalSize, 600 + SectionBytes(h));
 }
 
+TEST_F(ParameterBlobTest, CellsInTwoScreenSetsGoWithoutCellPatterns) {
+  FillRow(0);
+  params_.matrixSet[0] = CellMatrices(2);
+  const HalftoneParameterBlob* blob = Build();
+  ASSERT_NE(blob, nullptr) << LastErrorCode();
+  EXPECT_EQ(LastErrorCode(), 7551u) << "the cell patterns take one screen set";
+  EXPECT_EQ(blob->header->matrixCount, 1);
+  EXPECT_EQ(blob->header->cellPatternCount, 0u);
+  EXPECT_EQ(blob->totalSize, 600 + SectionBytes(*blob->header));
+}
+
 TEST_F(ParameterBlobTest, LevelTablesGiveLevelIndexesAndResampledTriples) {
   out_.docType = 7;
   SetInks({1, 2, 3, 12, 4, 5}, {1, 2, 3, 12, 4, 5});
@@ -392,20 +403,43 @@ std::vector<uint8_t> Shape(const HalftoneParameterBlob& blob) {
   return bytes;
 }
 
-TEST_F(ParameterBlobTest, EveryFailedAllocationFailsTheBlobOrLeavesAWholeOne) {
-  FillRow(0);
-  const HalftoneParameterBlob* whole = Build();
-  ASSERT_NE(whole, nullptr);
-  const std::vector<uint8_t> expected = Shape(*whole);
-  const uint64_t runs = host::ForEachFailingAllocation(
-      [&](uint64_t n) {
-        if (const HalftoneParameterBlob* blob = Build()) {
-          EXPECT_EQ(Shape(*blob), expected) << "allocation " << n;
-          EXPECT_EQ(blob->totalSize, whole->totalSize) << "allocation " << n;
-        }
-      },
-      false);
-  EXPECT_GT(runs, 1u);
+// A matrix or cell-pattern holder that memory cannot hold is no refusal: the blob fails rather
+// than go without its sections, in either row.
+TEST_F(ParameterBlobTest, EveryFailedAllocationFailsTheBlob) {
+  struct Case {
+    const char* why;
+    int32_t rows;
+    bool cells;
+  };
+  const Case cases[] = {
+      {"a grid of samples", 1, false},
+      {"a table of cells", 1, true},
+      {"two rows over cells", 2, true},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    for (int32_t r = 0; r < c.rows; ++r) {
+      FillRow(r);
+      if (c.cells) params_.matrixSet[r] = CellMatrices();
+    }
+    const HalftoneParameterBlob* whole = Build();
+    ASSERT_NE(whole, nullptr) << c.why;
+    EXPECT_EQ(whole->header->matrixCount, 1) << c.why;
+    EXPECT_EQ(whole->header->cellPatternCount, c.cells ? 1u : 0u) << c.why;
+    const std::vector<uint8_t> expected = Shape(*whole);
+    const uint64_t runs = host::ForEachFailingAllocation(
+        [&](uint64_t n) {
+          const HalftoneParameterBlob* blob = Build();
+          EXPECT_EQ(blob == nullptr, host::Ledger().failures > 0) << c.why << ", allocation " << n;
+          if (blob) {
+            EXPECT_EQ(Shape(*blob), expected) << c.why;
+            EXPECT_EQ(blob->totalSize, whole->totalSize) << c.why;
+          }
+        },
+        false);
+    EXPECT_GT(runs, 1u) << c.why;
+  }
 }
 
 }  // namespace

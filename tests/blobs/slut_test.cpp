@@ -383,16 +383,19 @@ TEST_F(SlutTest, StagesWithoutAThreeInputTableForTwoRowsAreRefused) {
   EXPECT_EQ(LastErrorCode(), 0u);
 }
 
-TEST_F(SlutTest, EveryFailedAllocationFailsTheBlobOrLeavesTheSameBlob) {
+// Row 1's screens are built and freed unread; memory that runs out for them fails the blob too.
+TEST_F(SlutTest, EveryFailedAllocationFailsTheBlob) {
   FillRow(0);
+  FillRow(1);
   const SlutBlobRecord* whole = Build();
   ASSERT_NE(whole, nullptr);
   const std::vector<uint8_t> expected(whole->blob, whole->blob + whole->size);
   const uint64_t runs = host::ForEachFailingAllocation(
       [&](uint64_t n) {
         const SlutBlobRecord* record = Build();
+        EXPECT_EQ(record == nullptr, host::Ledger().failures > 0) << "allocation " << n;
         if (record) {
-          EXPECT_EQ(std::vector<uint8_t>(record->blob, record->blob + record->size), expected) << n;
+          EXPECT_EQ(std::vector<uint8_t>(record->blob, record->blob + record->size), expected);
         }
       },
       false);

@@ -13,6 +13,7 @@
 #include "blobs/parameter_blob_layout.h"
 #include "core/last_error.h"
 #include "engine/instance.h"
+#include "engine/instance_build.h"
 #include "host/callbacks.h"
 #include "robust_fixture.h"
 #include "zav.h"
@@ -158,6 +159,69 @@ TEST_P(OutOfMemory, CreationFailsWithItsCodeAndLeavesNothing) {
         FromThenOn());
     EXPECT_GT(runs, 1u) << c.why;
   }
+}
+
+// Mode bit 4 over a table of cells, whose block matrices give the blob its cell-pattern sections
+// beside its matrix section. Step 2 makes the parameter set and then the blob: a failed allocation
+// of the one gives its code, of the other the blob step's, and never a blob without a section.
+TEST_P(OutOfMemory, TheParameterBlobOverCellsFailsItsStepOrIsWhole) {
+  const Configuration c{"parameter blob over cells",
+                        Sample(kSampleSixInks, ZAV_INPUT_THREE_CHANNEL, kSampleScreening, 2),
+                        0,
+                        0,
+                        ZAV_MODE_PARAMETER_BLOB,
+                        true};
+  Driver d = MakeDriver(c);
+  constexpr uint32_t kMatrixKind = 6;
+  d.store->Add(kMatrixId, kMatrixKind,
+               host::WriteCellMatrix(host::CellMatrix(32, 32, 4, 2, [](uint32_t x, uint32_t y) {
+                 return static_cast<uint16_t>((x * 61 + y * 997 + 3) % 4000);
+               })));
+  auto create = [&d](EngineInstance*& instance) {
+    return AllocateInstance(&instance, &d.input, &d.output, nullptr, &d.callbacks, d.modeBits);
+  };
+  std::vector<uint8_t> expected;
+  {
+    EngineInstance* instance = nullptr;
+    ASSERT_EQ(create(instance), 0u);
+    ASSERT_EQ(BuildInstanceObjects(instance), 0u) << LastErrorCode();
+    const HalftoneParameterBlob* blob = instance->halftoneBlob;
+    ASSERT_NE(blob, nullptr);
+    EXPECT_GT(blob->header->matrixCount, 0u);
+    EXPECT_GT(blob->header->cellPatternCount, 0u);
+    expected = Fingerprint(instance, d);
+    ZAV_DeleteInstance(instance);
+  }
+  const uint32_t parameterSetCode = CodeOf(BuildError::NoParameterSet);
+  const uint32_t blobCode = CodeOf(BuildError::NoParameterBlob);
+  uint64_t blobFailures = 0;
+  const uint64_t runs = ForEachFailingAllocation(
+      [&](uint64_t n) {
+        // Step 1 with all the memory it asks for; allocation n of step 2 fails.
+        host::StopFailingAllocations();
+        d.store->ResetCounts();
+        EngineInstance* instance = nullptr;
+        ASSERT_EQ(create(instance), 0u);
+        host::ResetMemoryLedger();
+        FromThenOn() ? host::FailAllocationsFrom(n) : host::FailAllocationOnce(n);
+        const uint32_t code = BuildInstanceObjects(instance);
+        if (code == 0) {
+          host::StopFailingAllocations();
+          EXPECT_EQ(Fingerprint(instance, d), expected) << "allocation " << n;
+        } else if (blobFailures > 0) {
+          EXPECT_EQ(code, blobCode) << "allocation " << n << " comes after the parameter set's";
+        } else {
+          EXPECT_TRUE(code == parameterSetCode || code == blobCode)
+              << "allocation " << n << ": " << code;
+        }
+        blobFailures += code == blobCode;
+        ZAV_DeleteInstance(instance);
+        EXPECT_EQ(Ledger().liveBlocks, 0u) << "allocation " << n;
+        EXPECT_TRUE(d.store->Balanced()) << "allocation " << n;
+      },
+      FromThenOn());
+  EXPECT_GT(runs, 1u);
+  EXPECT_GT(blobFailures, 40u) << "the sources, the sections and the record";
 }
 
 TEST_P(OutOfMemory, StartPageRefusesAndThePageStillPrintsAfterwards) {

@@ -58,7 +58,8 @@ class CellPatterns : public PoolTest {
                                 const BlockMatrix& cells, uint32_t limitKind = 1) {
     DotSeparationTable prepared{};
     FillTable(prepared, rows, ids, pool_);
-    return BuildCellPatternTable(gains_.inverse, gains_.gain, prepared, cells, limitKind, pool_);
+    return BuildCellPatternTable(gains_.inverse, gains_.gain, prepared, cells, limitKind, pool_,
+                                 memory_);
   }
   static std::vector<uint32_t> Levels(const CellPatternTable& t, uint32_t cell = 0) {
     return {t.levels + cell * t.limit, t.levels + (cell + 1) * t.limit};
@@ -72,6 +73,7 @@ class CellPatterns : public PoolTest {
     return head;
   }
   IdentityGains gains_;
+  MemoryStatus memory_ = MemoryStatus::Enough;  // what every build of the test reported
 };
 
 Rows OneSize(uint32_t (*amount)(uint32_t)) {
@@ -153,6 +155,7 @@ TEST_F(CellPatterns, RefusesCellsAndTablesItCannotDescribe) {
   EXPECT_EQ(Build(two, {1, 2}, eight.matrix), nullptr) << "two dot sizes";
   EXPECT_EQ(Build(one, {1}, eight.matrix, 4), nullptr) << "limit kind 4";
   EXPECT_EQ(Build(Rows(100, {0}), {1}, eight.matrix), nullptr) << "fewer than 256 levels";
+  EXPECT_EQ(memory_, MemoryStatus::Enough) << "a refusal is no shortage of memory";
   const CellPatternTable* fixed = Build(one, {1}, eight.matrix, 3);
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->limit, 64u);
@@ -219,7 +222,7 @@ class CellPatternHolders : public CellPatterns {
   }
   CellPatternHolder* Create(const ConverterHandle* handle = nullptr) {
     return CreateCellPatternHolder(handle ? handle : &handle_, &dotSet_, &list_, {1, 0, 1},
-                                   inks_.get(), pool_);
+                                   inks_.get(), pool_, memory_);
   }
   TestInks inks_{{1, 2}, 3};
   DotSeparationSet separation_{};
@@ -258,9 +261,26 @@ TEST_F(CellPatternHolders, NeedsOneScreenSetGainCurvesAndThreeSizes) {
   EXPECT_EQ(LastErrorCode(), 7651u);
 
   ResetLastError();
+  matrices_.blockMatrix[1] = nullptr;
+  EXPECT_EQ(Create(), nullptr) << "a plane whose matrix has no cells";
+  matrices_.blockMatrix[1] = &cell_.matrix;
   separation_.tables[1].sizes = 2;
   EXPECT_EQ(Create(), nullptr) << "an ink of two dot sizes";
   EXPECT_EQ(LastErrorCode(), 0u);
+  EXPECT_EQ(memory_, MemoryStatus::Enough) << "a refusal is no shortage of memory";
+}
+
+TEST_F(CellPatternHolders, EveryFailedAllocationIsReportedAsMemory) {
+  const uint64_t runs = host::ForEachFailingAllocation(
+      [&](uint64_t n) {
+        memory_ = MemoryStatus::Enough;
+        const CellPatternHolder* holder = Create();
+        const bool starved = host::Ledger().failures > 0;
+        EXPECT_EQ(holder == nullptr, starved) << "allocation " << n;
+        EXPECT_EQ(memory_ == MemoryStatus::OutOfMemory, starved) << "allocation " << n;
+      },
+      false);
+  EXPECT_GT(runs, 7u) << "the holder, its slots, two prepared copies and a table";
 }
 
 TEST_F(CellPatternHolders, PreparedCopiesGoBackToThePool) {

@@ -70,6 +70,7 @@ class ScreenMatrices : public PoolTest {
 
   host::ResourceStore store_;
   ResourceSource* source_ = nullptr;
+  MemoryStatus memory_ = MemoryStatus::Enough;  // what every build of the test reported
 };
 
 TEST_F(ScreenMatrices, StoredRowsContinueIntoTheTileToTheRight) {
@@ -79,7 +80,7 @@ TEST_F(ScreenMatrices, StoredRowsContinueIntoTheTileToTheRight) {
     ASSERT_NE(set, nullptr);
     for (const uint32_t cellBytes : {2u, 4u}) {
       const ScreenSetList* list =
-          BuildScreenSetList(set, Options(kRowMatrices, cellBytes), inks.get(), pool_);
+          BuildScreenSetList(set, Options(kRowMatrices, cellBytes), inks.get(), pool_, memory_);
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->setCount, 1u);
       ASSERT_NE(list->matrices[0], nullptr);
@@ -106,17 +107,18 @@ TEST_F(ScreenMatrices, NarrowMatrixContinuesOnlyWhereItsXWraps) {
       Set({Sample(2, 4), host::WriteCellMatrix(host::CellMatrix(2, 4, 2, 4, Distinct))}, {{1, 2}},
           inks.get());
   ASSERT_NE(set, nullptr);
-  EXPECT_EQ(BuildRowMatrix(*set, Options(), 0, 0, pool_), nullptr);
-  const ThresholdMatrix* cells = BuildRowMatrix(*set, Options(), 0, 1, pool_);
+  EXPECT_EQ(BuildRowMatrix(*set, Options(), 0, 0, pool_, memory_), nullptr);
+  const ThresholdMatrix* cells = BuildRowMatrix(*set, Options(), 0, 1, pool_, memory_);
   ASSERT_NE(cells, nullptr);
   EXPECT_EQ(cells->stride, 6u);
   const std::vector<uint32_t> all = Cells(*cells);
   const std::vector<uint32_t> row0(all.begin(), all.begin() + 6);
   const uint32_t a = kThresholdBias + Distinct(0, 0), b = kThresholdBias + Distinct(1, 0);
   EXPECT_EQ(row0, (std::vector<uint32_t>{a, b, a, b, a, b}));
-  const ScreenSetList* list = BuildScreenSetList(set, Options(), inks.get(), pool_);
+  const ScreenSetList* list = BuildScreenSetList(set, Options(), inks.get(), pool_, memory_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->matrices[0], nullptr) << "a plane without its matrix leaves the set without";
+  EXPECT_EQ(memory_, MemoryStatus::Enough) << "a refusal is no shortage of memory";
 }
 
 TEST_F(ScreenMatrices, PlanesNamingOneMatrixShareOneObjectFreedOnce) {
@@ -124,7 +126,7 @@ TEST_F(ScreenMatrices, PlanesNamingOneMatrixShareOneObjectFreedOnce) {
   const MatrixSet* set = Set({Sample(8, 8), Sample(4, 4)}, {{1, 2, 1}, {2, 1, 1}}, inks.get());
   ASSERT_NE(set, nullptr);
   const uint64_t before = LiveBlocks();
-  ScreenSetList* list = BuildScreenSetList(set, Options(), inks.get(), pool_);
+  ScreenSetList* list = BuildScreenSetList(set, Options(), inks.get(), pool_, memory_);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->setCount, 2u);
   EXPECT_EQ(list->distinctCount, 2u);
@@ -144,7 +146,7 @@ TEST_F(ScreenMatrices, OffsetsComeFromTheProcessingPosition) {
   TestInks inks({1, 2}, 1);
   const MatrixSet* set = Set({Sample(64, 16)}, {{1, 1}}, inks.get());
   ASSERT_NE(set, nullptr);
-  const ScreenSetList* list = BuildScreenSetList(set, Options(), inks.get(), pool_);
+  const ScreenSetList* list = BuildScreenSetList(set, Options(), inks.get(), pool_, memory_);
   ASSERT_NE(list, nullptr);
   ASSERT_NE(list->offsets[0], nullptr);
   // x = 1 x 64 / 2 + 3, y = 1 x 16 / 4 + 5.
@@ -158,20 +160,21 @@ TEST_F(ScreenMatrices, RowPairsInterleaveTwoRowsAndNeedEvenSides) {
   const MatrixSet* set = Set({Sample(4, 2), Sample(4, 3)}, {{1, 2}}, inks.get());
   ASSERT_NE(set, nullptr);
   const MatrixBuildOptions pairs16 = Options(kRowMatrices, 2, ScreenLayout::RowPairs);
-  const ThresholdMatrix* m = BuildRowMatrix(*set, pairs16, 0, 0, pool_);
+  const ThresholdMatrix* m = BuildRowMatrix(*set, pairs16, 0, 0, pool_, memory_);
   ASSERT_NE(m, nullptr);
   const uint32_t* words = static_cast<const uint32_t*>(m->data);
   for (uint32_t x = 0; x < 4; ++x)
     EXPECT_EQ(words[x], (kThresholdBias + Distinct(x, 0)) | (kThresholdBias + Distinct(x, 1))
                                                                 << 16);
   const ThresholdMatrix* wide =
-      BuildRowMatrix(*set, Options(kRowMatrices, 4, ScreenLayout::RowPairs), 0, 0, pool_);
+      BuildRowMatrix(*set, Options(kRowMatrices, 4, ScreenLayout::RowPairs), 0, 0, pool_, memory_);
   ASSERT_NE(wide, nullptr);
   EXPECT_EQ(wide->Cells32()[2], kThresholdBias + Distinct(1, 0));
   EXPECT_EQ(wide->Cells32()[3], kThresholdBias + Distinct(1, 1));
 
-  EXPECT_EQ(BuildRowMatrix(*set, pairs16, 0, 1, pool_), nullptr);
+  EXPECT_EQ(BuildRowMatrix(*set, pairs16, 0, 1, pool_, memory_), nullptr);
   EXPECT_EQ(LastErrorCode(), 6951u);
+  EXPECT_EQ(memory_, MemoryStatus::Enough);
 }
 
 TEST_F(ScreenMatrices, BlockMatricesHoldEachCellsThresholdsByRank) {
@@ -195,7 +198,7 @@ TEST_F(ScreenMatrices, BlockMatricesHoldEachCellsThresholdsByRank) {
   for (const Case& c : cases) {
     MatrixBuildOptions options = Options(kBlockMatrices);
     options.blockKind = c.kind;
-    const BlockMatrix* m = BuildBlockMatrix(*set, options, 0, c.plane, pool_);
+    const BlockMatrix* m = BuildBlockMatrix(*set, options, 0, c.plane, pool_, memory_);
     ASSERT_NE(m, nullptr) << int(c.kind);
     EXPECT_EQ(m->cellWidth, c.width);
     EXPECT_EQ(m->columns, 8 / c.width);
@@ -217,7 +220,9 @@ TEST_F(ScreenMatrices, BlockMatricesHoldEachCellsThresholdsByRank) {
     }
   }
   MatrixBuildOptions cellTable = Options(kBlockMatrices);
-  EXPECT_EQ(BuildBlockMatrix(*set, cellTable, 0, 0, pool_), nullptr) << "a grid has no cells";
+  EXPECT_EQ(BuildBlockMatrix(*set, cellTable, 0, 0, pool_, memory_), nullptr)
+      << "a grid has no cells";
+  EXPECT_EQ(memory_, MemoryStatus::Enough);
 }
 
 TEST_F(ScreenMatrices, BothKindsNeedOneOfThemAndFreeBoth) {
@@ -227,7 +232,7 @@ TEST_F(ScreenMatrices, BothKindsNeedOneOfThemAndFreeBoth) {
           inks.get());
   ASSERT_NE(set, nullptr);
   const uint64_t before = LiveBlocks();
-  ScreenSetList* list = BuildScreenSetList(set, Options(kBothMatrices), inks.get(), pool_);
+  ScreenSetList* list = BuildScreenSetList(set, Options(kBothMatrices), inks.get(), pool_, memory_);
   ASSERT_NE(list, nullptr);
   ASSERT_NE(list->matrices[0], nullptr);
   const PlaneMatrixTable& t = *list->matrices[0];
@@ -236,14 +241,34 @@ TEST_F(ScreenMatrices, BothKindsNeedOneOfThemAndFreeBoth) {
   EXPECT_NE(t.rowMatrix[1], nullptr);
   EXPECT_NE(t.blockMatrix[1], nullptr);
   EXPECT_EQ(list->distinctCount, 2u);
+  EXPECT_EQ(memory_, MemoryStatus::Enough);
   EXPECT_EQ(FreeScreenSetList(list, pool_), 0u);
   EXPECT_EQ(LiveBlocks(), before);
 }
 
+// With both kinds a plane stands when either matrix does, so only the status tells that one of
+// them, or an offset table, went missing for want of memory.
+TEST_F(ScreenMatrices, EveryFailedAllocationIsReportedAsMemory) {
+  TestInks inks({1, 2}, 1);
+  const MatrixSet* set =
+      Set({Sample(8, 4), host::WriteCellMatrix(host::CellMatrix(8, 4, 4, 2, Distinct))}, {{1, 2}},
+          inks.get());
+  ASSERT_NE(set, nullptr);
+  const uint64_t runs = host::ForEachFailingAllocation(
+      [&](uint64_t n) {
+        memory_ = MemoryStatus::Enough;
+        BuildScreenSetList(set, Options(kBothMatrices), inks.get(), pool_, memory_);
+        EXPECT_EQ(memory_ == MemoryStatus::OutOfMemory, host::Ledger().failures > 0)
+            << "allocation " << n;
+      },
+      false);
+  EXPECT_GT(runs, 8u) << "the list, a table, three matrices of two blocks or three, the offsets";
+}
+
 TEST_F(ScreenMatrices, ModeRowWithoutMatricesGivesAnEmptyList) {
   TestInks inks({1}, 1);
-  const ScreenSetList* list =
-      BuildScreenSetList(static_cast<const MatrixSet*>(nullptr), Options(), inks.get(), pool_);
+  const ScreenSetList* list = BuildScreenSetList(static_cast<const MatrixSet*>(nullptr), Options(),
+                                                 inks.get(), pool_, memory_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->setCount, 0u);
   EXPECT_EQ(list->matrices[0], nullptr);

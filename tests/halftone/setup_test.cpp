@@ -363,6 +363,10 @@ TEST_F(HalftoneSetupTest, EveryFailedAllocationFailsTheSetUp) {
   MatrixSet* grid = Matrices(false);
   MatrixSet* cells = Matrices(true);
   ASSERT_TRUE(grid && cells);
+  // Two mode rows: an allocation for either fails the set-up, though the stage reads row 0 only.
+  params_.rowCount = 2;
+  params_.dotSeparation[1] = params_.dotSeparation[0];
+  params_.colorTable[1] = params_.colorTable[0];
   struct Case {
     const char* why;
     SetupPipeline pipeline;
@@ -379,7 +383,7 @@ TEST_F(HalftoneSetupTest, EveryFailedAllocationFailsTheSetUp) {
   };
   for (const Case& c : cases) {
     stage_.method[0] = stage_.method[1] = c.method;
-    params_.matrixSet[0] = c.matrices;
+    params_.matrixSet[0] = params_.matrixSet[1] = c.matrices;
     ASSERT_NE(Build(c.pipeline), nullptr) << c.why;
     // Allocation n fails, for every n the build makes.
     const uint64_t runs = host::ForEachFailingAllocation(
