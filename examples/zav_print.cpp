@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "examples/print_page.h"
@@ -171,10 +172,12 @@ struct PngError {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+using RowsDone = std::function<void(uint64_t done, uint64_t all)>;
+
 // Writes the image as 8-bit RGB with its resolution (the pHYs chunk, in dots a metre). Returns
 // null, or libpng's message. Nothing here has a destructor for libpng's jump to pass over.
 const char* WritePngTo(FILE* file, const example::Image& image, uint32_t dotsPerInch,
-                       PngError& error) {
+                       const RowsDone& rowsDone, PngError& error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -192,7 +195,10 @@ const char* WritePngTo(FILE* file, const example::Image& image, uint32_t dotsPer
   const auto dotsPerMetre = static_cast<png_uint_32>(std::lround(dotsPerInch / 0.0254));
   png_set_pHYs(png, info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
-  for (uint32_t y = 0; y < image.height; ++y) png_write_row(png, image.Pixel(0, y));
+  for (uint32_t y = 0; y < image.height; ++y) {
+    png_write_row(png, image.Pixel(0, y));
+    rowsDone(y + 1, image.height);
+  }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return nullptr;
@@ -220,9 +226,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void Write(const example::Image& image, uint32_t dotsPerInch) {
+  void Write(const example::Image& image, uint32_t dotsPerInch, const RowsDone& rowsDone) {
     PngError error{};
-    if (const char* failed = WritePngTo(file_, image, dotsPerInch, error))
+    if (const char* failed = WritePngTo(file_, image, dotsPerInch, rowsDone, error))
       Fail("cannot write '" + path_ + "': " + failed);
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
@@ -239,7 +245,7 @@ class OutputFile {
 };
 
 // On a terminal, a page that takes more than a second shows how far it is, ten times a second,
-// on one line of stderr that is cleared at the end.
+// on one line of stderr that is cleared before zav-print says anything else.
 class Progress {
  public:
   using Clock = std::chrono::steady_clock;
@@ -248,14 +254,15 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  void operator()(uint64_t done, uint64_t all) {
+  void Show(const std::string& doing, uint64_t done, uint64_t all) {
     if (!shown_) return;
     const Clock::time_point now = Clock::now();
     if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(100))
       return;
     last_ = now;
     drawn_ = true;
-    std::fprintf(stderr, "\rzav-print: %3u%% printed", static_cast<unsigned>(done * 100 / all));
+    std::fprintf(stderr, "\rzav-print: %s, %u%%\033[K", doing.c_str(),
+                 static_cast<unsigned>(done * 100 / all));
   }
 
   void Clear() {
@@ -327,12 +334,17 @@ int Run(const Options& options) {
   Progress progress;
   example::PrintHooks hooks;
   if (options.trace) hooks.trace = stderr;
-  hooks.progress = [&progress](uint64_t done, uint64_t all) { progress(done, all); };
+  hooks.progress = [&progress](uint64_t done, uint64_t all) {
+    progress.Show("printing", done, all);
+  };
   example::PrintedPage page;
   const std::string error = example::PrintPage(image, options.settings, page, hooks);
-  progress.Clear();
   if (!error.empty()) Fail("the engine refused the page: " + error);
-  output.Write(page.preview, options.settings.resolution);
+  output.Write(page.preview, options.settings.resolution,
+               [&progress, &options](uint64_t done, uint64_t all) {
+                 progress.Show("writing " + options.output, done, all);
+               });
+  progress.Clear();
   Report(options, image, page);
   return 0;
 }

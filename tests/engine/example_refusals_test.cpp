@@ -148,7 +148,9 @@ TEST_F(ZavPrint, BadPicturesAndOutputsAreRefusedInOneLine) {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "folder");
     if (c.picture) WriteFile(dir_ / "in.png", *c.picture);
-    const Outcome run = Print((dir_ / "in.png").string() + " --out " + (dir_ / c.out).string());
+    // With --trace, a fetch would be a line of its own: the refusal comes before the engine runs.
+    const Outcome run =
+        Print((dir_ / "in.png").string() + " --trace --out " + (dir_ / c.out).string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     ASSERT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
