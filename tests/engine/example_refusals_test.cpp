@@ -6,12 +6,12 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -206,18 +206,23 @@ TEST_F(ZavPrint, TraceTellsEachResourceAskedForAndItsSize) {
 
     std::map<std::pair<uint32_t, uint32_t>, size_t> served;
     std::istringstream lines(run.err);
-    const std::regex line(
-        "resource id ([0-9]+) kind ([0-9]+): (served, ([0-9]+) bytes|not served)");
     for (std::string text; std::getline(lines, text);) {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_match(text, m, line)) << text;
-      const std::pair<uint32_t, uint32_t> key = {std::stoul(m[1]), std::stoul(m[2])};
-      if (m[4].matched) {
+      unsigned id = 0, kind = 0, bytes = 0;
+      int end = 0;
+      if (std::sscanf(text.c_str(), "resource id %u kind %u: served, %u bytes%n", &id, &kind,
+                      &bytes, &end) == 3 &&
+          end == static_cast<int>(text.size())) {
+        const std::pair<uint32_t, uint32_t> key = {id, kind};
         ASSERT_TRUE(sizes.count(key)) << text;
-        EXPECT_EQ(std::stoul(m[4]), sizes[key]) << text;
-        served[key] = sizes[key];
+        EXPECT_EQ(bytes, sizes[key]) << text;
+        served[key] = bytes;
       } else {
-        EXPECT_FALSE(sizes.count(key)) << text;
+        end = 0;
+        ASSERT_EQ(
+            std::sscanf(text.c_str(), "resource id %u kind %u: not served%n", &id, &kind, &end), 2)
+            << text;
+        ASSERT_EQ(end, static_cast<int>(text.size())) << text;
+        EXPECT_FALSE(sizes.count(std::pair<uint32_t, uint32_t>{id, kind})) << text;
       }
     }
     EXPECT_EQ(served, sizes);
