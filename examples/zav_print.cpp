@@ -25,10 +25,14 @@ namespace {
 constexpr uint32_t kMaxSide = 20000;
 constexpr uint64_t kMaxDots = 100'000'000;
 
+std::string Limits() {
+  return std::to_string(kMaxSide) + " dots a side and " + std::to_string(kMaxDots) + " in all";
+}
+
 const char* const kUsage =
     "usage: zav-print [options] [PICTURE.png]\n"
     "Prints PICTURE.png (or, without one, the built-in test chart) at one dot a pixel and writes\n"
-    "the dots as they would lie on paper. A page is at most 20000 dots a side and 100000000 dots.\n"
+    "the dots as they would lie on paper. A page has at most %s.\n"
     "\n"
     "  --inks 4|6                  cyan, magenta, yellow, black (4); and light cyan, light\n"
     "                              magenta (6). Default 4.\n"
@@ -80,7 +84,7 @@ Options ParseOptions(int argc, char** argv) {
       return argv[++i];
     };
     if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
+      std::printf(kUsage, Limits().c_str());
       std::exit(0);
     } else if (word == "--inks") {
       const std::string v = value();
@@ -104,10 +108,8 @@ Options ParseOptions(int argc, char** argv) {
       char end = 0;
       if (std::sscanf(v.c_str(), "%ux%u%c", &w, &h, &end) != 2 || w < 64 || h < 64 ||
           !PageFits(w, h))
-        BadOption(
-            "--chart takes a size like 1800x1200, from 64 to 20000 a side and 100000000 "
-            "dots in all, not '" +
-            v + "'");
+        BadOption("--chart takes a size like 1800x1200, at least 64 and at most " + Limits() +
+                  ", not '" + v + "'");
       options.chartWidth = w;
       options.chartHeight = h;
     } else if (word == "--trace") {
@@ -146,7 +148,7 @@ example::Image ReadPng(const std::string& path) {
     Fail("cannot read '" + path + "': " + png.message);
   if (!PageFits(png.width, png.height))
     Fail("'" + path + "' is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
-         " pixels; zav-print takes at most 20000 a side and 100000000 in all");
+         " pixels; zav-print takes at most " + Limits());
   png.format = PNG_FORMAT_RGB;
   example::Image image;
   image.width = png.width;
