@@ -3,6 +3,7 @@
 BUILD ?= build/release
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev libpng-dev pkg-config
+EXAMPLE_PACKAGES := cmake ninja-build g++ libpng-dev
 
 .PHONY: all test deps configure build example bench fuzz clean
 
@@ -20,9 +21,11 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
-# The example host prints the test chart into print.png (see examples/).
+# The example host prints the test chart into print.png (see examples/). It needs only a compiler,
+# CMake and libpng.
 EXAMPLE_BUILD ?= build/zav-print
-example: deps
+example:
+	@./tools/install-packages $(EXAMPLE_PACKAGES)
 	@cmake -S examples -B $(EXAMPLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(EXAMPLE_BUILD) --parallel $(JOBS)
 	@./$(EXAMPLE_BUILD)/zav-print --out print.png

@@ -39,6 +39,27 @@ std::string Failed(const char* call, uint32_t code) {
   return std::string(call) + " failed with code " + std::to_string(code);
 }
 
+// The store's fetch and release, telling each fetch as it goes.
+struct TracedStore {
+  ClientCallbacks store;
+  FILE* trace;
+};
+
+void* FetchTraced(void* context, uint32_t* size, uint32_t id, uint32_t kind) {
+  const TracedStore& traced = *static_cast<const TracedStore*>(context);
+  void* bytes = traced.store.fetch(traced.store.context, size, id, kind);
+  if (bytes)
+    std::fprintf(traced.trace, "resource id %u kind %u: served, %u bytes\n", id, kind, *size);
+  else
+    std::fprintf(traced.trace, "resource id %u kind %u: not served\n", id, kind);
+  return bytes;
+}
+
+void ReleaseTraced(void* context, void* bytes) {
+  const TracedStore& traced = *static_cast<const TracedStore*>(context);
+  traced.store.release(traced.store.context, bytes);
+}
+
 // Deletes the instance on every way out of PrintPage.
 struct InstanceOwner {
   EngineInstance* instance = nullptr;
@@ -65,13 +86,24 @@ zav::host::SampleConfiguration SampleConfigurationFor(const PrintSettings& setti
   return configuration;
 }
 
-std::string PrintPage(const Image& image, const PrintSettings& settings, PrintedPage& page) {
+std::string PrintPage(const Image& image, const PrintSettings& settings, PrintedPage& page,
+                      const PrintHooks& hooks) {
   // The driver's resources for this configuration, kept by the host and fetched by the engine.
   const zav::host::SampleConfiguration configuration =
       SampleConfigurationFor(settings, image.width);
   zav::host::ResourceStore store;
   const zav::host::SampleFormats formats = zav::host::AddSampleDriver(configuration, store);
-  const ClientCallbacks callbacks = store.Callbacks();
+  TracedStore traced = {store.Callbacks(), hooks.trace};
+  ClientCallbacks callbacks = traced.store;
+  if (hooks.trace) {
+    callbacks.fetch = FetchTraced;
+    callbacks.release = ReleaseTraced;
+    callbacks.context = &traced;
+  }
+  const uint64_t steps = uint64_t{image.height} * 2;  // each line halftoned, then drawn
+  const auto advance = [&](uint64_t done) {
+    if (hooks.progress) hooks.progress(done, steps);
+  };
 
   // Creation: the default adjustments, and every object that halftoning needs.
   ParameterRecord record;
@@ -107,6 +139,7 @@ std::string PrintPage(const Image& image, const PrintSettings& settings, Printed
             ZAV_Halftone(instance, rows.data(), &anyDot, channels, nullptr,
                          static_cast<int32_t>(image.width), 0, 1, static_cast<int32_t>(y)))
       return Failed("ZAV_Halftone", code);
+    advance(y + 1);
   }
   ZAV_EndPage(instance);
 
@@ -136,6 +169,7 @@ std::string PrintPage(const Image& image, const PrintSettings& settings, Printed
       uint8_t* out = page.preview.Pixel(x, y);
       for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::lround(light[c] * 255.0));
     }
+    advance(image.height + y + 1);
   }
   const double pixels = double(image.width) * image.height;
   for (uint32_t p = 0; p < planes; ++p) {

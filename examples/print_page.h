@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,18 @@ struct ChartLayout {
 // The built-in test chart: ink ramps, a grey ramp, colour fields and fine lines.
 Image TestChart(uint32_t width, uint32_t height, ChartLayout* layout = nullptr);
 
+// What a print tells on its way, when asked.
+struct PrintHooks {
+  // Each resource that the engine asks for, in order, one line each: its id and kind and whether
+  // it was served.
+  FILE* trace = nullptr;
+  // Called after each line halftoned and each line of the preview drawn: done of all.
+  std::function<void(uint64_t done, uint64_t all)> progress;
+};
+
 // Prints the image at one dot a pixel. Returns an empty string, or what went wrong.
-std::string PrintPage(const Image& image, const PrintSettings& settings, PrintedPage& page);
+std::string PrintPage(const Image& image, const PrintSettings& settings, PrintedPage& page,
+                      const PrintHooks& hooks = {});
 
 const char* MethodName(Method method);
 
