@@ -32,6 +32,18 @@ struct ResourceSource {
   MemoryPool* pool;
 };
 
+// Resource kinds as the host's fetch entry is asked for them.
+enum class ResourceKind : uint32_t {
+  ModeTable = 0,
+  ColorTable = 1,
+  DotSeparation = 2,
+  InkParams = 3,
+  InkValueDirectory = 4,
+  MatrixIdTable = 5,
+  ThresholdMatrix = 6,
+  MatrixOffsets = 7,
+};
+
 enum class ResourceSourceError : uint32_t {
   NoWorkspace = 3202,
   NoSource = 3203,
