@@ -5,6 +5,11 @@
 
 namespace zav {
 
+// The output format's scale code: a whole scale, up to kLargestWholeScale, repeats each input
+// pixel that many times.
+inline constexpr uint32_t kHalfScaleCode = 0x20001;  // one output pixel per two input pixels
+inline constexpr uint32_t kLargestWholeScale = 0x10000;
+
 // rows is indexed [line x channels + channel] (channels: 3, 4, or one per ink for plane copies);
 // attributeRows [line], read only when the input has an attribute plane.
 struct BandInput {

@@ -29,8 +29,6 @@ enum class ColorStageKind : uint32_t {
 };
 
 inline constexpr uint32_t kGreyLevelDocType = 7;
-inline constexpr uint32_t kHalfScaleCode = 0x20001;  // one output pixel per two input pixels
-inline constexpr uint32_t kLargestWholeScale = 0x10000;
 
 struct ColorStage {
   uint32_t kind;         // a ColorStageKind

@@ -1,4 +1,3 @@
-#include "colour/colour_stage.h"
 #include "colour/plane_copy.h"
 #include "core/ink_sets.h"
 

@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "colour/colour_stage.h"
 #include "core/ink_sets.h"
 
 namespace zav {
