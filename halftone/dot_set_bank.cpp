@@ -137,6 +137,13 @@ uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t 
   return 0;
 }
 
+uint32_t SetDvmCallback(HalftoneStage* stage, DvmFunc function, void* context) {
+  if (!stage || !stage->bank) return 1;
+  stage->bank->function = function;
+  stage->bank->context = function ? context : nullptr;
+  return 0;
+}
+
 uint32_t RequestDvmTables(HalftoneStage* stage, int32_t orderCount, int32_t line) {
   const InkSetRecord* inks = stage->inks;
   uint32_t pairs[2 * kDvmPairs] = {};
