@@ -4,9 +4,7 @@
 #include <string.h>
 
 #include "core/last_error.h"
-#include "halftone/diffusion_planes.h"
 #include "halftone/screen_matrices.h"
-#include "tables/line_random.h"
 
 namespace zav {
 namespace {
@@ -167,19 +165,6 @@ uint32_t PreparePage(HalftoneStage* stage, const int32_t* positions, uint32_t mo
 uint32_t ResetSwitchingPositions(HalftoneStage* stage, const int32_t* positions) {
   if (!stage) return 0;
   return ResetSwitchingPositions(stage->schedule, positions);
-}
-
-uint32_t ResetPlaneNoiseForPage(HalftoneStageHolder* holder, LineRandomState* random) {
-  if (!holder) return 1;
-  HalftoneStage* stage = holder->stage;
-  if (!stage || !random) return 0;
-  for (int p = 0; p < kMaxPlanes; ++p) {
-    if (stage->method[p] != HalftoneMethod::Diffusion) continue;
-    const ErrorDiffusionPlane* plane = stage->diffusion[p];
-    if (!plane) break;
-    if (plane->rows) SeedErrorRow(*plane->rows, random, 0);
-  }
-  return 0;
 }
 
 }  // namespace zav
