@@ -40,17 +40,10 @@ bool ReadCurveScaling(const SetupInputs& setup, int32_t rows, CurveScaling& scal
     return true;
   }
   if (valid != 0) return Fail(ParameterBlobError::MixedPlaneValues), false;
-  scaling = CurveScaling::DutyFactor;
-  const auto* duty = reinterpret_cast<const DutyFactorRecord*>(setup.record->planeValues);
-  switch (CheckDutyFactorRecord(duty, setup.dutyFactorKey)) {
-    case DutyFactorCheck::Valid:
-      return true;
-    case DutyFactorCheck::NotARecord:
-      return Fail(ParameterBlobError::NotPlaneValues), false;
-    case DutyFactorCheck::OutOfRange:
-      return Fail(ParameterBlobError::DutyFactorRange), false;
-  }
-  return false;
+  return ReadDutyFactorScaling(
+      setup,
+      {CodeOf(ParameterBlobError::NotPlaneValues), CodeOf(ParameterBlobError::DutyFactorRange)},
+      scaling);
 }
 
 ByteTable RowByteTable(const SeparationOptions& options, uint32_t row) {
