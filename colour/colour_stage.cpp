@@ -176,7 +176,7 @@ uint32_t StageSampleBytes(const ColorStage* stage) {
     case ColorStageKind::PlaneCopy:
     case ColorStageKind::PlaneCopyDense: {
       const auto* context = static_cast<const PlaneCopyContext*>(stage->implementation);
-      return context ? context->bytesPerSample : 0;
+      return context ? context->format.bytesPerSample : 0;
     }
     default:
       return 0;

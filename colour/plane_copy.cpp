@@ -143,22 +143,14 @@ PlaneCopyContext* SelectPlaneKernel(uint32_t table, const InputFormat* input, ui
   if (!row) return nullptr;
   const PlaneCopyFn kernel = scaleCode <= kLargestWholeScale ? row->upToWhole : row->aboveWhole;
   if (!kernel) return nullptr;
-  *context = {kernel,
-              static_cast<uint32_t>(planes),
-              input->pixelStride,
-              input->bytesPerSample,
-              input->attributeStride,
-              input->maxWidth,
-              scaleCode};
+  *context = {kernel, static_cast<uint32_t>(planes), SimpleStepFormatOf(*input, scaleCode)};
   return context;
 }
 
 uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
                                LineRandomState* random, const BandInput& in) {
-  if (!context || !lineSet || !random) return 1;
-  if (!FitsMaxWidth(in, context->maxWidth)) return 1;
   const uint8_t* attributes[2];
-  if (!FrameStepAttributes(in, context->attributeStride, attributes)) return 1;
+  if (!context || !FrameSimpleStep(lineSet, random, in, context->format, attributes)) return 1;
   // The runner's own frames; a null line address marks that plane line absent.
   const int32_t planes = static_cast<int32_t>(context->planeCount);
   if (planes < 1 || planes > kMaxPlanes) return 1;
@@ -169,9 +161,9 @@ uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
   if (SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines) != 0) {
     return 1;
   }
-  context->kernel({planes, single, lineSet, context->pixelStride, context->bytesPerSample,
-                   context->scaleCode, frame, attributes, context->attributeStride, in.firstPixel,
-                   EndPixel(in)});
+  const SimpleStepFormat& f = context->format;
+  context->kernel({planes, single, lineSet, f.pixelStride, f.bytesPerSample, f.scaleCode, frame,
+                   attributes, f.attributeStride, in.firstPixel, EndPixel(in)});
   return 0;
 }
 
