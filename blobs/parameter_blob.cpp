@@ -212,8 +212,8 @@ HalftoneBlobInkMap* BuildHalftoneBlobInkMap(const BlobInputs& inputs) {
   map->gridInputs = table->grid.inputCount;
   const GainPair pair =
       inputs.setup.out->inkSet != kMonoInkSet ? table->colourGain : table->monoGain;
-  map->dbg0 = pair.first;
-  map->dbg255 = pair.second;
+  map->gainAt0 = pair.first;
+  map->gainAt255 = pair.second;
   for (uint32_t i = 0; i < n && i < kBlobInks; ++i) {
     const int32_t id = inks->inkList->ids[i];
     const int32_t order = FindOrderIndexOfInk(inks, static_cast<uint8_t>(id));
