@@ -98,8 +98,8 @@ ZAV_API uint32_t ZAV_SetDVMFunc(EngineInstance* instance, const DvmCallback* cal
   HalftoneStage* stage = UsableStage(*instance);
   if (!stage) return ZAV_DVM_NO_STAGE;
   const bool registering = callback && callback->function;
-  if (SetDvmCallback(stage, registering ? callback->function : nullptr,
-                     registering ? callback->context : nullptr) != 0) {
+  if (SetToneTableCallback(stage, registering ? callback->function : nullptr,
+                           registering ? callback->context : nullptr) != 0) {
     return ZAV_DVM_NO_STAGE;
   }
   return ZAV_OK;

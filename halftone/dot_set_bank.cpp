@@ -137,16 +137,16 @@ uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t 
   return 0;
 }
 
-uint32_t SetDvmCallback(HalftoneStage* stage, DvmFunc function, void* context) {
+uint32_t SetToneTableCallback(HalftoneStage* stage, DvmFunc function, void* context) {
   if (!stage || !stage->bank) return 1;
   stage->bank->function = function;
   stage->bank->context = function ? context : nullptr;
   return 0;
 }
 
-uint32_t RequestDvmTables(HalftoneStage* stage, int32_t orderCount, int32_t line) {
+uint32_t RequestToneTables(HalftoneStage* stage, int32_t orderCount, int32_t line) {
   const InkSetRecord* inks = stage->inks;
-  uint32_t pairs[2 * kDvmPairs] = {};
+  uint32_t pairs[2 * kToneTablePairs] = {};
   uint32_t count = 0;
   for (int32_t j = 0; j < orderCount; ++j) {
     if (!inks->inkList || j >= inks->inkList->count || j >= kMaxPlanes) return 1;
@@ -166,7 +166,7 @@ uint32_t RequestDvmTables(HalftoneStage* stage, int32_t orderCount, int32_t line
   DvmRequest request = {count, 0, pairs, bank->tables};
   if (bank->function(bank->context, &request) != 0) return Fail(DotSetBankError::HostToneTables);
   // The host may answer fewer or more pairs, within the room it was given.
-  if (request.pairCount > kDvmPairs) return Fail(DotSetBankError::HostToneTables);
+  if (request.pairCount > kToneTablePairs) return Fail(DotSetBankError::HostToneTables);
   bank->pairCount = static_cast<int32_t>(request.pairCount);
   for (uint32_t j = 0; j < request.pairCount; ++j) {
     bank->inkIds[j] = pairs[2 * j];
@@ -180,7 +180,7 @@ namespace {
 // The host's table for (ink, switch value) on this line, or null.
 const uint32_t* PairTable(const DotSetBank& bank, uint32_t inkId, uint32_t switchValue) {
   const uint32_t ink = inkId & static_cast<uint32_t>(kHalftoneInkMask);
-  for (int32_t j = 0; j < bank.pairCount && j < kDvmPairs; ++j) {
+  for (int32_t j = 0; j < bank.pairCount && j < kToneTablePairs; ++j) {
     if (bank.inkIds[j] == ink && bank.switchValues[j] == switchValue) return bank.tables[j];
   }
   return nullptr;
@@ -188,14 +188,14 @@ const uint32_t* PairTable(const DotSetBank& bank, uint32_t inkId, uint32_t switc
 
 }  // namespace
 
-uint32_t ApplyDvmTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue,
-                              int32_t modeRow, int32_t pass) {
+uint32_t ApplyToneTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue,
+                               int32_t modeRow, int32_t pass) {
   if (!bank) return 1;
   if (!bank->function) return 0;
   const uint32_t ink = inkId & static_cast<uint32_t>(kHalftoneInkMask);
   const uint32_t* table = PairTable(*bank, inkId, switchValue);
   if (!table || pass < 0 || pass > 1) return 1;
-  for (uint32_t i = 0; i < kToneTableSize; ++i) bank->work[i] = table[i] * kDvmScale;
+  for (uint32_t i = 0; i < kToneTableSize; ++i) bank->work[i] = table[i] * kToneTableScale;
   DotSet* set = bank->slots[DotSetSlot(pass, modeRow)];
   if (!set || !set->curves) return 1;
   return ApplyDvmTable(*set->curves, bank->work, static_cast<uint8_t>(ink)) ? 0 : 1;
@@ -290,7 +290,7 @@ const DotSeparationTable* BendAndPrepare(DotSetBank* bank, const WorkingRequest&
       SameBytes(key->table, table, sizeof key->table)) {
     return key->result;
   }
-  if (ApplyDvmTableForPair(bank, request.inkId, switchValue, q, request.pass) != 0) return nullptr;
+  if (ApplyToneTableForPair(bank, request.inkId, switchValue, q, request.pass) != 0) return nullptr;
   const DotSeparationTable* result = PrepareWorkingSeparationTable(bank, request, inks);
   if (result && key) {
     key->valid = true;

@@ -234,7 +234,7 @@ uint32_t HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomStat
     const SwitchTable* table = stage->switchTable;
     if (!table || line < 0 || line > table->lastLine) return 1;
     const auto l = static_cast<int32_t>(line);
-    if (RequestDvmTables(stage, c.orders, l) != 0) return 1;
+    if (RequestToneTables(stage, c.orders, l) != 0) return 1;
     for (int32_t p = 0; p < planes; ++p) {
       if (HalftonePlane(c, i, l, p) != 0) return 1;
     }

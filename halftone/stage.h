@@ -143,7 +143,7 @@ uint32_t CreateErrorDiffusionForPipeline(HalftoneStageHolder* holder, uint32_t c
 
 // Registers the host's tone-table callback, or unregisters it for a null function. 0, or 1 when
 // the stage has no dot-set bank.
-uint32_t SetDvmCallback(HalftoneStage* stage, DvmFunc function, void* context);
+uint32_t SetToneTableCallback(HalftoneStage* stage, DvmFunc function, void* context);
 
 // Stores a page's switching positions (mode 0, ZAV_StartPage) or replaces them in place (mode 1).
 // positions is the host's list {count, line...} or null (keep the stored list). 0 or 1; the cause

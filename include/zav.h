@@ -137,7 +137,8 @@ enum {
   ZAV_MODE_PARAMETER_BLOB = 4 /* build the halftone-parameter blob */
 };
 
-/* The tone-table request handed to the host's callback once a halftoned line. */
+/* The host's tone-table callback: Dvm in DvmRequest, DvmFunc, DvmCallback and ZAV_SetDVMFunc
+   names it. The request is handed to it once a halftoned line. */
 typedef struct DvmRequest {
   uint32_t pairCount; /* in: pairs asked for; out: pairs answered (at most 24) */
   uint32_t padding;

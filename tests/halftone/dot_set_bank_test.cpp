@@ -59,7 +59,7 @@ TEST_F(DotSetBankTest, HostIsAskedOnePairAnInkAndItsTablesBendTheCurves) {
   Make();
   const auto plain = Band(5);
   host_.Identity();
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_EQ(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
   EXPECT_EQ(Band(5), plain);
   EXPECT_EQ(host_.asked, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 5}, {2, 5}, {3, 5}}));
   const DotSetBank& bank = *rig_->Stage()->bank;
@@ -79,7 +79,7 @@ TEST_F(DotSetBankTest, ToneTablesAreKnownByTheirBytesNotTheirAddress) {
   std::vector<std::vector<std::vector<uint8_t>>> plain;
   for (int32_t line = 0; line < 6; ++line) plain.push_back(Band(line));
   host_.Identity();
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_EQ(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
   for (int32_t line = 1; line < 4; ++line)
     EXPECT_EQ(Band(line), plain[static_cast<size_t>(line)]) << line;
   // The same address with new bytes: the working tables follow the bytes.
@@ -95,9 +95,9 @@ TEST_F(DotSetBankTest, UnregisteringKeepsTheLastTablesInForce) {
   Make();
   const auto plain = Band(0);
   host_.table.fill(0);
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_EQ(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
   Band(1);
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), nullptr, nullptr), 0u);
+  ASSERT_EQ(SetToneTableCallback(rig_->Stage(), nullptr, nullptr), 0u);
   uint32_t anyDot = 1;
   ASSERT_EQ(rig_->Halftone(1, 2, &anyDot), 0u);
   EXPECT_EQ(anyDot, 0u);
@@ -106,7 +106,7 @@ TEST_F(DotSetBankTest, UnregisteringKeepsTheLastTablesInForce) {
 TEST_F(DotSetBankTest, HostFailuresFailTheBand) {
   Make();
   host_.Identity();
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_EQ(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
   struct Failure {
     const char* why;
     uint32_t result;

@@ -108,7 +108,7 @@ TEST_F(StageTest, NewStageHoldsEmptyRecordsAndTheBuiltInSwitchTable) {
   for (const ErrorDiffusionPlane* plane : stage.diffusion) EXPECT_EQ(plane, nullptr);
   EXPECT_EQ(stage.inks, inks_.get());
   ASSERT_NE(stage.bank, nullptr);
-  EXPECT_EQ(SetDvmCallback(holder->stage, nullptr, nullptr), 0u);
+  EXPECT_EQ(SetToneTableCallback(holder->stage, nullptr, nullptr), 0u);
 }
 
 TEST_F(StageTest, EveryFailedAllocationFailsCreationAndLeavesThePoolWhole) {
