@@ -54,11 +54,11 @@ GreyLevelContext* CreateGreyLevelContext(const InputFormat* input, uint32_t scal
   return context;
 }
 
-uint32_t SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& in) {
+bool SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& in) {
   const uint8_t* attributes[2];
-  if (!context || !FrameSimpleStep(lineSet, random, in, context->format, attributes)) return 1;
-  if (!StepRowsPresent(in, kGreyChannels)) return 1;
+  if (!context || !FrameSimpleStep(lineSet, random, in, context->format, attributes)) return false;
+  if (!StepRowsPresent(in, kGreyChannels)) return false;
   const uint8_t* frame[2 * kGreyChannels];
   FrameStepRows(in, kGreyChannels, frame);
   const uint32_t single = SingleLine(frame, kGreyChannels, attributes);
@@ -67,7 +67,7 @@ uint32_t SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
   const SimpleStepFormat& f = context->format;
   writer({1, single, lineSet, f.pixelStride, f.bytesPerSample, f.scaleCode, frame, attributes,
           f.attributeStride, in.firstPixel, EndPixel(in)});
-  return 0;
+  return true;
 }
 
 }  // namespace zav

@@ -147,24 +147,24 @@ PlaneCopyContext* SelectPlaneKernel(uint32_t table, const InputFormat* input, ui
   return context;
 }
 
-uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& in) {
+bool SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& in) {
   const uint8_t* attributes[2];
-  if (!context || !FrameSimpleStep(lineSet, random, in, context->format, attributes)) return 1;
+  if (!context || !FrameSimpleStep(lineSet, random, in, context->format, attributes)) return false;
   // The runner's own frames; a null line address marks that plane line absent.
   const int32_t planes = static_cast<int32_t>(context->planeCount);
-  if (planes < 1 || planes > kMaxPlanes) return 1;
+  if (planes < 1 || planes > kMaxPlanes) return false;
   const uint8_t* frame[kMaxFrameLines];
   FrameStepRows(in, planes, frame);
   const uint32_t single = SingleLine(frame, planes, attributes);
   lineSet->singleLine = single;
   if (SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines) != 0) {
-    return 1;
+    return false;
   }
   const SimpleStepFormat& f = context->format;
   context->kernel({planes, single, lineSet, f.pixelStride, f.bytesPerSample, f.scaleCode, frame,
                    attributes, f.attributeStride, in.firstPixel, EndPixel(in)});
-  return 0;
+  return true;
 }
 
 }  // namespace zav

@@ -79,8 +79,8 @@ struct PlaneCopyContext {
 
 PlaneCopyContext* SelectPlaneKernel(uint32_t table, const InputFormat* input, uint32_t scaleCode,
                                     const InkSetRecord* inkSet, MemoryPool* pool);
-uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& input);
+bool SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& input);
 
 // Grey level of three 8-bit channel values.
 constexpr uint32_t GreyOf(uint32_t c0, uint32_t c1, uint32_t c2) {
@@ -103,7 +103,7 @@ struct GreyLevelContext {
 
 GreyLevelContext* CreateGreyLevelContext(const InputFormat* input, uint32_t scaleCode,
                                          const InkSetRecord* inkSet, MemoryPool* pool);
-uint32_t SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& input);
+bool SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& input);
 
 }  // namespace zav

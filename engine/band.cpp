@@ -46,10 +46,10 @@ uint8_t* OutputRow(uint8_t** rows, uint32_t line, const PlaneLineSet& planes, in
 
 }  // namespace
 
-uint32_t CopyPlaneLines8(uint8_t** outputRows, uint32_t* start, uint32_t* count, uint32_t lines,
-                         PlaneLineSet* planes) {
-  if (!outputRows || !start || !count || !planes || planes->planeCount == 0) return 1;
-  if (!ReportWrittenRange(*planes, start, count)) return 0;
+bool CopyPlaneLines8(uint8_t** outputRows, uint32_t* start, uint32_t* count, uint32_t lines,
+                     PlaneLineSet* planes) {
+  if (!outputRows || !start || !count || !planes || planes->planeCount == 0) return false;
+  if (!ReportWrittenRange(*planes, start, count)) return true;
   for (uint32_t line = 0; line < lines; ++line) {
     for (int32_t plane = 0; plane < planes->planeCount; ++plane) {
       const uint8_t* source = GetPlaneLine8(planes, plane, line);
@@ -57,15 +57,15 @@ uint32_t CopyPlaneLines8(uint8_t** outputRows, uint32_t* start, uint32_t* count,
       if (source && destination) memcpy(destination + *start, source + *start, *count);
     }
   }
-  return 0;
+  return true;
 }
 
-uint32_t CopyPlaneLinesThroughTable(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* start,
-                                    uint32_t* count, uint32_t lines, PlaneLineSet* planes) {
-  if (!outputRows || !start || !count || !planes || planes->planeCount == 0) return 1;
+bool CopyPlaneLinesThroughTable(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* start,
+                                uint32_t* count, uint32_t lines, PlaneLineSet* planes) {
+  if (!outputRows || !start || !count || !planes || planes->planeCount == 0) return false;
   const bool inside = ReportWrittenRange(*planes, start, count);
   const LevelTable* table = PrimaryLevelTable(pipeline->colorStage);
-  if (!table || !table->entries) return 1;
+  if (!table || !table->entries) return false;
   for (uint32_t line = 0; inside && line < lines; ++line) {
     const uint8_t* grey = GetPlaneLine8(planes, 0, line);
     for (int32_t plane = 0; plane < planes->planeCount; ++plane) {
@@ -80,7 +80,7 @@ uint32_t CopyPlaneLinesThroughTable(LinePipeline* pipeline, uint8_t** outputRows
   }
   *start *= 2;
   *count *= 2;
-  return 0;
+  return true;
 }
 
 uint32_t HalftoneBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* anyDot,
@@ -89,8 +89,7 @@ uint32_t HalftoneBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* an
   if (!pipeline) return CodeOf(HalftoneBandError::NoPipeline);
   if (!SpanIsValid(width, x, firstLine)) return CodeOf(HalftoneBandError::BadSpan);
   const BandInput input{inputRows, attributeRows, width, x, static_cast<int32_t>(lines), firstLine};
-  if (RunColorStage(pipeline->colorStage, pipeline->planeLines, pipeline->randomState, input) !=
-      0) {
+  if (!RunColorStage(pipeline->colorStage, pipeline->planeLines, pipeline->randomState, input)) {
     return CodeOf(HalftoneBandError::NotSeparated);
   }
   const LevelTable* table = PrimaryLevelTable(pipeline->colorStage);
@@ -121,15 +120,15 @@ uint32_t ConvertColorBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t
     return CodeOf(ConvertBandError::NoConvertibleStage);
   }
   const BandInput input{inputRows, attributeRows, width, x, static_cast<int32_t>(lines), firstLine};
-  if (RunColorStage(stage, pipeline->planeLines, pipeline->randomState, input) != 0) {
+  if (!RunColorStage(stage, pipeline->planeLines, pipeline->randomState, input)) {
     return CodeOf(ConvertBandError::NotSeparated);
   }
-  const uint32_t copied =
+  const bool copied =
       stage->kind == CodeOf(ColorStageKind::GreyLevel)
           ? CopyPlaneLinesThroughTable(pipeline, outputRows, writtenStart, writtenCount, lines,
                                        pipeline->planeLines)
           : CopyPlaneLines8(outputRows, writtenStart, writtenCount, lines, pipeline->planeLines);
-  return copied != 0 ? CodeOf(ConvertBandError::NotCopied) : 0;
+  return copied ? 0 : CodeOf(ConvertBandError::NotCopied);
 }
 
 }  // namespace zav

@@ -35,12 +35,13 @@ uint32_t ConvertColorBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t
                           uint32_t lines, int32_t firstLine);
 
 // Copies the written range of every plane line into the host's rows [line x planes + plane].
-uint32_t CopyPlaneLines8(uint8_t** outputRows, uint32_t* start, uint32_t* count, uint32_t lines,
-                         PlaneLineSet* planes);
+// False for missing arguments; a written range outside the plane lines copies nothing.
+bool CopyPlaneLines8(uint8_t** outputRows, uint32_t* start, uint32_t* count, uint32_t lines,
+                     PlaneLineSet* planes);
 
 // The grey-level stage's copy: each plane gets the level table's u16 value of the grey sample,
 // little-endian; start and count then count bytes.
-uint32_t CopyPlaneLinesThroughTable(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* start,
-                                    uint32_t* count, uint32_t lines, PlaneLineSet* planes);
+bool CopyPlaneLinesThroughTable(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* start,
+                                uint32_t* count, uint32_t lines, PlaneLineSet* planes);
 
 }  // namespace zav

@@ -87,7 +87,7 @@ uint32_t BindHalftoning(const EngineInstance& instance, const InkSetRecord* inkS
   ConverterHandle* first = setup ? setup->converter[0] : nullptr;
   ConverterHandle* second = setup ? setup->converter[1] : nullptr;
   DirectInkTable* direct = setup ? setup->directTable : nullptr;
-  if (AttachColorTables(pipeline->colorStage, first, second, direct) != 0) {
+  if (!AttachColorTables(pipeline->colorStage, first, second, direct)) {
     return CodeOf(BuildError::NotBound);
   }
   HalftoneStageHolder* holder = pipeline->halftoneHolder;

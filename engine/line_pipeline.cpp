@@ -80,9 +80,9 @@ LinePipeline* BuildLinePipeline(const InputFormat* input, const OutputFormat* ou
   return pipeline;
 }
 
-uint32_t StageNeedsColorTable(const LinePipeline* pipeline) {
-  if (!pipeline || !pipeline->colorStage) return 0;
-  return ColorTableTagForStage(pipeline->colorStage) != 0 ? 1 : 0;
+bool StageNeedsColorTable(const LinePipeline* pipeline) {
+  if (!pipeline || !pipeline->colorStage) return false;
+  return ColorTableTagForStage(pipeline->colorStage) != 0;
 }
 
 uint32_t GetStageGridPoints(const LinePipeline* pipeline) {

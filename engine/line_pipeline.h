@@ -44,8 +44,8 @@ uint32_t SetPlaneFlagsByMode(uint32_t variant, uint32_t zeroPlane[kMaxPlanes], u
 // The output width in pixels for the widest input line under the scale code.
 uint64_t OutputWidth(uint32_t maxWidth, uint32_t scaleCode);
 
-// 1 when the pipeline's colour stage needs a colour table, else 0.
-uint32_t StageNeedsColorTable(const LinePipeline* pipeline);
+// Whether the pipeline's colour stage needs a colour table.
+bool StageNeedsColorTable(const LinePipeline* pipeline);
 // Grid nodes per input axis of that table: 64, 32, 256 or 0.
 uint32_t GetStageGridPoints(const LinePipeline* pipeline);
 

@@ -89,7 +89,7 @@ TEST_F(LinePipelineTest, HoldsAPlaneLineForEveryInkOfTheOutputWidth) {
   EXPECT_EQ(pipeline->planeLines->blankPlane, -1);
   EXPECT_NE(pipeline->randomState, nullptr);
   ASSERT_NE(pipeline->halftoneHolder, nullptr);
-  EXPECT_EQ(StageNeedsColorTable(pipeline), 1u);
+  EXPECT_TRUE(StageNeedsColorTable(pipeline));
   EXPECT_EQ(GetStageGridPoints(pipeline), 64u);
 }
 
@@ -118,9 +118,9 @@ TEST_F(LinePipelineTest, PlaneCopiesNeedNoColourTable) {
   input_.inputCode = 104;
   LinePipeline* pipeline = Build();
   ASSERT_NE(pipeline, nullptr);
-  EXPECT_EQ(StageNeedsColorTable(pipeline), 0u);
+  EXPECT_FALSE(StageNeedsColorTable(pipeline));
   EXPECT_EQ(GetStageGridPoints(pipeline), 0u);
-  EXPECT_EQ(StageNeedsColorTable(nullptr), 0u);
+  EXPECT_FALSE(StageNeedsColorTable(nullptr));
 }
 
 }  // namespace
