@@ -96,8 +96,8 @@ uint32_t HalftoneBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* an
   HalftoneStageHolder* holder = pipeline->halftoneHolder;
   if (!holder || holder->kind != kHalftoneHolderKind)
     return CodeOf(HalftoneBandError::NotHalftoned);
-  if (HalftoneLines(holder->stage, pipeline->planeLines, pipeline->randomState, outputRows, anyDot,
-                    static_cast<int32_t>(lines), firstLine, table) != 0) {
+  if (!HalftoneLines(holder->stage, pipeline->planeLines, pipeline->randomState, outputRows, anyDot,
+                     static_cast<int32_t>(lines), firstLine, table)) {
     return CodeOf(HalftoneBandError::NotHalftoned);
   }
   const EdgeBand band{inputRows, outputRows, width, x, static_cast<int32_t>(lines)};

@@ -92,7 +92,7 @@ uint32_t BindHalftoning(const EngineInstance& instance, const InkSetRecord* inkS
   }
   HalftoneStageHolder* holder = pipeline->halftoneHolder;
   if (!holder || holder->kind != kHalftoneHolderKind) return CodeOf(BuildError::NotBound);
-  if (BindDotSets(holder->stage, setup, inkSet, instance.pool) != 0) {
+  if (!BindDotSets(holder->stage, setup, inkSet, instance.pool)) {
     return CodeOf(BuildError::NotBound);
   }
   const uint32_t method = instance.outputFormat.halftone;

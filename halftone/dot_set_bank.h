@@ -68,17 +68,19 @@ DotSetBank* CreateDotSetBank(MemoryPool* pool);
 
 constexpr int DotSetSlot(int32_t pass, int32_t modeRow) { return pass + 2 * modeRow; }
 
-// Stores set in its slot and copies its tables into the mode row's working tables. 0 or 1.
-uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t pass,
-                        int32_t colourStageKind, const InkSetRecord* inks, MemoryPool* pool);
+// Stores set in its slot and copies its tables into the mode row's working tables. False when a
+// table cannot be copied.
+bool BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t pass,
+                    int32_t colourStageKind, const InkSetRecord* inks, MemoryPool* pool);
 
-// Asks the host for the tone tables of line. 0 or 1; a failing host records 10001.
+// Asks the host for the tone tables of line: 0; 1 when the ink list, the switch layers or the bank
+// are missing; or DotSetBankError::HostToneTables (recorded) when the host fails.
 uint32_t RequestToneTables(HalftoneStage* stage, int32_t orderCount, int32_t line);
 
-// Bends the ink's curve of slot (pass, mode row) through the host's table of (ink, value). 0, or 1
+// Bends the ink's curve of slot (pass, mode row) through the host's table of (ink, value). False
 // when the host gave no table for the pair. Without a callback nothing changes.
-uint32_t ApplyToneTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue,
-                               int32_t modeRow, int32_t pass);
+bool ApplyToneTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue, int32_t modeRow,
+                           int32_t pass);
 
 struct WorkingRequest {
   uint32_t inkId;  // the halftone plane id, variant flag included

@@ -45,12 +45,12 @@ bool IsHalftoneMode(uint32_t mode) {
 
 }  // namespace
 
-// Gives each halftone plane its method. 0, or 1 for an unknown mode or an ink set without
-// halftone planes. An ink set without a row in the diffusion table gets method 0 throughout, and
+// Gives each halftone plane its method. False for an unknown mode or an ink set without halftone
+// planes. An ink set without a row in the diffusion table gets method 0 throughout, and
 // its bands then fail.
-uint32_t AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
-                            uint32_t inkSet, const InkSetRecord* inks) {
-  if (!IsHalftoneMode(halftoneMode) || !inks || inks->halftonePlaneCount == 0) return 1;
+bool AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
+                        uint32_t inkSet, const InkSetRecord* inks) {
+  if (!IsHalftoneMode(halftoneMode) || !inks || inks->halftonePlaneCount == 0) return false;
   const int32_t count = inks->halftonePlaneCount;
   const bool screen = halftoneMode == static_cast<uint32_t>(HalftoneMode::Screen);
   const int32_t diffused = screen ? 0 : DiffusedPlaneCount(inkSet);
@@ -65,7 +65,7 @@ uint32_t AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halft
     }
     method[p] = m;
   }
-  return 0;
+  return true;
 }
 
 HalftoneStageHolder* CreateHalftoneStageHolder(const OutputFormat* output,

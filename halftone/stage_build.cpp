@@ -12,7 +12,7 @@ HalftoneStage* CreateHalftoneStage(uint32_t halftoneMode, uint32_t inkSet, uint3
                                    uint32_t colourStageKind, uint32_t sampleBytes,
                                    const InkSetRecord* inks, MemoryPool* pool) {
   HalftoneStage* stage = New<HalftoneStage>(pool);
-  if (!stage || AssignPlaneMethods(stage->method, halftoneMode, inkSet, inks) != 0) return nullptr;
+  if (!stage || !AssignPlaneMethods(stage->method, halftoneMode, inkSet, inks)) return nullptr;
   stage->thresholdMethod = CreateThresholdMethod(colourStageKind, sampleBytes, outputCode, pool);
   if (!stage->thresholdMethod) return nullptr;
   stage->schedule = New<ScreenSchedule>(pool);
@@ -20,7 +20,7 @@ HalftoneStage* CreateHalftoneStage(uint32_t halftoneMode, uint32_t inkSet, uint3
   stage->inks = inks;
   stage->switchTable = New<SwitchTable>(pool);
   stage->counters = New<DotCounters>(pool);
-  if (!stage->schedule || !stage->bank || InitSwitchTable(stage->switchTable) != 0 ||
+  if (!stage->schedule || !stage->bank || !InitSwitchTable(stage->switchTable) ||
       !stage->counters) {
     return nullptr;
   }
