@@ -158,7 +158,7 @@ bool SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
   FrameStepRows(in, planes, frame);
   const uint32_t single = SingleLine(frame, planes, attributes);
   lineSet->singleLine = single;
-  if (SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines) != 0) {
+  if (!SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines)) {
     return false;
   }
   const SimpleStepFormat& f = context->format;
