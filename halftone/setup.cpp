@@ -47,7 +47,8 @@ bool HasRow(const ParameterSet* params, int32_t row) {
 }
 
 // Plane factors in both halves of the option words, or a valid duty-factor record in the
-// adjustment record (which then leaves the curves unscaled). Records 6151 and 6152.
+// adjustment record (which then leaves the curves unscaled). Records NotPlaneFactors or
+// DutyFactorRange.
 bool ReadPlaneValueMode(const SetupInputs& inputs, bool& planeFactors) {
   planeFactors = ArePlaneFactors(RowPlaneValues(*inputs.options, 0), inputs.inks) &&
                  ArePlaneFactors(RowPlaneValues(*inputs.options, 1), inputs.inks);

@@ -77,7 +77,7 @@ bool AllPlanesUseMethod4(const HalftoneStageHolder* holder);
 bool CompareDotSetShapes(const HalftoneSetup* setup, uint32_t row);
 
 // The dot set of mode row row and pass (0 or 1). status is 0 with a set, and also with no set to
-// build; 6601 when building failed.
+// build; SetupError::DotSetFailed when building failed.
 struct DotSetRequest {
   int32_t row;
   int32_t pass;

@@ -27,8 +27,8 @@ struct SelectedMode {
 };
 
 enum class SelectionError : uint32_t {
-  NoMatch = 4131,         // returned; 4151 or 4153 recorded
-  SeveralMatches = 4132,  // returned; 4152 recorded
+  NoMatch = 4131,         // returned; NoMatchFirstPass or NoMatchSecondPass recorded
+  SeveralMatches = 4132,  // returned; SeveralMatchesRecorded recorded
   NoSelectedMode = 4133,
   NullArgument = 4136,
   NoMatchFirstPass = 4151,

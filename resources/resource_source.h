@@ -68,8 +68,9 @@ inline Bytes FetchResource(ResourceSource& source, uint32_t id, uint32_t kind) {
   return FetchResourceOrAbsent(source, id, kind).bytes;
 }
 
-// Frees the workspace, every cached block and node, and the source record. Returns 0, 3203 for a
-// null source, 3202 for a source without workspace or pool, or the pool's code. Records nothing.
+// Frees the workspace, every cached block and node, and the source record. Returns 0, NoSource for
+// a null source, NoWorkspace for a source without workspace or pool, or the pool's code. Records
+// nothing.
 uint32_t FreeResourceSource(ResourceSource* source);
 
 }  // namespace zav
