@@ -37,8 +37,8 @@ struct BlobInputs {
 
 // The S-LUT blob of the colour stage that pipeline describes: colour grids, axis, per-ink dot-size
 // tables and inverse ink curves, threshold matrices and their starts (slut_stream.h has the
-// layout). Records 7151 or 7152 when the per-plane values are neither plane factors nor a valid
-// duty-factor record. Null on any failure; creation then fails.
+// layout). Records its NotPlaneValues or DutyFactorRange code when the per-plane values are neither
+// plane factors nor a valid duty-factor record. Null on any failure; creation then fails.
 SlutBlobRecord* BuildSlutRecord(const BlobInputs& inputs, const SetupPipeline& pipeline);
 
 // The halftone-parameter blob (parameter_blob_layout.h has the layout): header, ink map and one

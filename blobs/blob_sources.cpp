@@ -3,6 +3,7 @@
 #include "core/last_error.h"
 #include "halftone/ink_curves.h"
 #include "resources/parameter_set.h"
+#include "tables/duty_factor.h"
 
 namespace zav {
 
@@ -10,6 +11,20 @@ std::span<const uint32_t, kMaxPlanes> RowPlaneValues(const SeparationOptions& op
                                                      uint32_t row) {
   const uint32_t first = CodeOf(OptionWord::PlaneValuesRow0) + kMaxPlanes * row;
   return std::span<const uint32_t, kMaxPlanes>(options.words + first, kMaxPlanes);
+}
+
+bool ReadDutyFactorScaling(const SetupInputs& setup, DutyFactorCodes codes, CurveScaling& scaling) {
+  scaling = CurveScaling::DutyFactor;
+  const auto* duty = reinterpret_cast<const DutyFactorRecord*>(setup.record->planeValues);
+  switch (CheckDutyFactorRecord(duty, setup.dutyFactorKey)) {
+    case DutyFactorCheck::Valid:
+      return true;
+    case DutyFactorCheck::NotARecord:
+      return Fail(codes.notPlaneValues), false;
+    case DutyFactorCheck::OutOfRange:
+      return Fail(codes.outOfRange), false;
+  }
+  return false;
 }
 
 bool BuildRowDotSets(const BlobInputs& inputs, const SetupInputs& setup, DotSetPass pass,

@@ -32,6 +32,17 @@ enum class CurveScaling { PlaneValues, DutyFactor };
 std::span<const uint32_t, kMaxPlanes> RowPlaneValues(const SeparationOptions& options,
                                                      uint32_t row);
 
+// The codes a blob fails with when its rows have no per-plane values and the record carries no
+// usable duty-factor form.
+struct DutyFactorCodes {
+  uint32_t notPlaneValues;  // the record is not of the duty-factor form either
+  uint32_t outOfRange;      // its factor lies outside 128..8192
+};
+
+// The duty-factor form of the adjustment record: true when the record carries a valid one (a null
+// record is valid), else false with the blob's code recorded. scaling becomes DutyFactor.
+bool ReadDutyFactorScaling(const SetupInputs& setup, DutyFactorCodes codes, CurveScaling& scaling);
+
 // The pass's dot set of every selected row into sets; in the per-plane mode each set's curves are
 // scaled by its row's values. A row without that pass's source keeps null. False when a build
 // fails; expandTo512 also runs every built set's expanded set through ExpandTo512Levels.

@@ -40,17 +40,10 @@ bool ReadCurveScaling(const SetupInputs& setup, int32_t rows, CurveScaling& scal
     return true;
   }
   if (valid != 0) return Fail(ParameterBlobError::MixedPlaneValues), false;
-  scaling = CurveScaling::DutyFactor;
-  const auto* duty = reinterpret_cast<const DutyFactorRecord*>(setup.record->planeValues);
-  switch (CheckDutyFactorRecord(duty, setup.dutyFactorKey)) {
-    case DutyFactorCheck::Valid:
-      return true;
-    case DutyFactorCheck::NotARecord:
-      return Fail(ParameterBlobError::NotPlaneValues), false;
-    case DutyFactorCheck::OutOfRange:
-      return Fail(ParameterBlobError::DutyFactorRange), false;
-  }
-  return false;
+  return ReadDutyFactorScaling(
+      setup,
+      {CodeOf(ParameterBlobError::NotPlaneValues), CodeOf(ParameterBlobError::DutyFactorRange)},
+      scaling);
 }
 
 ByteTable RowByteTable(const SeparationOptions& options, uint32_t row) {
@@ -223,8 +216,8 @@ HalftoneBlobInkMap* BuildHalftoneBlobInkMap(const BlobInputs& inputs) {
   map->gridInputs = table->grid.inputCount;
   const GainPair pair =
       inputs.setup.out->inkSet != kMonoInkSet ? table->colourGain : table->monoGain;
-  map->dbg0 = pair.first;
-  map->dbg255 = pair.second;
+  map->gainAt0 = pair.first;
+  map->gainAt255 = pair.second;
   for (uint32_t i = 0; i < n && i < kBlobInks; ++i) {
     const int32_t id = inks->inkList->ids[i];
     const int32_t order = FindOrderIndexOfInk(inks, static_cast<uint8_t>(id));

@@ -106,8 +106,8 @@ inline constexpr uint32_t kHalftoneBlobHeaderSize = sizeof(HalftoneBlobHeader);
 struct HalftoneBlobInkMap {
   uint64_t reserved0;
   uint8_t inkOfPosition[kBlobInks];  // 8: ink id by ink-list position
-  int32_t dbg0;                      // 16: of "cdbg" (colour ink sets) or "mdbg" (ink set 0)
-  int32_t dbg255;                    // 20
+  int32_t gainAt0;                   // 16: the gain pair of "cdbg" (colour ink sets) or "mdbg"
+  int32_t gainAt255;                 // 20: (ink set 0)
   int32_t gridInputs;                // 24: of the colour table's grid, -1 without one
   uint32_t gridPoints;               // 28: always 64
   uint8_t inkOfOrder[kBlobInks];     // 32: ink id by order index
@@ -119,8 +119,8 @@ struct HalftoneBlobInkMap {
 
 static_assert(sizeof(HalftoneBlobInkMap) == 80);
 static_assert(offsetof(HalftoneBlobInkMap, inkOfPosition) == 8);
-static_assert(offsetof(HalftoneBlobInkMap, dbg0) == 16);
-static_assert(offsetof(HalftoneBlobInkMap, dbg255) == 20);
+static_assert(offsetof(HalftoneBlobInkMap, gainAt0) == 16);
+static_assert(offsetof(HalftoneBlobInkMap, gainAt255) == 20);
 static_assert(offsetof(HalftoneBlobInkMap, gridInputs) == 24);
 static_assert(offsetof(HalftoneBlobInkMap, gridPoints) == 28);
 static_assert(offsetof(HalftoneBlobInkMap, inkOfOrder) == 32);

@@ -22,17 +22,8 @@ bool ReadCurveScaling(const SetupInputs& setup, CurveScaling& scaling) {
     scaling = CurveScaling::PlaneValues;
     return true;
   }
-  scaling = CurveScaling::DutyFactor;
-  const auto* duty = reinterpret_cast<const DutyFactorRecord*>(setup.record->planeValues);
-  switch (CheckDutyFactorRecord(duty, setup.dutyFactorKey)) {
-    case DutyFactorCheck::Valid:
-      return true;
-    case DutyFactorCheck::NotARecord:
-      return Fail(SlutError::NotPlaneValues), false;
-    case DutyFactorCheck::OutOfRange:
-      return Fail(SlutError::DutyFactorRange), false;
-  }
-  return false;
+  return ReadDutyFactorScaling(
+      setup, {CodeOf(SlutError::NotPlaneValues), CodeOf(SlutError::DutyFactorRange)}, scaling);
 }
 
 bool BuildConverters(BlobSources& sources, const BlobInputs& inputs,

@@ -5,6 +5,11 @@
 
 namespace zav {
 
+// The output format's scale code: a whole scale, up to kLargestWholeScale, repeats each input
+// pixel that many times.
+inline constexpr uint32_t kHalfScaleCode = 0x20001;  // one output pixel per two input pixels
+inline constexpr uint32_t kLargestWholeScale = 0x10000;
+
 // rows is indexed [line x channels + channel] (channels: 3, 4, or one per ink for plane copies);
 // attributeRows [line], read only when the input has an attribute plane.
 struct BandInput {
@@ -60,14 +65,14 @@ inline void FrameStepRows(const BandInput& input, int32_t channels, const uint8_
   }
 }
 
-// 1 when both lines of a framed step are one: every channel's line 1 and the attribute line 1
+// Whether both lines of a framed step are one: every channel's line 1 and the attribute line 1
 // are those of line 0; frame holds 2 x channels line addresses.
-inline uint32_t SingleLine(const uint8_t* const* frame, int32_t channels,
-                           const uint8_t* const (&attributes)[2]) {
+inline bool SingleLine(const uint8_t* const* frame, int32_t channels,
+                       const uint8_t* const (&attributes)[2]) {
   for (int32_t c = 0; c < channels; ++c) {
-    if (frame[c] != frame[channels + c]) return 0;
+    if (frame[c] != frame[channels + c]) return false;
   }
-  return attributes[0] == attributes[1] ? 1 : 0;
+  return attributes[0] == attributes[1];
 }
 
 }  // namespace zav

@@ -64,18 +64,18 @@ ConverterTag SeparationTagOf(ColorStageKind kind) {
                                               : ConverterTag::FourInputs;
 }
 
-uint32_t AttachTableSets(SeparationContext* context, ConverterTag tag, const ConverterHandle* first,
-                         const ConverterHandle* second, const DirectInkTable* directTable) {
-  if (!context) return 1;
+bool AttachTableSets(SeparationContext* context, ConverterTag tag, const ConverterHandle* first,
+                     const ConverterHandle* second, const DirectInkTable* directTable) {
+  if (!context) return false;
   const uint32_t needed = static_cast<uint32_t>(tag);
-  if (!first || first->tag != needed || !first->object) return 1;
+  if (!first || first->tag != needed || !first->object) return false;
   const auto* primary = static_cast<const SeparationTableSet*>(first->object);
   const bool secondFits = second && second->tag == needed && second->object;
   context->tableSets[0] = primary;
   context->tableSets[1] =
       secondFits ? static_cast<const SeparationTableSet*>(second->object) : primary;
   context->directTable = directTable;
-  return 0;
+  return true;
 }
 
 void AttachLevelTables(GreyLevelContext* context, const ConverterHandle* first,
@@ -110,9 +110,9 @@ ColorStage* CreateColorStage(const InputFormat* input, const OutputFormat* outpu
   return stage->implementation ? stage : nullptr;
 }
 
-uint32_t AttachColorTables(ColorStage* stage, const ConverterHandle* first,
-                           const ConverterHandle* second, const DirectInkTable* directTable) {
-  if (!stage) return 1;
+bool AttachColorTables(ColorStage* stage, const ConverterHandle* first,
+                       const ConverterHandle* second, const DirectInkTable* directTable) {
+  if (!stage) return false;
   switch (const ColorStageKind kind = KindOf(stage)) {
     case ColorStageKind::ThreeChannel:
     case ColorStageKind::FourChannel:
@@ -120,35 +120,35 @@ uint32_t AttachColorTables(ColorStage* stage, const ConverterHandle* first,
                              SeparationTagOf(kind), first, second, directTable);
     case ColorStageKind::GreyLevel:
       AttachLevelTables(static_cast<GreyLevelContext*>(stage->implementation), first, second);
-      return 0;
+      return true;
     case ColorStageKind::PlaneCopy:
     case ColorStageKind::PlaneCopyDense:
-      return 0;
+      return true;
     default:
-      return 1;
+      return false;
   }
 }
 
-uint32_t RunColorStage(ColorStage* stage, PlaneLineSet* lineSet, LineRandomState* random,
-                       const BandInput& input) {
-  if (!stage) return 1;
+bool RunColorStage(ColorStage* stage, PlaneLineSet* lineSet, LineRandomState* random,
+                   const BandInput& input) {
+  if (!stage) return false;
   void* implementation = stage->implementation;
   switch (KindOf(stage)) {
     case ColorStageKind::ThreeChannel:
       return SeparateLineThreeChannel(static_cast<SeparationContext*>(implementation), lineSet,
-                                      random, input) != 0;
+                                      random, input);
     case ColorStageKind::FourChannel:
       return SeparateLineFourChannel(static_cast<SeparationContext*>(implementation), lineSet,
-                                     random, input) != 0;
+                                     random, input);
     case ColorStageKind::GreyLevel:
       return SeparateLineGreyLevel(static_cast<GreyLevelContext*>(implementation), lineSet, random,
-                                   input) != 0;
+                                   input);
     case ColorStageKind::PlaneCopy:
     case ColorStageKind::PlaneCopyDense:
       return SeparateLinePlaneCopy(static_cast<PlaneCopyContext*>(implementation), lineSet, random,
-                                   input) != 0;
+                                   input);
     default:
-      return 1;
+      return false;
   }
 }
 
@@ -176,7 +176,7 @@ uint32_t StageSampleBytes(const ColorStage* stage) {
     case ColorStageKind::PlaneCopy:
     case ColorStageKind::PlaneCopyDense: {
       const auto* context = static_cast<const PlaneCopyContext*>(stage->implementation);
-      return context ? context->bytesPerSample : 0;
+      return context ? context->format.bytesPerSample : 0;
     }
     default:
       return 0;

@@ -29,8 +29,6 @@ enum class ColorStageKind : uint32_t {
 };
 
 inline constexpr uint32_t kGreyLevelDocType = 7;
-inline constexpr uint32_t kHalfScaleCode = 0x20001;  // one output pixel per two input pixels
-inline constexpr uint32_t kLargestWholeScale = 0x10000;
 
 struct ColorStage {
   uint32_t kind;         // a ColorStageKind
@@ -50,13 +48,13 @@ ColorStage* CreateColorStage(const InputFormat* input, const OutputFormat* outpu
                              MemoryPool* pool);
 
 // Binds the objects of the set-up's two converter handles and its direct ink table (any may be
-// null). 0, or 1 when a separating stage gets no table set of its tag or the stage is unusable.
-uint32_t AttachColorTables(ColorStage* stage, const ConverterHandle* first,
-                           const ConverterHandle* second, const DirectInkTable* directTable);
+// null). False when a separating stage gets no table set of its tag or the stage is unusable.
+bool AttachColorTables(ColorStage* stage, const ConverterHandle* first,
+                       const ConverterHandle* second, const DirectInkTable* directTable);
 
-// 0 when the kind's writer ran, 1 when the step was refused before anything was written.
-uint32_t RunColorStage(ColorStage* stage, PlaneLineSet* lineSet, LineRandomState* random,
-                       const BandInput& input);
+// True when the kind's writer ran, false when the step was refused before anything was written.
+bool RunColorStage(ColorStage* stage, PlaneLineSet* lineSet, LineRandomState* random,
+                   const BandInput& input);
 
 // The converter tag the stage needs: 3, 4, 17, or 0 for kinds without a colour table.
 uint32_t ColorTableTagForStage(const ColorStage* stage);

@@ -1,4 +1,3 @@
-#include "colour/colour_stage.h"
 #include "colour/plane_copy.h"
 #include "core/ink_sets.h"
 
@@ -50,33 +49,25 @@ GreyLevelContext* CreateGreyLevelContext(const InputFormat* input, uint32_t scal
   GreyLevelContext* context = New<GreyLevelContext>(pool);
   if (!context) return nullptr;
   const bool odd = scaleCode % 2 == 1;
-  *context = {ConvertRgbToGreyTwoLines,
-              odd ? ConvertRgbToGreyTwoLines : ConvertRgbToGreyOneLine,
-              nullptr,
-              nullptr,
-              input->pixelStride,
-              input->bytesPerSample,
-              input->attributeStride,
-              input->maxWidth,
-              scaleCode};
+  *context = {ConvertRgbToGreyTwoLines, odd ? ConvertRgbToGreyTwoLines : ConvertRgbToGreyOneLine,
+              nullptr, nullptr, SimpleStepFormatOf(*input, scaleCode)};
   return context;
 }
 
-uint32_t SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& in) {
-  if (!context || !lineSet || !random) return 1;
-  if (!FitsMaxWidth(in, context->maxWidth)) return 1;
+bool SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& in) {
   const uint8_t* attributes[2];
-  if (!FrameStepAttributes(in, context->attributeStride, attributes)) return 1;
-  if (!StepRowsPresent(in, kGreyChannels)) return 1;
+  if (!context || !FrameSimpleStep(lineSet, random, in, context->format, attributes)) return false;
+  if (!StepRowsPresent(in, kGreyChannels)) return false;
   const uint8_t* frame[2 * kGreyChannels];
   FrameStepRows(in, kGreyChannels, frame);
   const uint32_t single = SingleLine(frame, kGreyChannels, attributes);
   lineSet->singleLine = single;
   const GreyWriterFn writer = single ? context->oneLine : context->twoLines;
-  writer({1, single, lineSet, context->pixelStride, context->bytesPerSample, context->scaleCode,
-          frame, attributes, context->attributeStride, in.firstPixel, EndPixel(in)});
-  return 0;
+  const SimpleStepFormat& f = context->format;
+  writer({1, single, lineSet, f.pixelStride, f.bytesPerSample, f.scaleCode, frame, attributes,
+          f.attributeStride, in.firstPixel, EndPixel(in)});
+  return true;
 }
 
 }  // namespace zav

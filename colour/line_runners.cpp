@@ -14,17 +14,17 @@ uint32_t StepSeed(LineRandomState* random, int32_t firstLine) {
   return SeedLineRandom(random, static_cast<uint32_t>(firstLine / 2));
 }
 
-uint32_t SeparateLine(int channels, SeparationContext* context, PlaneLineSet* lineSet,
-                      LineRandomState* random, const BandInput& in) {
-  if (!context || !lineSet || !random) return 1;
-  if (!FitsMaxWidth(in, context->maxWidth)) return 1;
+bool SeparateLine(int channels, SeparationContext* context, PlaneLineSet* lineSet,
+                  LineRandomState* random, const BandInput& in) {
+  if (!context || !lineSet || !random) return false;
+  if (!FitsMaxWidth(in, context->maxWidth)) return false;
   if (context->scaleCode == kHalfScaleCode && (in.width % 2 != 0 || in.firstPixel % 2 != 0)) {
-    return 1;
+    return false;
   }
   const uint32_t attributeStride = context->attributeStride;
   const uint8_t* attributes[2];
-  if (!FrameStepAttributes(in, attributeStride, attributes)) return 1;
-  if (!StepRowsPresent(in, channels)) return 1;
+  if (!FrameStepAttributes(in, attributeStride, attributes)) return false;
+  if (!StepRowsPresent(in, channels)) return false;
   const uint8_t* frame[2 * kMaxChannels];
   FrameStepRows(in, channels, frame);
   // Without an attribute plane every pixel reads one zero byte.
@@ -40,21 +40,21 @@ uint32_t SeparateLine(int channels, SeparationContext* context, PlaneLineSet* li
     kernel = context->fillPair[lineSet->singleLine];
     aux = &context->fill;
   }
-  if (!kernel) return 1;
+  if (!kernel) return false;
   kernel(context->tableSets, aux, lineSet, seed, context->pixelStride, context->bytesPerSample,
          context->scaleCode, frame, attributes, attributeStride, in.firstPixel, EndPixel(in));
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-uint32_t SeparateLineThreeChannel(SeparationContext* context, PlaneLineSet* lineSet,
-                                  LineRandomState* random, const BandInput& input) {
+bool SeparateLineThreeChannel(SeparationContext* context, PlaneLineSet* lineSet,
+                              LineRandomState* random, const BandInput& input) {
   return SeparateLine(3, context, lineSet, random, input);
 }
 
-uint32_t SeparateLineFourChannel(SeparationContext* context, PlaneLineSet* lineSet,
-                                 LineRandomState* random, const BandInput& input) {
+bool SeparateLineFourChannel(SeparationContext* context, PlaneLineSet* lineSet,
+                             LineRandomState* random, const BandInput& input) {
   return SeparateLine(4, context, lineSet, random, input);
 }
 

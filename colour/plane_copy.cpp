@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "colour/colour_stage.h"
 #include "core/ink_sets.h"
 
 namespace zav {
@@ -144,36 +143,28 @@ PlaneCopyContext* SelectPlaneKernel(uint32_t table, const InputFormat* input, ui
   if (!row) return nullptr;
   const PlaneCopyFn kernel = scaleCode <= kLargestWholeScale ? row->upToWhole : row->aboveWhole;
   if (!kernel) return nullptr;
-  *context = {kernel,
-              static_cast<uint32_t>(planes),
-              input->pixelStride,
-              input->bytesPerSample,
-              input->attributeStride,
-              input->maxWidth,
-              scaleCode};
+  *context = {kernel, static_cast<uint32_t>(planes), SimpleStepFormatOf(*input, scaleCode)};
   return context;
 }
 
-uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& in) {
-  if (!context || !lineSet || !random) return 1;
-  if (!FitsMaxWidth(in, context->maxWidth)) return 1;
+bool SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& in) {
   const uint8_t* attributes[2];
-  if (!FrameStepAttributes(in, context->attributeStride, attributes)) return 1;
+  if (!context || !FrameSimpleStep(lineSet, random, in, context->format, attributes)) return false;
   // The runner's own frames; a null line address marks that plane line absent.
   const int32_t planes = static_cast<int32_t>(context->planeCount);
-  if (planes < 1 || planes > kMaxPlanes) return 1;
+  if (planes < 1 || planes > kMaxPlanes) return false;
   const uint8_t* frame[kMaxFrameLines];
   FrameStepRows(in, planes, frame);
   const uint32_t single = SingleLine(frame, planes, attributes);
   lineSet->singleLine = single;
-  if (SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines) != 0) {
-    return 1;
+  if (!SetPlaneLinePresence(lineSet, reinterpret_cast<const void* const*>(frame), in.lines)) {
+    return false;
   }
-  context->kernel({planes, single, lineSet, context->pixelStride, context->bytesPerSample,
-                   context->scaleCode, frame, attributes, context->attributeStride, in.firstPixel,
-                   EndPixel(in)});
-  return 0;
+  const SimpleStepFormat& f = context->format;
+  context->kernel({planes, single, lineSet, f.pixelStride, f.bytesPerSample, f.scaleCode, frame,
+                   attributes, f.attributeStride, in.firstPixel, EndPixel(in)});
+  return true;
 }
 
 }  // namespace zav

@@ -32,6 +32,30 @@ struct PlaneWriterArgs {
   int32_t endPixel;
 };
 
+// The input format as the simple runners read it, fixed at creation.
+struct SimpleStepFormat {
+  uint32_t pixelStride;
+  uint32_t bytesPerSample;
+  uint32_t attributeStride;
+  uint32_t maxWidth;
+  uint32_t scaleCode;
+};
+
+constexpr SimpleStepFormat SimpleStepFormatOf(const InputFormat& input, uint32_t scaleCode) {
+  return {input.pixelStride, input.bytesPerSample, input.attributeStride, input.maxWidth,
+          scaleCode};
+}
+
+// The prologue of the simple runners: their line set and random state are given, the step fits
+// the widest line of the format, and its attribute lines are framed into attributes. False when
+// any of them fails; the runner then writes nothing.
+inline bool FrameSimpleStep(const PlaneLineSet* lineSet, const LineRandomState* random,
+                            const BandInput& input, const SimpleStepFormat& format,
+                            const uint8_t* (&attributes)[2]) {
+  return lineSet && random && FitsMaxWidth(input, format.maxWidth) &&
+         FrameStepAttributes(input, format.attributeStride, attributes);
+}
+
 using PlaneCopyFn = void (*)(const PlaneWriterArgs& args);
 
 // Repeats every input sample scaleCode times into its plane line (zeros for zeroPlane planes),
@@ -50,17 +74,13 @@ enum class PlaneTable : uint32_t { PlaneCopy = 0, Dense = 1 };
 struct PlaneCopyContext {
   PlaneCopyFn kernel;
   uint32_t planeCount;
-  uint32_t pixelStride;
-  uint32_t bytesPerSample;
-  uint32_t attributeStride;
-  uint32_t maxWidth;
-  uint32_t scaleCode;
+  SimpleStepFormat format;
 };
 
 PlaneCopyContext* SelectPlaneKernel(uint32_t table, const InputFormat* input, uint32_t scaleCode,
                                     const InkSetRecord* inkSet, MemoryPool* pool);
-uint32_t SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& input);
+bool SeparateLinePlaneCopy(PlaneCopyContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& input);
 
 // Grey level of three 8-bit channel values.
 constexpr uint32_t GreyOf(uint32_t c0, uint32_t c1, uint32_t c2) {
@@ -78,16 +98,12 @@ struct GreyLevelContext {
   GreyWriterFn oneLine;
   const LevelTable* primary;  // bound by AttachColorTables
   const LevelTable* secondary;
-  uint32_t pixelStride;
-  uint32_t bytesPerSample;
-  uint32_t attributeStride;
-  uint32_t maxWidth;
-  uint32_t scaleCode;
+  SimpleStepFormat format;
 };
 
 GreyLevelContext* CreateGreyLevelContext(const InputFormat* input, uint32_t scaleCode,
                                          const InkSetRecord* inkSet, MemoryPool* pool);
-uint32_t SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
-                               LineRandomState* random, const BandInput& input);
+bool SeparateLineGreyLevel(GreyLevelContext* context, PlaneLineSet* lineSet,
+                           LineRandomState* random, const BandInput& input);
 
 }  // namespace zav

@@ -89,16 +89,15 @@ uint32_t HalftoneBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t* an
   if (!pipeline) return CodeOf(HalftoneBandError::NoPipeline);
   if (!SpanIsValid(width, x, firstLine)) return CodeOf(HalftoneBandError::BadSpan);
   const BandInput input{inputRows, attributeRows, width, x, static_cast<int32_t>(lines), firstLine};
-  if (RunColorStage(pipeline->colorStage, pipeline->planeLines, pipeline->randomState, input) !=
-      0) {
+  if (!RunColorStage(pipeline->colorStage, pipeline->planeLines, pipeline->randomState, input)) {
     return CodeOf(HalftoneBandError::NotSeparated);
   }
   const LevelTable* table = PrimaryLevelTable(pipeline->colorStage);
   HalftoneStageHolder* holder = pipeline->halftoneHolder;
   if (!holder || holder->kind != kHalftoneHolderKind)
     return CodeOf(HalftoneBandError::NotHalftoned);
-  if (HalftoneLines(holder->stage, pipeline->planeLines, pipeline->randomState, outputRows, anyDot,
-                    static_cast<int32_t>(lines), firstLine, table) != 0) {
+  if (!HalftoneLines(holder->stage, pipeline->planeLines, pipeline->randomState, outputRows, anyDot,
+                     static_cast<int32_t>(lines), firstLine, table)) {
     return CodeOf(HalftoneBandError::NotHalftoned);
   }
   const EdgeBand band{inputRows, outputRows, width, x, static_cast<int32_t>(lines)};
@@ -121,7 +120,7 @@ uint32_t ConvertColorBand(LinePipeline* pipeline, uint8_t** outputRows, uint32_t
     return CodeOf(ConvertBandError::NoConvertibleStage);
   }
   const BandInput input{inputRows, attributeRows, width, x, static_cast<int32_t>(lines), firstLine};
-  if (RunColorStage(stage, pipeline->planeLines, pipeline->randomState, input) != 0) {
+  if (!RunColorStage(stage, pipeline->planeLines, pipeline->randomState, input)) {
     return CodeOf(ConvertBandError::NotSeparated);
   }
   const bool copied =

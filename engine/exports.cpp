@@ -98,8 +98,8 @@ ZAV_API uint32_t ZAV_SetDVMFunc(EngineInstance* instance, const DvmCallback* cal
   HalftoneStage* stage = UsableStage(*instance);
   if (!stage) return ZAV_DVM_NO_STAGE;
   const bool registering = callback && callback->function;
-  if (SetDvmCallback(stage, registering ? callback->function : nullptr,
-                     registering ? callback->context : nullptr) != 0) {
+  if (!SetToneTableCallback(stage, registering ? callback->function : nullptr,
+                            registering ? callback->context : nullptr)) {
     return ZAV_DVM_NO_STAGE;
   }
   return ZAV_OK;
@@ -110,10 +110,10 @@ ZAV_API uint32_t ZAV_StartPage(EngineInstance* instance, const int32_t* position
   if (!instance->Ready()) return ZAV_START_NOT_READY;
   HalftoneStageHolder* holder = UsableHolder(*instance);
   if (!holder) return ZAV_START_REFUSED;
-  if (PreparePage(holder->stage, positions, kStorePositions, instance->pool) != 0) {
+  if (!PreparePage(holder->stage, positions, kStorePositions, instance->pool)) {
     return ZAV_START_REFUSED;
   }
-  if (ResetPlaneNoiseForPage(holder, instance->pipeline->randomState) != 0) {
+  if (!ResetPlaneNoiseForPage(holder, instance->pipeline->randomState)) {
     return ZAV_START_REFUSED;
   }
   return ZAV_OK;
@@ -123,7 +123,7 @@ ZAV_API uint32_t ZAV_ResetSwitchingPos(EngineInstance* instance, const int32_t* 
   if (!instance) return ZAV_RESET_NO_INSTANCE;
   HalftoneStage* stage = UsableStage(*instance);
   if (!stage || !stage->schedule) return ZAV_RESET_REFUSED;
-  return ResetSwitchingPositions(stage, positions) == 1 ? ZAV_OK : ZAV_RESET_REFUSED;
+  return ResetSwitchingPositions(stage, positions) ? ZAV_OK : ZAV_RESET_REFUSED;
 }
 
 ZAV_API uint32_t ZAV_EndPage(EngineInstance* instance) {

@@ -54,8 +54,8 @@ struct EngineInstance {
   zav::LinePipeline* pipeline;
   zav::SlutBlobRecord* slutRecord;
   zav::HalftoneParameterBlob* halftoneBlob;
-  int32_t dbg0;
-  int32_t dbg255;
+  int32_t gainAt0;  // the gain pair of mode row 0's colour table where the row agrees, else -1
+  int32_t gainAt255;
   zav::ChannelValuePair planeChannelValues[zav::kMaxPlanes];
   zav::HalftoneSetup* halftoneSetup;
   InputFormat inputFormat;

@@ -87,12 +87,12 @@ uint32_t BindHalftoning(const EngineInstance& instance, const InkSetRecord* inkS
   ConverterHandle* first = setup ? setup->converter[0] : nullptr;
   ConverterHandle* second = setup ? setup->converter[1] : nullptr;
   DirectInkTable* direct = setup ? setup->directTable : nullptr;
-  if (AttachColorTables(pipeline->colorStage, first, second, direct) != 0) {
+  if (!AttachColorTables(pipeline->colorStage, first, second, direct)) {
     return CodeOf(BuildError::NotBound);
   }
   HalftoneStageHolder* holder = pipeline->halftoneHolder;
   if (!holder || holder->kind != kHalftoneHolderKind) return CodeOf(BuildError::NotBound);
-  if (BindDotSets(holder->stage, setup, inkSet, instance.pool) != 0) {
+  if (!BindDotSets(holder->stage, setup, inkSet, instance.pool)) {
     return CodeOf(BuildError::NotBound);
   }
   const uint32_t method = instance.outputFormat.halftone;
@@ -110,16 +110,16 @@ uint32_t BindHalftoning(const EngineInstance& instance, const InkSetRecord* inkS
 
 // The gain pair of mode row 0's colour table where it agrees with the row's own values.
 void StoreGainPair(EngineInstance& instance, const ParameterSet& params) {
-  instance.dbg0 = instance.dbg255 = kUnknownGain;
+  instance.gainAt0 = instance.gainAt255 = kUnknownGain;
   if (params.rowCount < 1 || !params.colorTable[0]) return;
   const GainPair pair = instance.outputFormat.inkSet != kMonoInkSet
                             ? params.colorTable[0]->colourGain
                             : params.colorTable[0]->monoGain;
   const SelectedMode* row = params.selected[0];
-  const int32_t want0 = row ? row->dbg0 : 0;
-  const int32_t want255 = row ? row->dbg255 : 0;
-  instance.dbg0 = pair.first == want0 ? pair.first : kUnknownGain;
-  instance.dbg255 = pair.second == want255 ? pair.second : kUnknownGain;
+  const int32_t want0 = row ? row->gainAt0 : 0;
+  const int32_t want255 = row ? row->gainAt255 : 0;
+  instance.gainAt0 = pair.first == want0 ? pair.first : kUnknownGain;
+  instance.gainAt255 = pair.second == want255 ? pair.second : kUnknownGain;
 }
 
 void FillPlaneChannelValues(ChannelValuePair (&pairs)[kMaxPlanes], const ParameterSet* params,

@@ -10,18 +10,18 @@ constexpr uint8_t kBlankInkId = 10;
 
 }  // namespace
 
-uint32_t SetPlaneFlagsByMode(uint32_t variant, uint32_t zeroPlane[kMaxPlanes], uint32_t inputCode,
-                             const InkSetRecord* inkSet) {
+bool SetPlaneFlagsByMode(uint32_t variant, uint32_t zeroPlane[kMaxPlanes], uint32_t inputCode,
+                         const InkSetRecord* inkSet) {
   const int32_t k = FindOrderIndexOfInk(inkSet, kBlankInkId);
   const int32_t count = inkSet ? inkSet->OrderCount() : 0;
   const bool separating =
       inputCode == ZAV_INPUT_THREE_CHANNEL || inputCode == ZAV_INPUT_FOUR_CHANNEL;
-  uint32_t result = 1;
+  bool result = true;
   switch (variant) {
     case 1:
     case 3:
     case 5:
-      result = separating ? 1 : 0;
+      result = separating;
       break;
     default:
       break;
@@ -47,7 +47,7 @@ LinePipeline* BuildLinePipeline(const InputFormat* input, const OutputFormat* ou
   if (!input || !output || !inkSet) return nullptr;
   uint32_t zeroPlane[kMaxPlanes] = {};
   const uint32_t variant = record ? static_cast<uint32_t>(record->tableVariant0) : 0;
-  if (SetPlaneFlagsByMode(variant, zeroPlane, input->inputCode, inkSet) == 0) return nullptr;
+  if (!SetPlaneFlagsByMode(variant, zeroPlane, input->inputCode, inkSet)) return nullptr;
   const int32_t blankPlane = FindOrderIndexOfInk(inkSet, kBlankInkId);
 
   ColorStage* stage = CreateColorStage(input, output, options, inkSet, pool);
@@ -80,9 +80,9 @@ LinePipeline* BuildLinePipeline(const InputFormat* input, const OutputFormat* ou
   return pipeline;
 }
 
-uint32_t StageNeedsColorTable(const LinePipeline* pipeline) {
-  if (!pipeline || !pipeline->colorStage) return 0;
-  return ColorTableTagForStage(pipeline->colorStage) != 0 ? 1 : 0;
+bool StageNeedsColorTable(const LinePipeline* pipeline) {
+  if (!pipeline || !pipeline->colorStage) return false;
+  return ColorTableTagForStage(pipeline->colorStage) != 0;
 }
 
 uint32_t GetStageGridPoints(const LinePipeline* pipeline) {

@@ -36,16 +36,16 @@ enum class TableVariant : uint32_t {
   OnlyInk10 = 4,     // every other plane reads 0
 };
 
-// Fills zeroPlane by the variant: 1 for success, 0 for a variant (1, 3, 5) that only three- and
-// four-channel input may use.
-uint32_t SetPlaneFlagsByMode(uint32_t variant, uint32_t zeroPlane[kMaxPlanes], uint32_t inputCode,
-                             const InkSetRecord* inkSet);
+// Fills zeroPlane by the variant: false for a variant (1, 3, 5) that only three- and four-channel
+// input may use.
+bool SetPlaneFlagsByMode(uint32_t variant, uint32_t zeroPlane[kMaxPlanes], uint32_t inputCode,
+                         const InkSetRecord* inkSet);
 
 // The output width in pixels for the widest input line under the scale code.
 uint64_t OutputWidth(uint32_t maxWidth, uint32_t scaleCode);
 
-// 1 when the pipeline's colour stage needs a colour table, else 0.
-uint32_t StageNeedsColorTable(const LinePipeline* pipeline);
+// Whether the pipeline's colour stage needs a colour table.
+bool StageNeedsColorTable(const LinePipeline* pipeline);
 // Grid nodes per input axis of that table: 64, 32, 256 or 0.
 uint32_t GetStageGridPoints(const LinePipeline* pipeline);
 

@@ -234,4 +234,17 @@ uint32_t CreateErrorDiffusionForPipeline(HalftoneStageHolder* holder, uint32_t c
   return 0;
 }
 
+bool ResetPlaneNoiseForPage(HalftoneStageHolder* holder, LineRandomState* random) {
+  if (!holder) return false;
+  HalftoneStage* stage = holder->stage;
+  if (!stage || !random) return true;
+  for (int p = 0; p < kMaxPlanes; ++p) {
+    if (stage->method[p] != HalftoneMethod::Diffusion) continue;
+    const ErrorDiffusionPlane* plane = stage->diffusion[p];
+    if (!plane) break;
+    if (plane->rows) SeedErrorRow(*plane->rows, random, 0);
+  }
+  return true;
+}
+
 }  // namespace zav

@@ -75,9 +75,9 @@ DotSetBank* CreateDotSetBank(MemoryPool* pool) {
   return bank;
 }
 
-uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const InkSetRecord* inks,
-                     MemoryPool* pool) {
-  if (!stage || !setup || !setup->screenSets[0] || !stage->schedule) return 1;
+bool BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const InkSetRecord* inks,
+                 MemoryPool* pool) {
+  if (!stage || !setup || !setup->screenSets[0] || !stage->schedule) return false;
   stage->schedule->screenSets = setup->screenSets[0];
   const int32_t kind =
       stage->thresholdMethod ? static_cast<int32_t>(stage->thresholdMethod->colourMethod) : -1;
@@ -86,16 +86,16 @@ uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const Ink
   // A missing pass-1 set falls back on the row's pass-0 set; mode row 1 falls back on row 0's
   // pass-0 set for both passes.
   DotSet* const row0Pass0 = setup->dotSetPass0[0];
-  if (!row0Pass0) return 1;
+  if (!row0Pass0) return false;
   DotSet* row0Pass1 = row0Pass0;
   if (setup->dotSetPass1[0]) {
-    if (CompareDotSetShapes(setup, 0) != 0) return 1;
+    if (!CompareDotSetShapes(setup, 0)) return false;
     row0Pass1 = setup->dotSetPass1[0];
   }
   DotSet* const row1Pass0 = setup->dotSetPass0[1] ? setup->dotSetPass0[1] : row0Pass0;
   DotSet* row1Pass1 = row1Pass0;
   if (setup->dotSetPass1[1]) {
-    if (CompareDotSetShapes(setup, 1) != 0) return 1;
+    if (!CompareDotSetShapes(setup, 1)) return false;
     row1Pass1 = setup->dotSetPass1[1];
   }
   const struct {
@@ -104,42 +104,49 @@ uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const Ink
     int32_t pass;
   } binds[] = {{row0Pass0, 0, 0}, {row0Pass1, 0, 1}, {row1Pass0, 1, 0}, {row1Pass1, 1, 1}};
   for (const auto& bind : binds) {
-    if (BindDotSetSlot(bank, bind.set, bind.row, bind.pass, kind, inks, pool) != 0) return 1;
+    if (!BindDotSetSlot(bank, bind.set, bind.row, bind.pass, kind, inks, pool)) return false;
   }
-  return MakeLevelScreens(*stage, *setup->screenSets[0], inks, pool) ? 0 : 1;
+  return MakeLevelScreens(*stage, *setup->screenSets[0], inks, pool);
 }
 
-uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t pass,
-                        int32_t colourStageKind, const InkSetRecord* inks, MemoryPool* pool) {
-  if (!bank || modeRow < 0 || modeRow >= kModeRows || pass < 0 || pass > 1) return 1;
+bool BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t pass,
+                    int32_t colourStageKind, const InkSetRecord* inks, MemoryPool* pool) {
+  if (!bank || modeRow < 0 || modeRow >= kModeRows || pass < 0 || pass > 1) return false;
   bank->slots[DotSetSlot(pass, modeRow)] = set;
-  if (!inks || inks->halftonePlaneCount == 0) return 1;
+  if (!inks || inks->halftonePlaneCount == 0) return false;
   const int32_t count =
       inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
   for (int32_t h = 0; h < count; ++h) {
-    if (!set) return 1;
+    if (!set) return false;
     const int32_t plane = FindPlaneOfHalftonePlane(inks, h);
-    if (plane < 0) return 1;
+    if (plane < 0) return false;
     const auto p = static_cast<uint32_t>(plane);
     DotSeparationTable& working = bank->working[modeRow][h];
     uint64_t& words = bank->workingWords[modeRow][h];
     bank->toneKeys[modeRow][h].valid = false;  // its table is about to be replaced
     if (colourStageKind != static_cast<int32_t>(kStageKindPlaneCopyDense)) {
-      if (!CopyInto(set->separation, p, working, words, pool)) return 1;
+      if (!CopyInto(set->separation, p, working, words, pool)) return false;
     } else {
-      if (!CopyInto(set->expanded, p, working, words, pool)) return 1;
+      if (!CopyInto(set->expanded, p, working, words, pool)) return false;
       if (!CopyInto(set->separation, p, bank->secondWorking[modeRow][h],
                     bank->secondWords[modeRow][h], pool)) {
-        return 1;
+        return false;
       }
     }
   }
-  return 0;
+  return true;
 }
 
-uint32_t RequestDvmTables(HalftoneStage* stage, int32_t orderCount, int32_t line) {
+bool SetToneTableCallback(HalftoneStage* stage, DvmFunc function, void* context) {
+  if (!stage || !stage->bank) return false;
+  stage->bank->function = function;
+  stage->bank->context = function ? context : nullptr;
+  return true;
+}
+
+uint32_t RequestToneTables(HalftoneStage* stage, int32_t orderCount, int32_t line) {
   const InkSetRecord* inks = stage->inks;
-  uint32_t pairs[2 * kDvmPairs] = {};
+  uint32_t pairs[2 * kToneTablePairs] = {};
   uint32_t count = 0;
   for (int32_t j = 0; j < orderCount; ++j) {
     if (!inks->inkList || j >= inks->inkList->count || j >= kMaxPlanes) return 1;
@@ -159,7 +166,7 @@ uint32_t RequestDvmTables(HalftoneStage* stage, int32_t orderCount, int32_t line
   DvmRequest request = {count, 0, pairs, bank->tables};
   if (bank->function(bank->context, &request) != 0) return Fail(DotSetBankError::HostToneTables);
   // The host may answer fewer or more pairs, within the room it was given.
-  if (request.pairCount > kDvmPairs) return Fail(DotSetBankError::HostToneTables);
+  if (request.pairCount > kToneTablePairs) return Fail(DotSetBankError::HostToneTables);
   bank->pairCount = static_cast<int32_t>(request.pairCount);
   for (uint32_t j = 0; j < request.pairCount; ++j) {
     bank->inkIds[j] = pairs[2 * j];
@@ -173,7 +180,7 @@ namespace {
 // The host's table for (ink, switch value) on this line, or null.
 const uint32_t* PairTable(const DotSetBank& bank, uint32_t inkId, uint32_t switchValue) {
   const uint32_t ink = inkId & static_cast<uint32_t>(kHalftoneInkMask);
-  for (int32_t j = 0; j < bank.pairCount && j < kDvmPairs; ++j) {
+  for (int32_t j = 0; j < bank.pairCount && j < kToneTablePairs; ++j) {
     if (bank.inkIds[j] == ink && bank.switchValues[j] == switchValue) return bank.tables[j];
   }
   return nullptr;
@@ -181,17 +188,17 @@ const uint32_t* PairTable(const DotSetBank& bank, uint32_t inkId, uint32_t switc
 
 }  // namespace
 
-uint32_t ApplyDvmTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue,
-                              int32_t modeRow, int32_t pass) {
-  if (!bank) return 1;
-  if (!bank->function) return 0;
+bool ApplyToneTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue, int32_t modeRow,
+                           int32_t pass) {
+  if (!bank) return false;
+  if (!bank->function) return true;
   const uint32_t ink = inkId & static_cast<uint32_t>(kHalftoneInkMask);
   const uint32_t* table = PairTable(*bank, inkId, switchValue);
-  if (!table || pass < 0 || pass > 1) return 1;
-  for (uint32_t i = 0; i < kToneTableSize; ++i) bank->work[i] = table[i] * kDvmScale;
+  if (!table || pass < 0 || pass > 1) return false;
+  for (uint32_t i = 0; i < kToneTableSize; ++i) bank->work[i] = table[i] * kToneTableScale;
   DotSet* set = bank->slots[DotSetSlot(pass, modeRow)];
-  if (!set || !set->curves) return 1;
-  return ApplyDvmTable(*set->curves, bank->work, static_cast<uint8_t>(ink)) ? 0 : 1;
+  if (!set || !set->curves) return false;
+  return ApplyDvmTable(*set->curves, bank->work, static_cast<uint8_t>(ink));
 }
 
 const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,
@@ -283,7 +290,7 @@ const DotSeparationTable* BendAndPrepare(DotSetBank* bank, const WorkingRequest&
       SameBytes(key->table, table, sizeof key->table)) {
     return key->result;
   }
-  if (ApplyDvmTableForPair(bank, request.inkId, switchValue, q, request.pass) != 0) return nullptr;
+  if (!ApplyToneTableForPair(bank, request.inkId, switchValue, q, request.pass)) return nullptr;
   const DotSeparationTable* result = PrepareWorkingSeparationTable(bank, request, inks);
   if (result && key) {
     key->valid = true;

@@ -18,9 +18,10 @@ namespace zav {
 
 struct LevelTable;
 
-inline constexpr int kDvmPairs = 24;       // two layers for each of twelve inks
-inline constexpr int kDotSetSlots = 4;     // pass + 2 x mode row
-inline constexpr uint32_t kDvmScale = 16;  // a host table value times this is a curve position
+inline constexpr int kToneTablePairs = 24;  // two layers for each of twelve inks
+inline constexpr int kDotSetSlots = 4;      // pass + 2 x mode row
+// A host table value times this is a curve position.
+inline constexpr uint32_t kToneTableScale = 16;
 
 enum class DotSetBankError : uint32_t {
   HostToneTables = 10001,  // the callback failed, or answered more pairs than the request holds
@@ -46,10 +47,10 @@ struct DotSetBank {
   DvmFunc function;  // null: no callback registered
   void* context;
   int32_t pairCount;  // as the host last answered
-  uint32_t inkIds[kDvmPairs];
-  uint32_t switchValues[kDvmPairs];
-  const uint32_t* tables[kDvmPairs];  // written by the host: 256 values on a scale of 4096
-  uint32_t work[kToneTableSize];      // the table being applied, times 16
+  uint32_t inkIds[kToneTablePairs];
+  uint32_t switchValues[kToneTablePairs];
+  const uint32_t* tables[kToneTablePairs];  // written by the host: 256 values on a scale of 4096
+  uint32_t work[kToneTableSize];            // the table being applied, times 16
   DotSet* slots[kDotSetSlots];
   // Per mode row and halftone plane: the table the kernels read; for the dense plane copy also
   // the 256-level table it is expanded from.
@@ -67,17 +68,19 @@ DotSetBank* CreateDotSetBank(MemoryPool* pool);
 
 constexpr int DotSetSlot(int32_t pass, int32_t modeRow) { return pass + 2 * modeRow; }
 
-// Stores set in its slot and copies its tables into the mode row's working tables. 0 or 1.
-uint32_t BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t pass,
-                        int32_t colourStageKind, const InkSetRecord* inks, MemoryPool* pool);
+// Stores set in its slot and copies its tables into the mode row's working tables. False when a
+// table cannot be copied.
+bool BindDotSetSlot(DotSetBank* bank, DotSet* set, int32_t modeRow, int32_t pass,
+                    int32_t colourStageKind, const InkSetRecord* inks, MemoryPool* pool);
 
-// Asks the host for the tone tables of line. 0 or 1; a failing host records 10001.
-uint32_t RequestDvmTables(HalftoneStage* stage, int32_t orderCount, int32_t line);
+// Asks the host for the tone tables of line: 0; 1 when the ink list, the switch layers or the bank
+// are missing; or DotSetBankError::HostToneTables (recorded) when the host fails.
+uint32_t RequestToneTables(HalftoneStage* stage, int32_t orderCount, int32_t line);
 
-// Bends the ink's curve of slot (pass, mode row) through the host's table of (ink, value). 0, or 1
+// Bends the ink's curve of slot (pass, mode row) through the host's table of (ink, value). False
 // when the host gave no table for the pair. Without a callback nothing changes.
-uint32_t ApplyDvmTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue,
-                              int32_t modeRow, int32_t pass);
+bool ApplyToneTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValue, int32_t modeRow,
+                           int32_t pass);
 
 struct WorkingRequest {
   uint32_t inkId;  // the halftone plane id, variant flag included

@@ -59,10 +59,11 @@ struct DotSet {
 };
 
 // The set of every plane of inks, read from source. levelCount 0 accepts any level count common to
-// all planes. Codes 6751-6758 are recorded; null on failure.
+// all planes. A DotSizeError is recorded; null on failure.
 DotSeparationSet* BuildDotSeparationSet(const DotSeparationSource* source, uint32_t levelCount,
                                         const InkSetRecord* inks, MemoryPool* pool);
-// Frees the twelve amounts blocks, then the set. 6701 for a null set; codes are not recorded.
+// Frees the twelve amounts blocks, then the set. FreeNullSet for a null set; codes are not
+// recorded.
 uint32_t FreeDotSeparationSet(DotSeparationSet* set, MemoryPool* pool);
 
 // out becomes a copy of table plane of set, in a new amounts block of the source block's size.

@@ -55,19 +55,19 @@ struct LineContext {
   bool anyDot;
 };
 
-// The working tables of both mode rows for one plane and layer. 0 or 1.
-uint32_t PrepareTables(LineContext& c, uint32_t planeId, int32_t layers, SwitchLayer layer,
-                       const DotSeparationTable* (&tables)[kModeRows]) {
+// The working tables of both mode rows for one plane and layer. False when one cannot be had.
+bool PrepareTables(LineContext& c, uint32_t planeId, int32_t layers, SwitchLayer layer,
+                   const DotSeparationTable* (&tables)[kModeRows]) {
   DotSetBank* bank = c.stage.bank;
-  if (!bank) return 1;
+  if (!bank) return false;
   const int32_t pass = layers - 1;
   const int32_t kind =
       c.stage.thresholdMethod ? static_cast<int32_t>(c.stage.thresholdMethod->colourMethod) : -1;
   for (int32_t q = 0; q < kModeRows; ++q) {
     DotSet* set = bank->slots[DotSetSlot(pass, q)];
-    if (!set || !set->curves || !set->curves->inks) return 1;
+    if (!set || !set->curves || !set->curves->inks) return false;
     const int32_t inks = set->curves->inks->PlaneCount();
-    if (inks < 1 || inks > kMaxPlanes) return 1;
+    if (inks < 1 || inks > kMaxPlanes) return false;
     // A line starts from curve A; a tone table of the host bends it into curve B.
     for (int32_t p = 0; p < inks; ++p) {
       set->curves->current[p] = kCurveA;
@@ -77,9 +77,9 @@ uint32_t PrepareTables(LineContext& c, uint32_t planeId, int32_t layers, SwitchL
                                     layer.density, kind, static_cast<uint32_t>(c.set.sampleBytes),
                                     c.levelTable};
     tables[q] = BendAndPrepare(bank, request, static_cast<uint32_t>(layer.value), c.stage.inks);
-    if (!tables[q]) return 1;
+    if (!tables[q]) return false;
   }
-  return 0;
+  return true;
 }
 
 // Picks the error row of layer k, carrying the rows over a change in the layer count and
@@ -102,7 +102,7 @@ int32_t* ErrorRowForLayer(ErrorDiffusionPlane& plane, LineRandomState* random, i
   return rows->Cell0(rows->current ^ static_cast<uint32_t>(k));
 }
 
-uint32_t HalftonePlane(LineContext& c, int32_t i, int32_t line, int32_t p) {
+bool HalftonePlane(LineContext& c, int32_t i, int32_t line, int32_t p) {
   HalftoneStage& stage = c.stage;
   const InkSetRecord* inks = stage.inks;
   const auto planeId = static_cast<uint32_t>(inks->halftonePlanes[p]);
@@ -122,24 +122,24 @@ uint32_t HalftonePlane(LineContext& c, int32_t i, int32_t line, int32_t p) {
   const int32_t width = c.set.writtenEnd - c.set.writtenStart;
 
   const int32_t m = FindPlaneOfInk(inks, ink);
-  if (m < 0 || m >= c.orders || m >= kMaxPlanes) return 1;
+  if (m < 0 || m >= c.orders || m >= kMaxPlanes) return false;
 
   const ScreenSchedule* schedule = stage.schedule;
-  if (!schedule || !schedule->screenSets) return 1;
+  if (!schedule || !schedule->screenSets) return false;
   const ScreenSetList& screens = *schedule->screenSets;
   uint32_t s = ScreenSetOfLine(schedule->positions, line);
   if (screens.setCount == 1) {
     s = 0;
   } else if (s >= screens.setCount || s >= kMaxScreenSets) {
-    return 1;
+    return false;
   }
-  if (!screens.matrices[s] || !screens.offsets[s]) return 1;
+  if (!screens.matrices[s] || !screens.offsets[s]) return false;
   const ThresholdMatrix* matrix = screens.matrices[s]->rowMatrix[m];
   const MatrixOffset* offset = &screens.offsets[s]->plane[m];
-  if (!matrix) return 1;
+  if (!matrix) return false;
 
   const int32_t layers = CountSwitchLayers(stage.switchTable, line, m);
-  if (layers != 1 && layers != 2) return 1;
+  if (layers != 1 && layers != 2) return false;
   ErrorDiffusionPlane* diffusion = stage.diffusion[p];
   for (int32_t k = 0; k < layers; ++k) {
     uint32_t counts[kSpanCounts] = {};
@@ -153,76 +153,75 @@ uint32_t HalftonePlane(LineContext& c, int32_t i, int32_t line, int32_t p) {
                       {},
                       layer.value,
                       stage.levelScreens[p]};
-    if (PrepareTables(c, planeId, layers, layer, span.tables) != 0) return 1;
+    if (!PrepareTables(c, planeId, layers, layer, span.tables)) return false;
 
     switch (stage.method[p]) {
       case HalftoneMethod::Threshold:
-        if (RunThresholdKernel(stage, span, source, static_cast<uint32_t>(c.set.sampleBytes)) !=
-            0) {
-          return 1;
+        if (!RunThresholdKernel(stage, span, source, static_cast<uint32_t>(c.set.sampleBytes))) {
+          return false;
         }
         break;
       case HalftoneMethod::Diffusion: {
-        if (!diffusion) return 1;
+        if (!diffusion) return false;
         int32_t* errors = ErrorRowForLayer(*diffusion, c.random, line, layers, k);
-        if (!errors || c.set.sampleBytes != 1) return 1;
-        if (RunErrorDiffusionKernel(stage, *diffusion, span, static_cast<const uint8_t*>(source),
-                                    errors, c.set.lineLength) != 0) {
-          return 1;
+        if (!errors || c.set.sampleBytes != 1) return false;
+        if (!RunErrorDiffusionKernel(stage, *diffusion, span, static_cast<const uint8_t*>(source),
+                                     errors, c.set.lineLength)) {
+          return false;
         }
         break;
       }
       default:
-        return 1;
+        return false;
     }
 
-    if (!stage.counters || p >= kMaxPlanes) return 1;
+    if (!stage.counters || p >= kMaxPlanes) return false;
     AddDotCounts(*stage.counters, p, counts);
     for (int j = 1; j < kSpanCounts && !c.anyDot; ++j) c.anyDot = counts[j] != 0;
   }
   if (diffusion) diffusion->lastLine = line;
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-uint32_t RunThresholdKernel(const HalftoneStage& stage, const PlaneSpan& span, const void* source,
-                            uint32_t sampleBytes) {
-  if (!span.row || !source) return 0;
+bool RunThresholdKernel(const HalftoneStage& stage, const PlaneSpan& span, const void* source,
+                        uint32_t sampleBytes) {
+  if (!span.row || !source) return true;
   KernelSpan kernel;
-  if (!MakeKernelSpan(stage, span, kernel) || !stage.thresholdMethod) return 1;
+  if (!MakeKernelSpan(stage, span, kernel) || !stage.thresholdMethod) return false;
   const ThresholdKernelFn run =
       sampleBytes == 1 ? stage.thresholdMethod->kernel8 : stage.thresholdMethod->kernel16;
-  if (!run) return 1;
+  if (!run) return false;
   if (sampleBytes == 1 && span.levelScreen &&
       ScreenThroughLevels(*span.levelScreen, kernel, static_cast<const uint8_t*>(source))) {
-    return 0;
+    return true;
   }
   run(kernel, source);
-  return 0;
+  return true;
 }
 
-uint32_t RunErrorDiffusionKernel(const HalftoneStage& stage, const ErrorDiffusionPlane& plane,
-                                 const PlaneSpan& span, const uint8_t* source, int32_t* errors,
-                                 int32_t lineLength) {
-  if (!span.row || !source || !errors) return 0;
+bool RunErrorDiffusionKernel(const HalftoneStage& stage, const ErrorDiffusionPlane& plane,
+                             const PlaneSpan& span, const uint8_t* source, int32_t* errors,
+                             int32_t lineLength) {
+  if (!span.row || !source || !errors) return true;
   KernelSpan kernel;
-  if (!MakeKernelSpan(stage, span, kernel) || !plane.kernel || !plane.samples) return 1;
+  if (!MakeKernelSpan(stage, span, kernel) || !plane.kernel || !plane.samples) return false;
   // The kernel reaches 15 cells past the span on either side, within the row's margin.
   if (int64_t{span.x0} + span.width > lineLength || !plane.rows ||
       plane.rows->cells < lineLength + 2 * kErrorMargin) {
-    return 1;
+    return false;
   }
   plane.kernel(kernel, source, errors, plane.curves, *plane.samples);
-  return 0;
+  return true;
 }
 
-uint32_t HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomState* random,
-                       uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount, int32_t firstLine,
-                       const LevelTable* levelMap) {
-  if (!stage || !lines || !random || !rows || (lineCount != 1 && lineCount != 2)) return 1;
+bool HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomState* random,
+                   uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount, int32_t firstLine,
+                   const LevelTable* levelMap) {
+  if (!stage || !lines || !random || !rows || (lineCount != 1 && lineCount != 2)) return false;
   const InkSetRecord* inks = stage->inks;
-  if (!inks || inks->halftonePlaneCount == 0 || inks->OrderCount() == 0) return 1;
+  if (!inks || inks->halftonePlaneCount == 0 || inks->OrderCount() == 0) return false;
   const int32_t planes =
       inks->halftonePlaneCount < kMaxPlanes ? inks->halftonePlaneCount : kMaxPlanes;
   LineContext c = {
@@ -232,15 +231,15 @@ uint32_t HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomStat
   for (int32_t i = 0; i < lineCount; ++i) {
     const int64_t line = int64_t{firstLine} + i;
     const SwitchTable* table = stage->switchTable;
-    if (!table || line < 0 || line > table->lastLine) return 1;
+    if (!table || line < 0 || line > table->lastLine) return false;
     const auto l = static_cast<int32_t>(line);
-    if (RequestDvmTables(stage, c.orders, l) != 0) return 1;
+    if (RequestToneTables(stage, c.orders, l) != 0) return false;
     for (int32_t p = 0; p < planes; ++p) {
-      if (HalftonePlane(c, i, l, p) != 0) return 1;
+      if (!HalftonePlane(c, i, l, p)) return false;
     }
   }
   if (anyDot) *anyDot = c.anyDot ? 1 : 0;
-  return 0;
+  return true;
 }
 
 }  // namespace zav

@@ -26,13 +26,13 @@ struct PlaneSpan {
   LevelScreen* levelScreen;  // the plane's, or null
 };
 
-// The shims between the loop and the kernels: 0 without work for an absent row or line, 1 for a
-// span the kernel cannot take (missing counts, matrix, offsets or tables, a table too small for the
-// output, or a span outside the row), else the kernel runs and 0.
-uint32_t RunThresholdKernel(const HalftoneStage& stage, const PlaneSpan& span, const void* source,
-                            uint32_t sampleBytes);
-uint32_t RunErrorDiffusionKernel(const HalftoneStage& stage, const ErrorDiffusionPlane& plane,
-                                 const PlaneSpan& span, const uint8_t* source, int32_t* errors,
-                                 int32_t lineLength);
+// The shims between the loop and the kernels: true without work for an absent row or line, false
+// for a span the kernel cannot take (missing counts, matrix, offsets or tables, a table too small
+// for the output, or a span outside the row), else the kernel runs and true.
+bool RunThresholdKernel(const HalftoneStage& stage, const PlaneSpan& span, const void* source,
+                        uint32_t sampleBytes);
+bool RunErrorDiffusionKernel(const HalftoneStage& stage, const ErrorDiffusionPlane& plane,
+                             const PlaneSpan& span, const uint8_t* source, int32_t* errors,
+                             int32_t lineLength);
 
 }  // namespace zav

@@ -47,7 +47,8 @@ bool HasRow(const ParameterSet* params, int32_t row) {
 }
 
 // Plane factors in both halves of the option words, or a valid duty-factor record in the
-// adjustment record (which then leaves the curves unscaled). Records 6151 and 6152.
+// adjustment record (which then leaves the curves unscaled). Records NotPlaneFactors or
+// DutyFactorRange.
 bool ReadPlaneValueMode(const SetupInputs& inputs, bool& planeFactors) {
   planeFactors = ArePlaneFactors(RowPlaneValues(*inputs.options, 0), inputs.inks) &&
                  ArePlaneFactors(RowPlaneValues(*inputs.options, 1), inputs.inks);
@@ -271,20 +272,20 @@ bool AllPlanesUseMethod4(const HalftoneStageHolder* holder) {
   return stage && MatrixKindsFor(stage) == kBlockMatrices;
 }
 
-uint32_t CompareDotSetShapes(const HalftoneSetup* setup, uint32_t row) {
-  if (!setup || row >= kModeRows) return 1;
+bool CompareDotSetShapes(const HalftoneSetup* setup, uint32_t row) {
+  if (!setup || row >= kModeRows) return false;
   const DotSet* second = setup->dotSetPass1[row];
-  if (!second) return 0;
+  if (!second) return true;
   const DotSet* first = setup->dotSetPass0[row];
-  if (!first || !first->separation || !second->separation) return 1;
+  if (!first || !first->separation || !second->separation) return false;
   for (uint32_t p = 0; p < kMaxPlanes; ++p) {
     const DotSeparationTable& a = first->separation->tables[p];
     const DotSeparationTable& b = second->separation->tables[p];
-    if (a.levels != b.levels || a.sizes != b.sizes) return 1;
+    if (a.levels != b.levels || a.sizes != b.sizes) return false;
     for (uint32_t k = 0; k < kDotSizeColumns; ++k)
-      if (a.sizeId[k] != b.sizeId[k]) return 1;
+      if (a.sizeId[k] != b.sizeId[k]) return false;
   }
-  return 0;
+  return true;
 }
 
 DotSet* BuildDotSet(const ParameterSet* params, const DotSetRequest& request,

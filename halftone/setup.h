@@ -72,12 +72,12 @@ HalftoneSetup* BuildHalftoneSetup(const ParameterSet* params, const SetupPipelin
 // The holder has kind 1 and every halftone plane of its stage uses method 4.
 bool AllPlanesUseMethod4(const HalftoneStageHolder* holder);
 
-// 0 when the row's pass-1 set is absent or has the pass-0 set's shapes (levels, sizes, ids) in all
-// twelve tables; 1 otherwise, or when either set is missing.
-uint32_t CompareDotSetShapes(const HalftoneSetup* setup, uint32_t row);
+// True when the row's pass-1 set is absent or has the pass-0 set's shapes (levels, sizes, ids) in
+// all twelve tables; false otherwise, or when either set is missing.
+bool CompareDotSetShapes(const HalftoneSetup* setup, uint32_t row);
 
 // The dot set of mode row row and pass (0 or 1). status is 0 with a set, and also with no set to
-// build; 6601 when building failed.
+// build; SetupError::DotSetFailed when building failed.
 struct DotSetRequest {
   int32_t row;
   int32_t pass;

@@ -2,9 +2,6 @@
 
 #include "core/ink_sets.h"
 #include "core/last_error.h"
-#include "halftone/dot_set_bank.h"
-#include "halftone/screening.h"
-#include "halftone/switching.h"
 
 namespace zav {
 namespace {
@@ -48,12 +45,12 @@ bool IsHalftoneMode(uint32_t mode) {
 
 }  // namespace
 
-// Gives each halftone plane its method. 0, or 1 for an unknown mode or an ink set without
-// halftone planes. An ink set without a row in the diffusion table gets method 0 throughout, and
+// Gives each halftone plane its method. False for an unknown mode or an ink set without halftone
+// planes. An ink set without a row in the diffusion table gets method 0 throughout, and
 // its bands then fail.
-uint32_t AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
-                            uint32_t inkSet, const InkSetRecord* inks) {
-  if (!IsHalftoneMode(halftoneMode) || !inks || inks->halftonePlaneCount == 0) return 1;
+bool AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
+                        uint32_t inkSet, const InkSetRecord* inks) {
+  if (!IsHalftoneMode(halftoneMode) || !inks || inks->halftonePlaneCount == 0) return false;
   const int32_t count = inks->halftonePlaneCount;
   const bool screen = halftoneMode == static_cast<uint32_t>(HalftoneMode::Screen);
   const int32_t diffused = screen ? 0 : DiffusedPlaneCount(inkSet);
@@ -68,26 +65,7 @@ uint32_t AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halft
     }
     method[p] = m;
   }
-  return 0;
-}
-
-HalftoneStage* CreateHalftoneStage(uint32_t halftoneMode, uint32_t inkSet, uint32_t outputCode,
-                                   uint32_t colourStageKind, uint32_t sampleBytes,
-                                   const InkSetRecord* inks, MemoryPool* pool) {
-  HalftoneStage* stage = New<HalftoneStage>(pool);
-  if (!stage || AssignPlaneMethods(stage->method, halftoneMode, inkSet, inks) != 0) return nullptr;
-  stage->thresholdMethod = CreateThresholdMethod(colourStageKind, sampleBytes, outputCode, pool);
-  if (!stage->thresholdMethod) return nullptr;
-  stage->schedule = New<ScreenSchedule>(pool);
-  stage->bank = CreateDotSetBank(pool);
-  stage->inks = inks;
-  stage->switchTable = New<SwitchTable>(pool);
-  stage->counters = New<DotCounters>(pool);
-  if (!stage->schedule || !stage->bank || InitSwitchTable(stage->switchTable) != 0 ||
-      !stage->counters) {
-    return nullptr;
-  }
-  return stage;
+  return true;
 }
 
 HalftoneStageHolder* CreateHalftoneStageHolder(const OutputFormat* output,
@@ -119,13 +97,6 @@ HalftoneStageHolder* CreateHalftoneStageHolder(const OutputFormat* output,
   holder->stage->bitsPerDot = holder->bitsPerDot;
   holder->stage->rowLength = holder->rowLength;
   return holder;
-}
-
-uint32_t SetDvmCallback(HalftoneStage* stage, DvmFunc function, void* context) {
-  if (!stage || !stage->bank) return 1;
-  stage->bank->function = function;
-  stage->bank->context = function ? context : nullptr;
-  return 0;
 }
 
 uint32_t OutputRowBytes(const HalftoneStageHolder* holder) {

@@ -103,26 +103,27 @@ struct HalftoneStageHolder {
 // ---- Creation --------------------------------------------------------------------------------
 
 // Checks the output format against the colour stage and makes the holder with its stage. Records
-// 8401 and 8402; any other refusal gives null without a code. record is only tested for presence.
-// outputWidth is the pipeline's output width in dots; sampleBytes the colour stage's (1 or 2).
+// the HalftoneStageError codes; any other refusal gives null without a code. record is only tested
+// for presence. outputWidth is the pipeline's output width in dots; sampleBytes the colour stage's
+// (1 or 2).
 HalftoneStageHolder* CreateHalftoneStageHolder(const OutputFormat* output,
                                                const ParameterRecord* record,
                                                uint32_t colourStageKind, int32_t outputWidth,
                                                uint32_t sampleBytes, const InkSetRecord* inks,
                                                MemoryPool* pool);
 
-// The stage alone, and the methods of its planes (0, or 1 for a halftone mode other than 3, 5 and
-// 6 or an ink set without halftone planes).
+// The stage alone, and the methods of its planes (false for a halftone mode other than 3, 5 and 6
+// or an ink set without halftone planes).
 HalftoneStage* CreateHalftoneStage(uint32_t halftoneMode, uint32_t inkSet, uint32_t outputCode,
                                    uint32_t colourStageKind, uint32_t sampleBytes,
                                    const InkSetRecord* inks, MemoryPool* pool);
-uint32_t AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
-                            uint32_t inkSet, const InkSetRecord* inks);
+bool AssignPlaneMethods(HalftoneMethod (&method)[kMaxPlanes], uint32_t halftoneMode,
+                        uint32_t inkSet, const InkSetRecord* inks);
 
 // Binds mode row 0's screen sets and the dot sets of both mode rows and both passes, and makes the
-// level screens of the screened planes of 8-bit lines. 0, or 1 (also without memory).
-uint32_t BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const InkSetRecord* inks,
-                     MemoryPool* pool);
+// level screens of the screened planes of 8-bit lines. False on any failure (also without memory).
+bool BindDotSets(HalftoneStage* stage, const HalftoneSetup* setup, const InkSetRecord* inks,
+                 MemoryPool* pool);
 
 enum class DiffusionSetupError : uint32_t {
   MissingArgument = 1,  // null input format, output format or ink-set record
@@ -141,33 +142,32 @@ uint32_t CreateErrorDiffusionForPipeline(HalftoneStageHolder* holder, uint32_t c
 
 // ---- Callback, pages, bands, counts ------------------------------------------------------------
 
-// Registers the host's tone-table callback, or unregisters it for a null function. 0, or 1 when
-// the stage has no dot-set bank.
-uint32_t SetDvmCallback(HalftoneStage* stage, DvmFunc function, void* context);
+// Registers the host's tone-table callback, or unregisters it for a null function. False when the
+// stage has no dot-set bank.
+bool SetToneTableCallback(HalftoneStage* stage, DvmFunc function, void* context);
 
 // Stores a page's switching positions (mode 0, ZAV_StartPage) or replaces them in place (mode 1).
-// positions is the host's list {count, line...} or null (keep the stored list). 0 or 1; the cause
-// is recorded (8301-8303, 10105).
-uint32_t PreparePage(HalftoneStage* stage, const int32_t* positions, uint32_t mode,
-                     MemoryPool* pool);
+// positions is the host's list {count, line...} or null (keep the stored list). False for refusal;
+// the cause is recorded (a SwitchingError).
+bool PreparePage(HalftoneStage* stage, const int32_t* positions, uint32_t mode, MemoryPool* pool);
 
-// ZAV_ResetSwitchingPos: overwrites the stored positions with a list of the same count. 1 for
-// success and 0 for refusal (no stage, no schedule, or a list refused with 8301-8303); a refused
-// list leaves the stored one as it was.
-uint32_t ResetSwitchingPositions(HalftoneStage* stage, const int32_t* positions);
+// ZAV_ResetSwitchingPos: overwrites the stored positions with a list of the same count. False for
+// refusal (no stage, no schedule, or a list refused with a SwitchingError); a refused list leaves
+// the stored one as it was.
+bool ResetSwitchingPositions(HalftoneStage* stage, const int32_t* positions);
 
-// Restarts the noise of every error-diffusion plane for line 0 of a new page. 0, or 1 for a null
+// Restarts the noise of every error-diffusion plane for line 0 of a new page. False for a null
 // holder.
-uint32_t ResetPlaneNoiseForPage(HalftoneStageHolder* holder, LineRandomState* random);
+bool ResetPlaneNoiseForPage(HalftoneStageHolder* holder, LineRandomState* random);
 
 // Halftones the one or two lines of a band that the colour stage has just written. rows is the
 // host's array: entry ((lines x k) + i) x n + p is the row of switch layer k, line i and halftone
 // plane p (n halftone planes). *anyDot (when given) becomes 1 when some dot was set. levelMap is
-// the grey-level stage's primary level table, or null. 0, or 1 on any failure (the rows and
+// the grey-level stage's primary level table, or null. False on any failure (the rows and
 // counters written before it stay written).
-uint32_t HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomState* random,
-                       uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount, int32_t firstLine,
-                       const LevelTable* levelMap);
+bool HalftoneLines(HalftoneStage* stage, PlaneLineSet* lines, LineRandomState* random,
+                   uint8_t* const* rows, uint32_t* anyDot, int32_t lineCount, int32_t firstLine,
+                   const LevelTable* levelMap);
 
 // Hands out three counts per output colour (out must hold 36) and clears the counters. Returns the
 // number of values written, or 0 on failure (nothing is cleared then).

@@ -4,9 +4,7 @@
 #include <string.h>
 
 #include "core/last_error.h"
-#include "halftone/diffusion_planes.h"
 #include "halftone/screen_matrices.h"
-#include "tables/line_random.h"
 
 namespace zav {
 namespace {
@@ -62,15 +60,15 @@ void FreePositions(SwitchingPositions* positions, MemoryPool* pool) {
 
 }  // namespace
 
-uint32_t InitSwitchTable(SwitchTable* table) {
-  if (!table) return 1;
+bool InitSwitchTable(SwitchTable* table) {
+  if (!table) return false;
   for (uint32_t& column : table->column) column = 0;
   table->entriesPerLine = 0;
   table->lastLine = kBuiltInLastLine;
   table->entrySize = 0;
   memcpy(table->ownEntry, kBuiltInEntry, kSwitchEntryBytes);
   table->data = table->ownEntry;
-  return 0;
+  return true;
 }
 
 const uint8_t* GetSwitchRow(const SwitchTable* table, int32_t line) {
@@ -104,82 +102,68 @@ uint32_t ScreenSetOfLine(const SwitchingPositions* positions, int32_t line) {
   return set;
 }
 
-uint32_t StoreSwitchingPositions(ScreenSchedule* schedule, const int32_t* list, MemoryPool* pool) {
-  if (!schedule) return 0;
-  if (!list) return 1;
+bool StoreSwitchingPositions(ScreenSchedule* schedule, const int32_t* list, MemoryPool* pool) {
+  if (!schedule) return false;
+  if (!list) return true;
   const int32_t count = list[0];
   if (!CountFits(*schedule, count)) {
     RecordError(SwitchingError::TooManyPositions);
-    return 0;
+    return false;
   }
   const int32_t* lines = list + 1;
   if (!Ascending(lines, count)) {
     RecordError(SwitchingError::BadOrder);
-    return 0;
+    return false;
   }
   Owned<SwitchingPositions> positions = NewOwned<SwitchingPositions>(pool);
-  if (!positions) return 0;
+  if (!positions) return false;
   if (count > 0) {
     positions->lines = NewArray<int32_t>(pool, static_cast<uint64_t>(count));
-    if (!positions->lines) return 0;
+    if (!positions->lines) return false;
     memcpy(positions->lines, lines, static_cast<uint64_t>(count) * sizeof(int32_t));
   }
   positions->count = count;
   FreePositions(schedule->positions, pool);
   schedule->positions = positions.Release();
-  return 1;
+  return true;
 }
 
-uint32_t ResetSwitchingPositions(ScreenSchedule* schedule, const int32_t* list) {
-  if (!schedule) return 0;
+bool ResetSwitchingPositions(ScreenSchedule* schedule, const int32_t* list) {
+  if (!schedule) return false;
   SwitchingPositions* stored = schedule->positions;
-  if (!stored && !list) return 1;
-  if (!stored || !list) return 0;
+  if (!stored && !list) return true;
+  if (!stored || !list) return false;
   const int32_t count = list[0];
   if (count != stored->count) {
     RecordError(SwitchingError::CountChanged);
-    return 0;
+    return false;
   }
   if (!CountFits(*schedule, count)) {
     RecordError(SwitchingError::TooManyPositions);
-    return 0;
+    return false;
   }
   // Checked whole before anything is copied, so a refused list changes nothing.
   if (!Ascending(list + 1, count)) {
     RecordError(SwitchingError::BadOrder);
-    return 0;
+    return false;
   }
   if (count > 0) memcpy(stored->lines, list + 1, static_cast<uint64_t>(count) * sizeof(int32_t));
-  return 1;
+  return true;
 }
 
-uint32_t PreparePage(HalftoneStage* stage, const int32_t* positions, uint32_t mode,
-                     MemoryPool* pool) {
-  if (!stage || !stage->schedule) return 1;
-  if (mode == 1) return ResetSwitchingPositions(stage->schedule, positions) ? 0 : 1;
-  if (mode != 0) return 1;
+bool PreparePage(HalftoneStage* stage, const int32_t* positions, uint32_t mode, MemoryPool* pool) {
+  if (!stage || !stage->schedule) return false;
+  if (mode == 1) return ResetSwitchingPositions(stage->schedule, positions);
+  if (mode != 0) return false;
   const TableVerdict verdict = ClassifySwitchTable(stage->switchTable);
   // Positions mean nothing to a table that switches by itself.
-  if (positions && positions[0] != 0 && verdict == TableVerdict::Other) return 1;
-  return StoreSwitchingPositions(stage->schedule, positions, pool) ? 0 : 1;
+  if (positions && positions[0] != 0 && verdict == TableVerdict::Other) return false;
+  return StoreSwitchingPositions(stage->schedule, positions, pool);
 }
 
-uint32_t ResetSwitchingPositions(HalftoneStage* stage, const int32_t* positions) {
-  if (!stage) return 0;
+bool ResetSwitchingPositions(HalftoneStage* stage, const int32_t* positions) {
+  if (!stage) return false;
   return ResetSwitchingPositions(stage->schedule, positions);
-}
-
-uint32_t ResetPlaneNoiseForPage(HalftoneStageHolder* holder, LineRandomState* random) {
-  if (!holder) return 1;
-  HalftoneStage* stage = holder->stage;
-  if (!stage || !random) return 0;
-  for (int p = 0; p < kMaxPlanes; ++p) {
-    if (stage->method[p] != HalftoneMethod::Diffusion) continue;
-    const ErrorDiffusionPlane* plane = stage->diffusion[p];
-    if (!plane) break;
-    if (plane->rows) SeedErrorRow(*plane->rows, random, 0);
-  }
-  return 0;
 }
 
 }  // namespace zav

@@ -38,9 +38,9 @@ struct SwitchTable {
   uint8_t ownEntry[kSwitchEntryBytes];
 };
 
-// Makes table the built-in one. 0, or 1 for null.
-uint32_t InitSwitchTable(SwitchTable* table);
-// Line's row, or null (recording 10105) outside 0..last line.
+// Makes table the built-in one. False for null.
+bool InitSwitchTable(SwitchTable* table);
+// Line's row, or null (recording LineOutsideTable) outside 0..last line.
 const uint8_t* GetSwitchRow(const SwitchTable* table, int32_t line);
 // Switch layers of the ink at ink-list index inkIndex on line: 0, 1 or 2.
 int32_t CountSwitchLayers(const SwitchTable* table, int32_t line, int32_t inkIndex);
@@ -54,11 +54,11 @@ struct SwitchLayer {
 SwitchLayer GetSwitchLayer(const SwitchTable* table, int32_t line, int32_t inkIndex, int32_t k);
 
 // Stores a host list {count, lines...} in the schedule, replacing (and freeing) the stored one; a
-// null list keeps it. 1 for success, 0 for refusal (8301, 8302 recorded).
-uint32_t StoreSwitchingPositions(ScreenSchedule* schedule, const int32_t* list, MemoryPool* pool);
-// Overwrites the stored list with one of the same count. 1 or 0 (8301-8303 recorded); a refused
-// list leaves the stored one as it was.
-uint32_t ResetSwitchingPositions(ScreenSchedule* schedule, const int32_t* list);
+// null list keeps it. False for refusal (TooManyPositions or BadOrder recorded).
+bool StoreSwitchingPositions(ScreenSchedule* schedule, const int32_t* list, MemoryPool* pool);
+// Overwrites the stored list with one of the same count. False for refusal (a SwitchingError
+// recorded); a refused list leaves the stored one as it was.
+bool ResetSwitchingPositions(ScreenSchedule* schedule, const int32_t* list);
 
 // The screen set of line: the number of leading positions at or below it.
 uint32_t ScreenSetOfLine(const SwitchingPositions* positions, int32_t line);

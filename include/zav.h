@@ -184,9 +184,10 @@ enum {
   ZAV_MODE_PARAMETER_BLOB = 4
 };
 
-/* The tone-table request handed to the host's callback once a halftoned line, valid only during
-   the call: one pair an ink of the set, whose switch value is the line number under the engine's
-   switch table. Answering more than 24 pairs fails the band. */
+/* The host's tone-table callback ("Dvm" in DvmRequest, DvmFunc, DvmCallback and ZAV_SetDVMFunc
+   names it). The request is handed to it once a halftoned line, valid only during the call: one
+   pair an ink of the set, whose switch value is the line number under the engine's switch table.
+   Answering more than 24 pairs fails the band. */
 typedef struct DvmRequest {
   uint32_t pairCount; /* in: pairs asked for; out: pairs answered */
   uint32_t padding;

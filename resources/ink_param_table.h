@@ -33,7 +33,7 @@ enum class InkParamError : uint32_t {
 InkParamTable* ReadInkParamTable(Bytes resource, ZAV_CompareFn compareBytes, MemoryPool* pool);
 
 // The column's value in the first row whose key is key (sign-extended); 0 when no row has the key.
-// A column outside the table records 4654 and gives 0.
+// A column outside the table records ColumnOutOfRange and gives 0.
 int32_t GetInkParam(const InkParamTable* table, int32_t key, int32_t column);
 
 struct InkWeightRecord {
@@ -45,7 +45,7 @@ struct InkWeightRecord {
 bool ReadInkWeightRecord(const InkParamTable& table, int32_t offset, InkWeightRecord* out);
 
 // The line through (x0, y0) and (x1, y1) at x, times 256, plus 32768: y = 128 gives 1.0 in 16.16.
-// -1 for x above 255; -1 and 4655 recorded when x1 = x0.
+// -1 for x above 255; -1 and ZeroWidthInterval recorded when x1 = x0.
 int32_t InterpolateInkWeight(const InkWeightRecord& record, uint32_t x);
 
 }  // namespace zav

@@ -62,7 +62,8 @@ struct InkValueList {
 
 // The values of dot level `level` of the ink, missing marks left out, in out (cleared first).
 // Empty for an empty table, an ink not in the ink set, or a level outside the ink's dot levels;
-// records 4756 for a row of 0 or more than 4 values and 4757 for a row beyond the table.
+// records ValuesPerRow for a row of 0 or more than 4 values and RowBeyondTable for a row beyond the
+// table.
 InkValueList& ReadInkValueList(InkValueList& out, Bytes table, uint8_t inkId, int32_t level,
                                uint32_t valueWidth, const InkSetRecord* inks);
 

@@ -72,8 +72,8 @@ SelectedMode* SelectModeRow(const ModeTable& table, const OutputFormat& output, 
   mode->matrixIdTableId = field(ModeRowField::MatrixIdTableId);
   mode->offsetRecordId = field(ModeRowField::OffsetRecordId);
   mode->inkSetNumber = field(ModeRowField::InkSetNumber);
-  mode->dbg0 = field(ModeRowField::Dbg0);
-  mode->dbg255 = field(ModeRowField::Dbg255);
+  mode->gainAt0 = field(ModeRowField::Dbg0);
+  mode->gainAt255 = field(ModeRowField::Dbg255);
   CopyText(mode->inkSetText, found->inkSetText, copyString);
   CopyText(mode->microText, found->microText, copyString);
   return mode;

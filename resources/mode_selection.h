@@ -20,13 +20,15 @@ struct SelectedMode {
   char inkSetText[kModeTextSize];
   char microText[kModeTextSize];
   int32_t inkSetNumber;  // the host's value of the ink-set text
-  int32_t dbg0;
-  int32_t dbg255;
+  // The gain pair the row expects of its colour table: the gain curve's parameters at levels 0 and
+  // 255, of the colour or the mono columns as the ink set is.
+  int32_t gainAt0;
+  int32_t gainAt255;
 };
 
 enum class SelectionError : uint32_t {
-  NoMatch = 4131,         // returned; 4151 or 4153 recorded
-  SeveralMatches = 4132,  // returned; 4152 recorded
+  NoMatch = 4131,         // returned; NoMatchFirstPass or NoMatchSecondPass recorded
+  SeveralMatches = 4132,  // returned; SeveralMatchesRecorded recorded
   NoSelectedMode = 4133,
   NullArgument = 4136,
   NoMatchFirstPass = 4151,

@@ -355,7 +355,7 @@ ModeTable* ParseModeTable(Bytes resource, MemoryPool* pool, const ModeTableCallb
   TextBuffer buffer[kBufferCount];
   for (int b = 0; b < kBufferCount; ++b) {
     buffers[b] = NewOwnedArray<char>(pool, kBufferSizes[b]);
-    if (!buffers[b]) return nullptr;  // 3100 to a caller that wanted it; nothing is recorded
+    if (!buffers[b]) return nullptr;  // ParseBuffers to a caller that wanted it; nothing recorded
     buffer[b] = {buffers[b].get(), kBufferSizes[b]};
   }
 

@@ -24,18 +24,6 @@ struct InkValueDirectory;
 inline constexpr int kMaxModeRows = 2;
 inline constexpr uint32_t kInkValueDirectoryId = 991;
 
-// Resource kinds as the host's fetch entry is asked for them.
-enum class ResourceKind : uint32_t {
-  ModeTable = 0,
-  ColorTable = 1,
-  DotSeparation = 2,
-  InkParams = 3,
-  InkValueDirectory = 4,
-  MatrixIdTable = 5,
-  ThresholdMatrix = 6,
-  MatrixOffsets = 7,
-};
-
 struct ParameterSet {
   ResourceSource* source;
   ModeTable* modeTable;

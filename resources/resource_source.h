@@ -32,6 +32,18 @@ struct ResourceSource {
   MemoryPool* pool;
 };
 
+// Resource kinds as the host's fetch entry is asked for them.
+enum class ResourceKind : uint32_t {
+  ModeTable = 0,
+  ColorTable = 1,
+  DotSeparation = 2,
+  InkParams = 3,
+  InkValueDirectory = 4,
+  MatrixIdTable = 5,
+  ThresholdMatrix = 6,
+  MatrixOffsets = 7,
+};
+
 enum class ResourceSourceError : uint32_t {
   NoWorkspace = 3202,
   NoSource = 3203,
@@ -56,8 +68,9 @@ inline Bytes FetchResource(ResourceSource& source, uint32_t id, uint32_t kind) {
   return FetchResourceOrAbsent(source, id, kind).bytes;
 }
 
-// Frees the workspace, every cached block and node, and the source record. Returns 0, 3203 for a
-// null source, 3202 for a source without workspace or pool, or the pool's code. Records nothing.
+// Frees the workspace, every cached block and node, and the source record. Returns 0, NoSource for
+// a null source, NoWorkspace for a source without workspace or pool, or the pool's code. Records
+// nothing.
 uint32_t FreeResourceSource(ResourceSource* source);
 
 }  // namespace zav

@@ -1,7 +1,6 @@
 #include "resources/threshold_matrices.h"
 
 #include "core/last_error.h"
-#include "resources/parameter_set.h"
 #include "resources/resource_source.h"
 
 namespace zav {

@@ -102,7 +102,7 @@ struct MatrixSet {
 };
 
 // Reads the id table, every matrix it names and the offset record into a new set, or null (the
-// parameter set reports 4122). The set points into the resource source's cached blocks.
+// parameter set reports MatrixSetRefused). The set points into the resource source's cached blocks.
 // The id-table reader sets the last-error word back to 0 once it has read its table.
 MatrixSet* BuildMatrixSet(uint32_t idTableId, uint32_t offsetRecordId, const InkSetRecord* inkSet,
                           ZAV_CompareFn compareBytes, ResourceSource* source, MemoryPool* pool);
@@ -135,7 +135,7 @@ int32_t SameMatrixSource(const MatrixSet* set, int32_t screenSet1, int32_t plane
 enum class OffsetAxis : uint32_t { X = 0, Y = 3 };
 
 // Start offset (a x size) / b + c of a processing position (not a plane) along the axis, or -1
-// with 5053 or 5054 recorded.
+// with OffsetRecordError::Position or ZeroDivisor recorded.
 int64_t ComputeMatrixOffset(const OffsetIndex* index, int32_t screenSet, int32_t position,
                             int64_t size, OffsetAxis axis);
 

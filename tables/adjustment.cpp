@@ -45,10 +45,10 @@ constexpr LargePrimeLogs kLargePrimeTable = BuildLargePrimeLogs();
 constexpr const uint16_t* kLargePrimeLogs = kLargePrimeTable.log;
 static_assert(kLargePrimeTable.log[29] == 16836 && kLargePrimeTable.log[509] == 31162);
 
-// The check's answer for refused words: 1, with the cause recorded.
-uint32_t Invalid(ColourAdjustError cause) {
+// The check's answer for refused words: false, with the cause recorded.
+bool Invalid(ColourAdjustError cause) {
   RecordError(CodeOf(cause));
-  return 1;
+  return false;
 }
 
 int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -171,29 +171,29 @@ void AdjustGridNodes(uint8_t* out, const uint8_t* old, int32_t saturation,
   }
 }
 
-uint32_t AdjustSourceGrid(SourceGrid& source, const int32_t words[kColourAdjustWords],
-                          AdjustmentCurves& curves, MemoryPool* pool) {
+bool AdjustSourceGrid(SourceGrid& source, const int32_t words[kColourAdjustWords],
+                      AdjustmentCurves& curves, MemoryPool* pool) {
   const int32_t offsets[3] = {words[4], words[5], words[6]};
   BuildCurves(curves, words, offsets, static_cast<int32_t>(source.gamma));
   const uint32_t g = source.gridPoints;
   uint8_t* adjusted = NewArray<uint8_t>(pool, uint64_t{source.planes} * g * g * g);
-  if (!adjusted) return 1;
+  if (!adjusted) return false;
   AdjustGridNodes(adjusted, source.entries, words[static_cast<int>(ColourAdjustWord::Saturation)],
                   curves, source.nodeLevels, g, source.planes);
-  if (FreeBlock(pool, source.entries) != 0) return 1;
+  if (FreeBlock(pool, source.entries) != 0) return false;
   source.entries = adjusted;
-  return 0;
+  return true;
 }
 
-uint32_t AdjustGreyAxis(GreyAxisTable* grey, const int32_t words[kColourAdjustWords],
-                        AdjustmentCurves& curves, MemoryPool* pool) {
-  if (!grey) return 0;
+bool AdjustGreyAxis(GreyAxisTable* grey, const int32_t words[kColourAdjustWords],
+                    AdjustmentCurves& curves, MemoryPool* pool) {
+  if (!grey) return true;
   const int32_t noOffsets[3] = {0, 0, 0};
   BuildCurves(curves, words, noOffsets, static_cast<int32_t>(grey->gamma));
   const uint32_t a = grey->levelCount;
   const uint32_t k = grey->planes;
   int32_t* rows = NewArray<int32_t>(pool, uint64_t{a} * k);
-  if (!rows) return 1;
+  if (!rows) return false;
   const uint32_t* nodes = grey->nodeLevels;
   for (uint32_t l = 0; l < a; ++l) {
     const uint32_t t =
@@ -213,14 +213,14 @@ uint32_t AdjustGreyAxis(GreyAxisTable* grey, const int32_t words[kColourAdjustWo
       row[j] = static_cast<int32_t>(sum / span);
     }
   }
-  if (FreeBlock(pool, grey->rows) != 0) return 1;
+  if (FreeBlock(pool, grey->rows) != 0) return false;
   grey->rows = rows;
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-uint32_t CheckColorAdjustParams(const int32_t words[kColourAdjustWords], uint32_t monoFlag) {
+bool CheckColorAdjustParams(const int32_t words[kColourAdjustWords], uint32_t monoFlag) {
   for (int i = 1; i < kColourAdjustWords; ++i) {
     if (!InStrengthRange(words[i])) return Invalid(ColourAdjustError::Range);
   }
@@ -233,18 +233,18 @@ uint32_t CheckColorAdjustParams(const int32_t words[kColourAdjustWords], uint32_
       if (words[i] != 0) return Invalid(ColourAdjustError::MonoAdjusted);
     }
   }
-  return 0;
+  return true;
 }
 
-uint32_t ApplyColorAdjustment(SourceGrid* source, GreyAxisTable* grey,
-                              const int32_t words[kColourAdjustWords], uint32_t monoFlag,
-                              MemoryPool* pool) {
-  if (!words || !source) return 1;
-  if (source->inputs != 3) return 0;
-  if (CheckColorAdjustParams(words, monoFlag) != 0) return 1;
+bool ApplyColorAdjustment(SourceGrid* source, GreyAxisTable* grey,
+                          const int32_t words[kColourAdjustWords], uint32_t monoFlag,
+                          MemoryPool* pool) {
+  if (!words || !source) return false;
+  if (source->inputs != 3) return true;
+  if (!CheckColorAdjustParams(words, monoFlag)) return false;
   Owned<AdjustmentCurves> curves = NewOwned<AdjustmentCurves>(pool);
-  if (!curves) return 1;
-  if (AdjustSourceGrid(*source, words, *curves, pool) != 0) return 1;
+  if (!curves) return false;
+  if (!AdjustSourceGrid(*source, words, *curves, pool)) return false;
   return AdjustGreyAxis(grey, words, *curves, pool);
 }
 
@@ -357,17 +357,17 @@ DutyFactorCheck CheckDutyFactorRecord(const DutyFactorRecord* record, const char
   return DutyFactorCheck::Valid;
 }
 
-uint32_t ApplyDutyFactor(SourceGrid* source, GreyAxisTable* grey, const DutyFactorRecord* record) {
-  if (!source) return 1;
+bool ApplyDutyFactor(SourceGrid* source, GreyAxisTable* grey, const DutyFactorRecord* record) {
+  if (!source) return false;
   const DutyFactorCheck check = CheckDutyFactorRecord(record, kDutyFactorKey);
   source->dutyFactor = kUnitDutyFactor;
-  if (check == DutyFactorCheck::NotARecord) return 0;
-  if (check == DutyFactorCheck::OutOfRange) return 1;
-  if (!record || record->factor == kUnitDutyFactor) return 0;
+  if (check == DutyFactorCheck::NotARecord) return true;
+  if (check == DutyFactorCheck::OutOfRange) return false;
+  if (!record || record->factor == kUnitDutyFactor) return true;
   const auto f = static_cast<uint32_t>(record->factor);
   if (source->inputs != 3) {
     source->dutyFactor = f;
-    return 0;
+    return true;
   }
   const uint32_t g = source->gridPoints;
   const uint64_t bytes = uint64_t{source->planes} * g * g * g;
@@ -381,7 +381,7 @@ uint32_t ApplyDutyFactor(SourceGrid* source, GreyAxisTable* grey, const DutyFact
           static_cast<int32_t>(ScaleByDutyFactor(static_cast<uint32_t>(grey->rows[i]), f));
     }
   }
-  return 0;
+  return true;
 }
 
 }  // namespace zav

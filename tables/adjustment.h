@@ -30,14 +30,14 @@ enum class ColourAdjustError : uint32_t {
   MonoAdjusted = 9033,  // saturation or an offset for a one-input table
 };
 
-// 0 valid; 1 invalid, with the code recorded.
-uint32_t CheckColorAdjustParams(const int32_t words[kColourAdjustWords], uint32_t monoFlag);
+// True for valid words; false for invalid ones, with the code recorded.
+bool CheckColorAdjustParams(const int32_t words[kColourAdjustWords], uint32_t monoFlag);
 
 // Adjusts a three-input source grid and its grey axis (null: none) in place; grids of other input
-// counts are left alone. 0, or 1 for refused words or no memory.
-uint32_t ApplyColorAdjustment(SourceGrid* source, GreyAxisTable* grey,
-                              const int32_t words[kColourAdjustWords], uint32_t monoFlag,
-                              MemoryPool* pool);
+// counts are left alone. False for refused words or no memory.
+bool ApplyColorAdjustment(SourceGrid* source, GreyAxisTable* grey,
+                          const int32_t words[kColourAdjustWords], uint32_t monoFlag,
+                          MemoryPool* pool);
 
 // The curve shapers, on one 256-entry curve of signed values; results clamped to 0..255.
 void ShapeCurveByStrength(int32_t curve[256], int32_t strength);
@@ -49,8 +49,8 @@ void ShiftChannelCurves(int32_t curves[3][256], const int32_t offsets[3], int32_
 uint32_t IntegerLogByPrimes(uint32_t n);
 
 // Applies the duty factor of the record (null: none): three-input grids scale their ink bytes and
-// grey values, four-input grids keep the factor for their node levels. 0, or 1 for a factor
-// outside 128..8192. A block that is no duty-factor record changes nothing.
-uint32_t ApplyDutyFactor(SourceGrid* source, GreyAxisTable* grey, const DutyFactorRecord* record);
+// grey values, four-input grids keep the factor for their node levels. False for a factor outside
+// 128..8192. A block that is no duty-factor record changes nothing.
+bool ApplyDutyFactor(SourceGrid* source, GreyAxisTable* grey, const DutyFactorRecord* record);
 
 }  // namespace zav

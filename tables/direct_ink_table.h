@@ -31,8 +31,8 @@ enum class DirectInkError : uint32_t {
 // Builds the table from the record's direct ink block {u8 planes, u8, u16 LE entries, entries x
 // planes bytes}; the block is the instance's copy, which holds all the bytes its header counts.
 // variant is ParameterRecord word 34: 2 zeroes the ink-10 plane, 4 and 5 every other plane.
-// Null for a null block, a plane count outside 1..12, entries outside 1..256 (5451), an ink set
-// of another plane count (6551) or no memory.
+// Null for a null block, a plane count outside 1..12, entries outside 1..256 (EntryCount), an ink
+// set of another plane count (PlaneCount) or no memory.
 DirectInkTable* BuildDirectInkTable(const uint8_t* block, uint32_t variant,
                                     const InkSetRecord* inkSet, MemoryPool* pool);
 

@@ -25,20 +25,20 @@ int64_t Gain(int32_t p0, int32_t p255, int64_t x) {
 
 }  // namespace
 
-uint32_t BuildGainCurve(uint32_t out[kGainEntries], int32_t p0, int32_t p255) {
-  if (!out) return 1;
+bool BuildGainCurve(uint32_t out[kGainEntries], int32_t p0, int32_t p255) {
+  if (!out) return false;
   for (int i = 0; i < kGainEntries; ++i) {
     const int64_t gain = Gain(p0, p255, 32 * int64_t{i});
-    if (gain < 0) return 1;
+    if (gain < 0) return false;
     out[i] = static_cast<uint32_t>(gain);  // at most 8160 x 65280
   }
-  return 0;
+  return true;
 }
 
-uint32_t BuildInverseGainCurve(uint32_t out[kInverseGainEntries], int32_t p0, int32_t p255) {
-  if (!out) return 1;
+bool BuildInverseGainCurve(uint32_t out[kInverseGainEntries], int32_t p0, int32_t p255) {
+  if (!out) return false;
   const int64_t base = GainDivisor(p0, p255, kFullThirtySeconds);
-  if (base <= 0) return 1;
+  if (base <= 0) return false;
   const int64_t cap = kLargestProduct / base;
   int64_t j = 0;
   int64_t g = 0;
@@ -46,14 +46,14 @@ uint32_t BuildInverseGainCurve(uint32_t out[kInverseGainEntries], int32_t p0, in
     const int64_t target = 256 * n < cap ? 256 * n : cap;
     while (g < target) {
       ++j;
-      if (j > kFullThirtySeconds) return 1;
+      if (j > kFullThirtySeconds) return false;
       g = Gain(p0, p255, j);
-      if (g < 0) return 1;
+      if (g < 0) return false;
     }
     out[n] = static_cast<uint32_t>(j);
   }
   out[kGainEntries] = out[kGainEntries - 1];
-  return 0;
+  return true;
 }
 
 uint32_t MergeInkThroughCurve(const uint32_t values[2], const uint32_t* const curves[2],

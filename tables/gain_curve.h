@@ -16,12 +16,12 @@ inline constexpr int kInverseGainEntries = 257;
 // look-up never leaves the 257 entries.
 inline constexpr uint32_t kMaxGainAmount = 65535;
 
-// The gain curve of the pair (P0, P255), percentages at level 0 and 255. 1 when the curve's
-// divisor is 0 or below anywhere on it (a curve that cannot exist), else 0.
-uint32_t BuildGainCurve(uint32_t out[kGainEntries], int32_t p0, int32_t p255);
-// Its inverse: out[n] is the smallest j (thirty-seconds) whose gain reaches 256 x n. 1 for a pair
-// whose curve cannot exist or whose search runs past 8160 thirty-seconds, else 0.
-uint32_t BuildInverseGainCurve(uint32_t out[kInverseGainEntries], int32_t p0, int32_t p255);
+// The gain curve of the pair (P0, P255), percentages at level 0 and 255. False when the curve's
+// divisor is 0 or below anywhere on it (a curve that cannot exist).
+bool BuildGainCurve(uint32_t out[kGainEntries], int32_t p0, int32_t p255);
+// Its inverse: out[n] is the smallest j (thirty-seconds) whose gain reaches 256 x n. False for a
+// pair whose curve cannot exist or whose search runs past 8160 thirty-seconds.
+bool BuildInverseGainCurve(uint32_t out[kInverseGainEntries], int32_t p0, int32_t p255);
 
 // The byte of an amount: the amount is taken as at most kMaxGainAmount, then read between two
 // entries of the inverse curve and rounded. A level 0..255 for inverse curves as built.

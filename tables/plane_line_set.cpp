@@ -31,15 +31,15 @@ PlaneLineSet* CreatePlaneLineSet(int32_t planes, int32_t width, int32_t sampleBy
   return set;
 }
 
-uint32_t SetPlaneLinePresence(PlaneLineSet* set, const void* const* rows, int32_t lines) {
-  if (!set || !rows || lines < 1 || lines > 2) return 1;
+bool SetPlaneLinePresence(PlaneLineSet* set, const void* const* rows, int32_t lines) {
+  if (!set || !rows || lines < 1 || lines > 2) return false;
   const int32_t planes = set->planeCount;
   for (int32_t p = 0; p < planes; ++p) {
     for (int32_t l = 0; l < 2; ++l) {
       set->linePresent[p][l] = l < lines && rows[l * planes + p] != nullptr ? 1 : 0;
     }
   }
-  return 0;
+  return true;
 }
 
 namespace {

@@ -37,8 +37,8 @@ PlaneLineSet* CreatePlaneLineSet(int32_t planes, int32_t width, int32_t sampleBy
                                  int32_t blankPlane, MemoryPool* pool);
 
 // Marks plane line (p, l) present exactly when rows[l x planeCount + p] is not null; with one
-// line, line 1 of every plane is absent. 1 for lines outside 1..2 or null rows, else 0.
-uint32_t SetPlaneLinePresence(PlaneLineSet* set, const void* const* rows, int32_t lines);
+// line, line 1 of every plane is absent. False for lines outside 1..2 or null rows.
+bool SetPlaneLinePresence(PlaneLineSet* set, const void* const* rows, int32_t lines);
 
 // The 8-bit line (plane, line), or null when the set is null, the plane is outside the set, the
 // line is above 1, the samples are not 8-bit, or the line is absent. Under singleLine line 1 is

@@ -250,12 +250,12 @@ bool ResampleGreyAxis(uint32_t* grid, uint8_t* greyOut, const ResampleInputs& in
 
 }  // namespace
 
-uint32_t BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoints,
-                             const uint32_t* nodeLevels) {
-  if (!nodeLevels) return 1;
+bool BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoints,
+                         const uint32_t* nodeLevels) {
+  if (!nodeLevels) return false;
   if (gridPoints <= 1) {
     out[0] = 0;
-    return 0;
+    return true;
   }
   uint32_t v = 0;
   for (uint32_t s = 0; s + 1 < gridPoints; ++s) {
@@ -268,7 +268,7 @@ uint32_t BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoi
     }
   }
   if (v < kSourceIndexEntries) out[v] = (gridPoints - 1) * kFractionOne;
-  return 0;
+  return true;
 }
 
 void BuildAxisCurve(uint32_t out[256], const uint32_t* nodeLevels) {

@@ -69,9 +69,9 @@ constexpr Tetrahedron SelectTetrahedron(uint32_t fa, uint32_t fb, uint32_t fc, u
   return {{kFractionOne - f1, f1 - f2, f2 - f3, f3}, {s1, s1 + s2, s1 + s2 + s3}};
 }
 
-// Source index of every input level 0..255: node x 128 + 7-bit fraction. 1 for null levels.
-uint32_t BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoints,
-                             const uint32_t* nodeLevels);
+// Source index of every input level 0..255: node x 128 + 7-bit fraction. False for null levels.
+bool BuildGridIndexTable(uint32_t out[kSourceIndexEntries], uint32_t gridPoints,
+                         const uint32_t* nodeLevels);
 
 // The 8.8 grid coordinate of every input level for ascending node levels from 0 to 255.
 void BuildAxisCurve(uint32_t out[256], const uint32_t* nodeLevels);

@@ -256,8 +256,8 @@ uint8_t* PadColorTableEntries(const SourceGrid& source, const ColorTableRecord& 
 uint32_t BuildGainPair(SeparationTableSet& set, const GainPair& pair) {
   if (pair.first == kAbsent) return Fail(TableSetError::FirstGain);
   if (pair.second == kAbsent) return Fail(TableSetError::SecondGain);
-  if (BuildGainCurve(set.gain, pair.first, pair.second) != 0) return 1;
-  return BuildInverseGainCurve(set.inverseGain, pair.first, pair.second);
+  if (!BuildGainCurve(set.gain, pair.first, pair.second)) return 1;
+  return BuildInverseGainCurve(set.inverseGain, pair.first, pair.second) ? 0 : 1;
 }
 
 DutyFactorRecord DutyWordsOf(const ParameterRecord& params) {
@@ -315,16 +315,15 @@ SeparationTableSet* BuildSeparationTableSet(const ColorTableRecord* record, uint
 
   int32_t words[kColourAdjustWords];
   ColourAdjustWords(words, params);
-  if (ApplyColorAdjustment(&source, grey, words, mono ? 1 : 0, pool) != 0) return nullptr;
-  if (ApplyDutyFactor(&source, grey, duty) != 0) return nullptr;
+  if (!ApplyColorAdjustment(&source, grey, words, mono ? 1 : 0, pool)) return nullptr;
+  if (!ApplyDutyFactor(&source, grey, duty)) return nullptr;
 
   SeparationTableSet* set = New<SeparationTableSet>(pool);
   if (!set) return nullptr;
   if (BuildGainPair(*set, mono ? record->monoGain : record->colourGain) != 0) return nullptr;
   set->paddedSource = PadColorTableEntries(source, *record, inkSet, pool);
   if (!set->paddedSource) return nullptr;
-  if (BuildGridIndexTable(set->sourceIndex, source.gridPoints, source.nodeLevels) != 0)
-    return nullptr;
+  if (!BuildGridIndexTable(set->sourceIndex, source.gridPoints, source.nodeLevels)) return nullptr;
   uint32_t levels[256];
   if (GetGridNodeLevels(levels, static_cast<int32_t>(gridPoints), inputs) != 0) return nullptr;
   // Grid nodes are as wide as the kernels read them: the ink list's planes, those beyond the

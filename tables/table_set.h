@@ -117,13 +117,13 @@ SeparationTableSet* BuildSeparationTableSet(const ColorTableRecord* record, uint
                                             MemoryPool* pool);
 
 // A set holding only the gain pair's two curves: the colour pair when colourFlag is not 0, else
-// the mono pair. Null (6367, 6368) without a pair.
+// the mono pair. Null (FirstGain, SecondGain) without a pair.
 SeparationTableSet* CreateGainOnlyTableSet(const ColorTableRecord* record, uint32_t colourFlag,
                                            MemoryPool* pool);
 
 // A copy of a per-ink byte table, scaled by the duty factor of dutyWords (ParameterRecord words
 // 20..31) when they hold a valid record. Null without planes, for a size other than
-// planes x entriesPerInk (20403), for a factor out of range, or without memory.
+// planes x entriesPerInk (ByteTableSize), for a factor out of range, or without memory.
 ByteTable* CopyDutyScaledTable(const ByteTable* source, uint32_t entriesPerInk,
                                const DutyFactorRecord* dutyWords, const char* key,
                                const InkSetRecord* inkSet, MemoryPool* pool);

@@ -92,8 +92,8 @@ TEST_F(ParameterBlobTest, InkMapNamesTheInksByPositionAndByOrder) {
             (std::vector<uint8_t>{1, 2, 3, 12, 0, 0, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(map.inkOfOrder, map.inkOfOrder + 8),
             (std::vector<uint8_t>{12, 1, 2, 3, 0, 0, 0, 0}));
-  EXPECT_EQ(map.dbg0, 10) << "a colour ink set takes the colour gain pair";
-  EXPECT_EQ(map.dbg255, 240);
+  EXPECT_EQ(map.gainAt0, 10) << "a colour ink set takes the colour gain pair";
+  EXPECT_EQ(map.gainAt255, 240);
   EXPECT_EQ(map.gridInputs, 3);
   EXPECT_EQ(map.gridPoints, 64u);
   EXPECT_EQ(map.inkCount, 4);
@@ -107,8 +107,8 @@ TEST_F(ParameterBlobTest, MonoInkSetTakesTheMonoGainPair) {
   FillRow(0);
   const HalftoneParameterBlob* blob = Build();
   ASSERT_NE(blob, nullptr) << LastErrorCode();
-  EXPECT_EQ(blob->inkMap->dbg0, 20);
-  EXPECT_EQ(blob->inkMap->dbg255, 230);
+  EXPECT_EQ(blob->inkMap->gainAt0, 20);
+  EXPECT_EQ(blob->inkMap->gainAt255, 230);
   EXPECT_EQ(blob->header->inkCount, 1);
 }
 

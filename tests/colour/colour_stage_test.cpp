@@ -147,7 +147,7 @@ TEST(KernelRows, TheScaleCodePicksTheSlots) {
                {0x20001, Kernel<3>, Kernel<3>}};
   for (const auto& c : cases) {
     KernelPair pair;
-    ASSERT_EQ(FindKernelRow(pair, 4, c.scale, kRows), 0u) << c.scale;
+    ASSERT_TRUE(FindKernelRow(pair, 4, c.scale, kRows)) << c.scale;
     EXPECT_EQ(pair[0], c.twoLines) << c.scale;
     EXPECT_EQ(pair[1], c.oneLine) << c.scale;
   }
@@ -155,10 +155,10 @@ TEST(KernelRows, TheScaleCodePicksTheSlots) {
 
 TEST(KernelRows, AMissingRowOrSlotFails) {
   KernelPair pair;
-  EXPECT_EQ(FindKernelRow(pair, 6, 2, kRows), 1u);
+  EXPECT_FALSE(FindKernelRow(pair, 6, 2, kRows));
   EXPECT_EQ(pair[0], nullptr);
-  EXPECT_EQ(FindKernelRow(pair, 5, 2, kRows), 1u) << "no Block member";
-  EXPECT_EQ(FindKernelRow(pair, 5, 0x20001, kRows), 0u) << "the Halve member is there";
+  EXPECT_FALSE(FindKernelRow(pair, 5, 2, kRows)) << "no Block member";
+  EXPECT_TRUE(FindKernelRow(pair, 5, 0x20001, kRows)) << "the Halve member is there";
 }
 
 // ---- Binding tables --------------------------------------------------------------------------
@@ -170,13 +170,13 @@ TEST_F(ColourStage, ASecondTableOfAnotherKindBindsThePrimaryTwice) {
   LevelTable levels{};
   const ConverterHandle first{&primary, 3}, second{&secondary, 3}, other{&levels, 17};
   const auto& c = *static_cast<const SeparationContext*>(stage->implementation);
-  ASSERT_EQ(AttachColorTables(stage, &first, &other, nullptr), 0u);
+  ASSERT_TRUE(AttachColorTables(stage, &first, &other, nullptr));
   EXPECT_EQ(c.tableSets[0], &primary);
   EXPECT_EQ(c.tableSets[1], &primary);
-  ASSERT_EQ(AttachColorTables(stage, &first, &second, nullptr), 0u);
+  ASSERT_TRUE(AttachColorTables(stage, &first, &second, nullptr));
   EXPECT_EQ(c.tableSets[1], &secondary);
-  EXPECT_EQ(AttachColorTables(stage, &other, &second, nullptr), 1u) << "no table set of tag 3";
-  EXPECT_EQ(AttachColorTables(stage, nullptr, &second, nullptr), 1u);
+  EXPECT_FALSE(AttachColorTables(stage, &other, &second, nullptr)) << "no table set of tag 3";
+  EXPECT_FALSE(AttachColorTables(stage, nullptr, &second, nullptr));
 }
 
 TEST_F(ColourStage, GreyLevelsBindLevelTablesAndPlaneCopiesNothing) {
@@ -185,23 +185,23 @@ TEST_F(ColourStage, GreyLevelsBindLevelTablesAndPlaneCopiesNothing) {
   LevelTable levels{};
   SeparationTableSet set{};
   const ConverterHandle level{&levels, 17}, separation{&set, 3};
-  EXPECT_EQ(AttachColorTables(grey, &separation, nullptr, nullptr), 0u) << "binds nothing";
+  EXPECT_TRUE(AttachColorTables(grey, &separation, nullptr, nullptr)) << "binds nothing";
   EXPECT_EQ(static_cast<GreyLevelContext*>(grey->implementation)->primary, nullptr);
-  EXPECT_EQ(AttachColorTables(grey, &level, &separation, nullptr), 0u);
+  EXPECT_TRUE(AttachColorTables(grey, &level, &separation, nullptr));
   EXPECT_EQ(static_cast<GreyLevelContext*>(grey->implementation)->primary, &levels);
   EXPECT_EQ(static_cast<GreyLevelContext*>(grey->implementation)->secondary, &levels);
-  EXPECT_EQ(AttachColorTables(Stage(106, 3), nullptr, nullptr, nullptr), 0u);
+  EXPECT_TRUE(AttachColorTables(Stage(106, 3), nullptr, nullptr, nullptr));
   ColorStage reserved{3, nullptr};
-  EXPECT_EQ(AttachColorTables(&reserved, &separation, nullptr, nullptr), 1u);
-  EXPECT_EQ(AttachColorTables(nullptr, &separation, nullptr, nullptr), 1u);
+  EXPECT_FALSE(AttachColorTables(&reserved, &separation, nullptr, nullptr));
+  EXPECT_FALSE(AttachColorTables(nullptr, &separation, nullptr, nullptr));
 }
 
 TEST_F(ColourStage, AReservedKindRunsNothing) {
   ColorStage reserved{static_cast<uint32_t>(ColorStageKind::Reserved), nullptr};
   LineRandomState random{};
   const BandInput in{nullptr, nullptr, 1, 0, 1, 0};
-  EXPECT_EQ(RunColorStage(&reserved, nullptr, &random, in), 1u);
-  EXPECT_EQ(RunColorStage(nullptr, nullptr, &random, in), 1u);
+  EXPECT_FALSE(RunColorStage(&reserved, nullptr, &random, in));
+  EXPECT_FALSE(RunColorStage(nullptr, nullptr, &random, in));
   EXPECT_EQ(ColorTableTagForStage(&reserved), 0u);
   EXPECT_EQ(StageSampleBytes(&reserved), 0u);
 }

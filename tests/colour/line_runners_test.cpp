@@ -50,7 +50,7 @@ class LineRunners : public testing::ColourTest {
     ASSERT_NE(lines_, nullptr);
     last = Call{};
   }
-  uint32_t Run(int32_t lines, int32_t x = 0, int32_t width = 10, int32_t firstLine = 0) {
+  bool Run(int32_t lines, int32_t x = 0, int32_t width = 10, int32_t firstLine = 0) {
     return SeparateLineFourChannel(&context_, lines_, &random_,
                                    {rows_, attributes_, width, x, lines, firstLine});
   }
@@ -66,7 +66,7 @@ class LineRunners : public testing::ColourTest {
 };
 
 TEST_F(LineRunners, OneLineRepeatsLineZeroAndCallsTheOneLineKernel) {
-  ASSERT_EQ(Run(1), 0u);
+  ASSERT_TRUE(Run(1));
   EXPECT_EQ(last.kernel, 2);
   EXPECT_EQ(lines_->singleLine, 1u);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(last.frame[4 + c], last.frame[c]);
@@ -74,20 +74,20 @@ TEST_F(LineRunners, OneLineRepeatsLineZeroAndCallsTheOneLineKernel) {
 }
 
 TEST_F(LineRunners, TwoLinesAreOneLineOnlyWhenEveryAddressAgrees) {
-  ASSERT_EQ(Run(2), 0u);
+  ASSERT_TRUE(Run(2));
   EXPECT_EQ(last.kernel, 1);
   EXPECT_EQ(lines_->singleLine, 0u);
   for (int c = 0; c < 4; ++c) rows_[4 + c] = rows_[c];
-  ASSERT_EQ(Run(2), 0u);
+  ASSERT_TRUE(Run(2));
   EXPECT_EQ(last.kernel, 2) << "the same line twice";
   context_.attributeStride = 1;
   attributes_[1] = attributeBytes_[1];
-  ASSERT_EQ(Run(2), 0u);
+  ASSERT_TRUE(Run(2));
   EXPECT_EQ(last.kernel, 1) << "the attribute lines differ";
 }
 
 TEST_F(LineRunners, WithoutAttributesEveryPixelReadsOneZeroByte) {
-  ASSERT_EQ(Run(2), 0u);
+  ASSERT_TRUE(Run(2));
   ASSERT_NE(last.attributes[0], nullptr);
   EXPECT_EQ(last.attributes[0], last.attributes[1]);
   EXPECT_EQ(*last.attributes[0], 0);
@@ -96,49 +96,49 @@ TEST_F(LineRunners, WithoutAttributesEveryPixelReadsOneZeroByte) {
 TEST_F(LineRunners, DirectKernelsNeedAttributesAndADirectTable) {
   const DirectInkTable direct{};
   context_.directTable = &direct;
-  ASSERT_EQ(Run(2), 0u);
+  ASSERT_TRUE(Run(2));
   EXPECT_EQ(last.kernel, 1) << "no attribute plane";
   context_.attributeStride = 2;
-  ASSERT_EQ(Run(2), 0u);
+  ASSERT_TRUE(Run(2));
   EXPECT_EQ(last.kernel, 3);
   EXPECT_EQ(last.aux, &direct);
-  ASSERT_EQ(Run(1), 0u);
+  ASSERT_TRUE(Run(1));
   EXPECT_EQ(last.kernel, 4);
 }
 
 TEST_F(LineRunners, LinesAreSeededInPairs) {
-  ASSERT_EQ(Run(1, 0, 10, 4), 0u);
+  ASSERT_TRUE(Run(1, 0, 10, 4));
   const uint32_t four = last.seed;
-  ASSERT_EQ(Run(1, 0, 10, 5), 0u);
+  ASSERT_TRUE(Run(1, 0, 10, 5));
   EXPECT_EQ(last.seed, four);
   LineRandomState state{};
   EXPECT_EQ(four, SeedLineRandom(&state, 2));
-  ASSERT_EQ(Run(1, 0, 10, 6), 0u);
+  ASSERT_TRUE(Run(1, 0, 10, 6));
   EXPECT_NE(last.seed, four);
 }
 
 TEST_F(LineRunners, RefusesStepsBeforeAnyKernelRuns) {
-  EXPECT_EQ(Run(1, 90, 10), 0u) << "ends at the widest line";
+  EXPECT_TRUE(Run(1, 90, 10)) << "ends at the widest line";
   EXPECT_EQ(last.end, 100);
   last = Call{};
-  EXPECT_EQ(Run(1, 91, 10), 1u);
-  EXPECT_EQ(Run(3), 1u);
-  EXPECT_EQ(Run(0), 1u);
+  EXPECT_FALSE(Run(1, 91, 10));
+  EXPECT_FALSE(Run(3));
+  EXPECT_FALSE(Run(0));
   rows_[6] = nullptr;
-  EXPECT_EQ(Run(2), 1u) << "a missing channel of line 1";
-  EXPECT_EQ(Run(1), 0u) << "line 1 is not read";
+  EXPECT_FALSE(Run(2)) << "a missing channel of line 1";
+  EXPECT_TRUE(Run(1)) << "line 1 is not read";
   last = Call{};
   context_.attributeStride = 1;
   attributes_[0] = nullptr;
-  EXPECT_EQ(Run(1), 1u);
+  EXPECT_FALSE(Run(1));
   EXPECT_EQ(last.kernel, 0);
 }
 
 TEST_F(LineRunners, HalvingNeedsEvenPixels) {
   context_.scaleCode = 0x20001;
-  EXPECT_EQ(Run(1, 3, 6), 1u);
-  EXPECT_EQ(Run(1, 2, 5), 1u);
-  ASSERT_EQ(Run(1, 2, 6), 0u);
+  EXPECT_FALSE(Run(1, 3, 6));
+  EXPECT_FALSE(Run(1, 2, 5));
+  ASSERT_TRUE(Run(1, 2, 6));
   EXPECT_EQ(last.first, 2);
   EXPECT_EQ(last.end, 8);
 }
@@ -147,8 +147,8 @@ TEST_F(LineRunners, ThreeChannelsFallBackToTheFillPair) {
   context_.firstPair[0] = context_.firstPair[1] = nullptr;
   context_.fillPair[0] = Record<5>;
   context_.fillPair[1] = Record<6>;
-  ASSERT_EQ(SeparateLineThreeChannel(&context_, lines_, &random_, {rows_, attributes_, 4, 0, 1, 0}),
-            0u);
+  ASSERT_TRUE(
+      SeparateLineThreeChannel(&context_, lines_, &random_, {rows_, attributes_, 4, 0, 1, 0}));
   EXPECT_EQ(last.kernel, 6);
   EXPECT_EQ(last.aux, &context_.fill);
   EXPECT_EQ(last.frame[3], last.frame[0]) << "three channels: line 1 starts at entry 3";

@@ -42,9 +42,8 @@ TEST_F(PlaneCopyScales, EveryOutputPositionHoldsItsInputSample) {
           attributes[i] = static_cast<uint8_t>(200 - i);
         const void* rows[1] = {samples.data()};
         const uint8_t* attributeRows[1] = {attributes.data()};
-        ASSERT_EQ(RunColorStage(stage, set, &random_,
-                                {rows, attributeRows, kPixels - kFirst, kFirst, 1, 0}),
-                  0u);
+        ASSERT_TRUE(RunColorStage(stage, set, &random_,
+                                  {rows, attributeRows, kPixels - kFirst, kFirst, 1, 0}));
         for (int32_t at = 0; at < length; ++at) {
           const int32_t x = at / static_cast<int32_t>(scale);
           const bool written = x >= kFirst && x < kPixels;

@@ -40,7 +40,7 @@ TEST_F(SimpleStages, PlaneCopiesRepeatEverySampleByTheScale) {
   uint8_t attributes[8] = {7, 8, 9, 10, 11, 12, 13, 14};
   const void* rows[4] = {planes[0], planes[1], planes[2], planes[3]};
   const uint8_t* attributeRows[1] = {attributes};
-  ASSERT_EQ(RunColorStage(stage, set, &random_, {rows, attributeRows, 2, 1, 1, 0}), 0u);
+  ASSERT_TRUE(RunColorStage(stage, set, &random_, {rows, attributeRows, 2, 1, 1, 0}));
   EXPECT_EQ(set->writtenStart, 4);
   EXPECT_EQ(set->writtenEnd, 12);
   EXPECT_EQ(Line(set, 1, 0), (std::vector<uint8_t>{11, 11, 11, 11, 12, 12, 12, 12}));
@@ -56,7 +56,7 @@ TEST_F(SimpleStages, AMissingPlaneRowLeavesThatPlaneLineAbsentAndUntouched) {
   GetPlaneLine8(set, 3, 0)[0] = 99;
   uint8_t plane[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const void* rows[8] = {plane, plane, plane, nullptr, plane, plane, plane, plane};
-  ASSERT_EQ(RunColorStage(stage, set, &random_, {rows, nullptr, 4, 0, 2, 0}), 0u);
+  ASSERT_TRUE(RunColorStage(stage, set, &random_, {rows, nullptr, 4, 0, 2, 0}));
   EXPECT_EQ(GetPlaneLine8(set, 3, 0), nullptr);
   set->linePresent[3][0] = 1;
   EXPECT_EQ(GetPlaneLine8(set, 3, 0)[0], 99);
@@ -72,7 +72,7 @@ TEST_F(SimpleStages, SixteenBitPlaneCopiesKeepTheirSamples) {
   const uint8_t attributes[3] = {5, 6, 7};
   const void* rows[1] = {samples};
   const uint8_t* attributeRows[1] = {attributes};
-  ASSERT_EQ(RunColorStage(stage, set, &random_, {rows, attributeRows, 2, 0, 1, 0}), 0u);
+  ASSERT_TRUE(RunColorStage(stage, set, &random_, {rows, attributeRows, 2, 0, 1, 0}));
   const uint16_t* line = GetPlaneLine16(set, 0, 0);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ((std::vector<uint16_t>(line, line + 4)),
@@ -89,9 +89,9 @@ TEST_F(SimpleStages, PlaneCopiesRefuseAMissingAttributeRow) {
   uint8_t plane[8] = {};
   const void* rows[8] = {plane, plane, plane, plane, plane, plane, plane, plane};
   const uint8_t* attributeRows[2] = {plane, nullptr};
-  EXPECT_EQ(RunColorStage(stage, set, &random_, {rows, attributeRows, 4, 0, 2, 0}), 1u);
-  EXPECT_EQ(RunColorStage(stage, set, &random_, {rows, attributeRows, 4, 0, 1, 0}), 0u);
-  EXPECT_EQ(RunColorStage(stage, set, &random_, {rows, nullptr, 4, 0, 1, 0}), 1u);
+  EXPECT_FALSE(RunColorStage(stage, set, &random_, {rows, attributeRows, 4, 0, 2, 0}));
+  EXPECT_TRUE(RunColorStage(stage, set, &random_, {rows, attributeRows, 4, 0, 1, 0}));
+  EXPECT_FALSE(RunColorStage(stage, set, &random_, {rows, nullptr, 4, 0, 1, 0}));
 }
 
 TEST_F(SimpleStages, GreyLevelsWeighTheThreeChannels) {
@@ -100,7 +100,7 @@ TEST_F(SimpleStages, GreyLevelsWeighTheThreeChannels) {
   PlaneLineSet* set = Lines(6, 16, 1, 0);
   const uint8_t c0[4] = {255, 255, 0, 0}, c1[4] = {255, 0, 255, 0}, c2[4] = {255, 0, 0, 255};
   const void* rows[3] = {c0, c1, c2};
-  ASSERT_EQ(RunColorStage(stage, set, &random_, {rows, nullptr, 4, 0, 1, 0}), 0u);
+  ASSERT_TRUE(RunColorStage(stage, set, &random_, {rows, nullptr, 4, 0, 1, 0}));
   EXPECT_EQ(Line(set, 0, 0), (std::vector<uint8_t>{255, 255, 76, 76, 150, 150, 28, 28}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(SimpleStages, GreyLevelsOfSixteenBitSamplesTakeTheHighByte) {
   const uint8_t c0[4] = {0xFF, 0x10, 0x00, 0xFF}, c1[4] = {0xFF, 0x20, 0x00, 0x00},
                 c2[4] = {0x00, 0x30, 0x00, 0x00};
   const void* rows[6] = {c0, c1, c2, c0, c1, c2};
-  ASSERT_EQ(RunColorStage(stage, set, &random_, {rows, nullptr, 2, 0, 2, 0}), 0u);
+  ASSERT_TRUE(RunColorStage(stage, set, &random_, {rows, nullptr, 2, 0, 2, 0}));
   EXPECT_EQ(Line(set, 0, 0), (std::vector<uint8_t>{(0x10 * 30 + 0x20 * 59 + 0x30 * 11) / 100, 76}));
   EXPECT_EQ(Line(set, 0, 1), Line(set, 0, 0));
 }
@@ -123,8 +123,8 @@ TEST_F(SimpleStages, GreyLevelsRefuseStepsBeyondTheWidestLine) {
   PlaneLineSet* set = Lines(6, 64, 1, 0);
   uint8_t c[64] = {};
   const void* rows[3] = {c, c, c};
-  EXPECT_EQ(RunColorStage(stage, set, &random_, {rows, nullptr, 64, 0, 1, 0}), 0u);
-  EXPECT_EQ(RunColorStage(stage, set, &random_, {rows, nullptr, 64, 1, 1, 0}), 1u);
+  EXPECT_TRUE(RunColorStage(stage, set, &random_, {rows, nullptr, 64, 0, 1, 0}));
+  EXPECT_FALSE(RunColorStage(stage, set, &random_, {rows, nullptr, 64, 1, 1, 0}));
 }
 
 }  // namespace

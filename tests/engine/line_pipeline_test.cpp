@@ -57,18 +57,18 @@ TEST_F(LinePipelineTest, TableVariantsMarkPlanesForThePlaneCopiesToZero) {
   const struct {
     uint32_t variant, inputCode;
     const InkSetRecord* inks;
-    uint32_t result;
+    bool result;
     uint32_t flags[7];
   } cases[] = {
-      {2, 104, withInk10, 1, {0, 0, 0, 0, 0, 0, 1}},
-      {2, 104, without, 1, {0, 0, 0, 0}},
-      {4, 104, withInk10, 1, {1, 1, 1, 1, 1, 1, 0}},
-      {4, 104, without, 1, {1, 1, 1, 1}},
-      {3, 104, withInk10, 0, {}},
-      {3, 3, withInk10, 1, {}},
-      {1, 4, without, 1, {}},
-      {5, 101, without, 0, {}},
-      {9, 104, withInk10, 1, {}},
+      {2, 104, withInk10, true, {0, 0, 0, 0, 0, 0, 1}},
+      {2, 104, without, true, {0, 0, 0, 0}},
+      {4, 104, withInk10, true, {1, 1, 1, 1, 1, 1, 0}},
+      {4, 104, without, true, {1, 1, 1, 1}},
+      {3, 104, withInk10, false, {}},
+      {3, 3, withInk10, true, {}},
+      {1, 4, without, true, {}},
+      {5, 101, without, false, {}},
+      {9, 104, withInk10, true, {}},
   };
   for (const auto& c : cases) {
     uint32_t flags[kMaxPlanes] = {};
@@ -89,7 +89,7 @@ TEST_F(LinePipelineTest, HoldsAPlaneLineForEveryInkOfTheOutputWidth) {
   EXPECT_EQ(pipeline->planeLines->blankPlane, -1);
   EXPECT_NE(pipeline->randomState, nullptr);
   ASSERT_NE(pipeline->halftoneHolder, nullptr);
-  EXPECT_EQ(StageNeedsColorTable(pipeline), 1u);
+  EXPECT_TRUE(StageNeedsColorTable(pipeline));
   EXPECT_EQ(GetStageGridPoints(pipeline), 64u);
 }
 
@@ -118,9 +118,9 @@ TEST_F(LinePipelineTest, PlaneCopiesNeedNoColourTable) {
   input_.inputCode = 104;
   LinePipeline* pipeline = Build();
   ASSERT_NE(pipeline, nullptr);
-  EXPECT_EQ(StageNeedsColorTable(pipeline), 0u);
+  EXPECT_FALSE(StageNeedsColorTable(pipeline));
   EXPECT_EQ(GetStageGridPoints(pipeline), 0u);
-  EXPECT_EQ(StageNeedsColorTable(nullptr), 0u);
+  EXPECT_FALSE(StageNeedsColorTable(nullptr));
 }
 
 }  // namespace

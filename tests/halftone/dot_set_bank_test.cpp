@@ -48,7 +48,7 @@ class DotSetBankTest : public testing::PoolTest {
     rig_->WriteLine(0, 0, 64, [](int32_t p, int32_t x) { return (x * 4 + p * 40) % 256; });
   }
   std::vector<std::vector<uint8_t>> Band(int32_t line) {
-    EXPECT_EQ(rig_->Halftone(1, line), 0u);
+    EXPECT_TRUE(rig_->Halftone(1, line));
     return {rig_->Row(0, 0), rig_->Row(0, 1), rig_->Row(0, 2)};
   }
   std::unique_ptr<StageRig> rig_;
@@ -59,7 +59,7 @@ TEST_F(DotSetBankTest, HostIsAskedOnePairAnInkAndItsTablesBendTheCurves) {
   Make();
   const auto plain = Band(5);
   host_.Identity();
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_TRUE(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_));
   EXPECT_EQ(Band(5), plain);
   EXPECT_EQ(host_.asked, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 5}, {2, 5}, {3, 5}}));
   const DotSetBank& bank = *rig_->Stage()->bank;
@@ -70,7 +70,7 @@ TEST_F(DotSetBankTest, HostIsAskedOnePairAnInkAndItsTablesBendTheCurves) {
   // A table that takes every level to paper white prints nothing.
   host_.table.fill(0);
   uint32_t anyDot = 1;
-  ASSERT_EQ(rig_->Halftone(1, 6, &anyDot), 0u);
+  ASSERT_TRUE(rig_->Halftone(1, 6, &anyDot));
   EXPECT_EQ(anyDot, 0u);
 }
 
@@ -79,13 +79,13 @@ TEST_F(DotSetBankTest, ToneTablesAreKnownByTheirBytesNotTheirAddress) {
   std::vector<std::vector<std::vector<uint8_t>>> plain;
   for (int32_t line = 0; line < 6; ++line) plain.push_back(Band(line));
   host_.Identity();
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_TRUE(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_));
   for (int32_t line = 1; line < 4; ++line)
     EXPECT_EQ(Band(line), plain[static_cast<size_t>(line)]) << line;
   // The same address with new bytes: the working tables follow the bytes.
   host_.table.fill(0);
   uint32_t anyDot = 1;
-  ASSERT_EQ(rig_->Halftone(1, 4, &anyDot), 0u);
+  ASSERT_TRUE(rig_->Halftone(1, 4, &anyDot));
   EXPECT_EQ(anyDot, 0u);
   host_.Identity();
   EXPECT_EQ(Band(5), plain[5]);
@@ -95,18 +95,18 @@ TEST_F(DotSetBankTest, UnregisteringKeepsTheLastTablesInForce) {
   Make();
   const auto plain = Band(0);
   host_.table.fill(0);
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_TRUE(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_));
   Band(1);
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), nullptr, nullptr), 0u);
+  ASSERT_TRUE(SetToneTableCallback(rig_->Stage(), nullptr, nullptr));
   uint32_t anyDot = 1;
-  ASSERT_EQ(rig_->Halftone(1, 2, &anyDot), 0u);
+  ASSERT_TRUE(rig_->Halftone(1, 2, &anyDot));
   EXPECT_EQ(anyDot, 0u);
 }
 
 TEST_F(DotSetBankTest, HostFailuresFailTheBand) {
   Make();
   host_.Identity();
-  ASSERT_EQ(SetDvmCallback(rig_->Stage(), ToneHost::Answer, &host_), 0u);
+  ASSERT_TRUE(SetToneTableCallback(rig_->Stage(), ToneHost::Answer, &host_));
   struct Failure {
     const char* why;
     uint32_t result;
@@ -122,7 +122,7 @@ TEST_F(DotSetBankTest, HostFailuresFailTheBand) {
     host_.result = f.result;
     host_.recount = f.recount;
     host_.answerCount = f.count;
-    EXPECT_EQ(rig_->Halftone(1, 0), 1u) << f.why;
+    EXPECT_FALSE(rig_->Halftone(1, 0)) << f.why;
     EXPECT_EQ(LastErrorCode(), f.code) << f.why;
   }
 }
@@ -165,7 +165,7 @@ TEST_F(DotSetBankTest, ModeRowOneFallsBackOnRowZerosFirstPass) {
   Make();
   DotSet secondPass = rig_->dotSet;
   rig_->setup.dotSetPass1[0] = &secondPass;
-  ASSERT_EQ(BindDotSets(rig_->Stage(), &rig_->setup, rig_->inks.get(), pool_), 0u);
+  ASSERT_TRUE(BindDotSets(rig_->Stage(), &rig_->setup, rig_->inks.get(), pool_));
   const DotSetBank& bank = *rig_->Stage()->bank;
   EXPECT_EQ(bank.slots[DotSetSlot(0, 0)], &rig_->dotSet);
   EXPECT_EQ(bank.slots[DotSetSlot(1, 0)], &secondPass);
@@ -174,7 +174,7 @@ TEST_F(DotSetBankTest, ModeRowOneFallsBackOnRowZerosFirstPass) {
   EXPECT_EQ(rig_->Stage()->schedule->screenSets, &rig_->screens);
 
   HalftoneSetup none{};
-  EXPECT_EQ(BindDotSets(rig_->Stage(), &none, rig_->inks.get(), pool_), 1u);
+  EXPECT_FALSE(BindDotSets(rig_->Stage(), &none, rig_->inks.get(), pool_));
 }
 
 TEST_F(DotSetBankTest, DensePlaneCopyOfEightBitLinesReadsItsTableOf256Levels) {
@@ -211,7 +211,7 @@ TEST_F(DotSetBankTest, RebindingGivesTheReplacedTablesBack) {
   Make();
   const uint64_t live = LiveBlocks();
   for (int i = 0; i < 5; ++i) {
-    ASSERT_EQ(BindDotSets(rig_->Stage(), &rig_->setup, rig_->inks.get(), pool_), 0u);
+    ASSERT_TRUE(BindDotSets(rig_->Stage(), &rig_->setup, rig_->inks.get(), pool_));
   }
   EXPECT_EQ(LiveBlocks(), live);
 }

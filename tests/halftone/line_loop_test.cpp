@@ -53,7 +53,7 @@ TEST_F(LineLoopTest, EachLineAndPlaneGoesToItsRowAsTheKernelScreensIt) {
   }
   rig.lines->writtenStart = 3;
   rig.lines->writtenEnd = 61;
-  ASSERT_EQ(rig.Halftone(2, 40), 0u);
+  ASSERT_TRUE(rig.Halftone(2, 40));
 
   // The working table of a stage without tone tables is the dot set's, made cumulative.
   const DotSeparationTable cumulative = testing::MakeTable(
@@ -93,7 +93,7 @@ TEST_F(LineLoopTest, CountersEqualTheDotsInTheRows) {
     for (int32_t band = 0; band < 5; ++band) {
       rig.WriteLine(0, 0, 64, [&](int32_t, int32_t) { return testing::Below(random, 256); });
       rig.WriteLine(1, 0, 64, [&](int32_t, int32_t) { return testing::Below(random, 256); });
-      ASSERT_EQ(rig.Halftone(2, 2 * band), 0u);
+      ASSERT_TRUE(rig.Halftone(2, 2 * band));
       for (int32_t i = 0; i < 2; ++i) {
         for (int32_t p = 0; p < 2; ++p) {
           const auto codes = CodesInRow(rig.Row(i, p), bits);
@@ -116,13 +116,13 @@ TEST_F(LineLoopTest, PaperWhitePrintsNothingAndSolidInkHasNoHoles) {
   ASSERT_TRUE(rig.Bind(pool_));
   uint32_t anyDot = 7;
   rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 0; });
-  ASSERT_EQ(rig.Halftone(1, 0, &anyDot), 0u);
+  ASSERT_TRUE(rig.Halftone(1, 0, &anyDot));
   EXPECT_EQ(anyDot, 0u);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(CodesInRow(rig.Row(0, p), 2), (std::array<uint64_t, 3>{}));
 
   // Level 255: cumulative amounts 4080 for the largest size beat every matrix value below 4080.
   rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 255; });
-  ASSERT_EQ(rig.Halftone(1, 1, &anyDot), 0u);
+  ASSERT_TRUE(rig.Halftone(1, 1, &anyDot));
   EXPECT_EQ(anyDot, 1u);
   for (int p = 0; p < 4; ++p) {
     uint64_t dots = 0;
@@ -137,10 +137,10 @@ TEST_F(LineLoopTest, SwitchingPositionsChooseTheScreenSet) {
   rig.AddScreenSet(Flat(4095));  // set 1: nothing prints
   ASSERT_TRUE(rig.Bind(pool_));
   const int32_t positions[] = {1, 100};
-  ASSERT_EQ(PreparePage(rig.Stage(), positions, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(rig.Stage(), positions, 0, pool_));
   rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
   rig.WriteLine(1, 0, 64, [](int32_t, int32_t) { return 1; });
-  ASSERT_EQ(rig.Halftone(2, 99), 0u);
+  ASSERT_TRUE(rig.Halftone(2, 99));
   EXPECT_EQ(CodesInRow(rig.Row(0, 0), 2)[2], 64u);
   EXPECT_EQ(CodesInRow(rig.Row(1, 0), 2)[2], 0u);
 }
@@ -150,9 +150,9 @@ TEST_F(LineLoopTest, OneScreenSetIgnoresThePositions) {
   rig.AddScreenSet(Flat(0));
   ASSERT_TRUE(rig.Bind(pool_));
   const int32_t positions[] = {3, 1, 2, 3};
-  ASSERT_EQ(PreparePage(rig.Stage(), positions, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(rig.Stage(), positions, 0, pool_));
   rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
-  ASSERT_EQ(rig.Halftone(1, 50), 0u);
+  ASSERT_TRUE(rig.Halftone(1, 50));
   EXPECT_EQ(CodesInRow(rig.Row(0, 1), 2)[2], 64u);
 }
 
@@ -161,12 +161,12 @@ TEST_F(LineLoopTest, RefusedBandsLeaveNoCode) {
   rig.AddScreenSet(Flat(0));
   ASSERT_TRUE(rig.Bind(pool_));
   rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
-  EXPECT_EQ(rig.Halftone(1, -1), 1u);
-  EXPECT_EQ(rig.Halftone(3, 0), 1u);
-  EXPECT_EQ(rig.Halftone(0, 0), 1u);
+  EXPECT_FALSE(rig.Halftone(1, -1));
+  EXPECT_FALSE(rig.Halftone(3, 0));
+  EXPECT_FALSE(rig.Halftone(0, 0));
   // A span past the host's row is refused rather than written.
   rig.lines->writtenEnd = rig.lines->lineLength;
-  EXPECT_EQ(rig.Halftone(1, 0), 1u);
+  EXPECT_FALSE(rig.Halftone(1, 0));
   EXPECT_EQ(LastErrorCode(), 0u);
 }
 
@@ -178,7 +178,7 @@ TEST_F(LineLoopTest, InkSetWithoutMethodsFailsEveryBand) {
   rig.AddScreenSet(Flat(0));
   ASSERT_TRUE(rig.Bind(pool_));
   rig.WriteLine(0, 0, 64, [](int32_t, int32_t) { return 1; });
-  EXPECT_EQ(rig.Halftone(1, 0), 1u);
+  EXPECT_FALSE(rig.Halftone(1, 0));
 }
 
 TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
@@ -197,23 +197,23 @@ TEST_F(LineLoopTest, ErrorRowsContinueOnlyFromTheNextLine) {
   // the noise of line 9, and go on alike.
   for (int32_t line = 0; line < 5; ++line) {
     write(a);
-    ASSERT_EQ(a.Halftone(1, line), 0u);
+    ASSERT_TRUE(a.Halftone(1, line));
   }
   for (int32_t line = 9; line < 12; ++line) {
     write(a);
     write(b);
-    ASSERT_EQ(a.Halftone(1, line), 0u);
-    ASSERT_EQ(b.Halftone(1, line), 0u);
+    ASSERT_TRUE(a.Halftone(1, line));
+    ASSERT_TRUE(b.Halftone(1, line));
     EXPECT_EQ(a.Row(0, 0), b.Row(0, 0)) << line;
     EXPECT_EQ(a.Row(0, 1), b.Row(0, 1)) << line;
   }
   // Without the jump the errors carry on and the rows differ from a restart.
   write(a);
-  ASSERT_EQ(a.Halftone(1, 12), 0u);
+  ASSERT_TRUE(a.Halftone(1, 12));
   StageRig c({1, 2}, o, pool_);
   MakeDiffusionRig(c, values);
   write(c);
-  ASSERT_EQ(c.Halftone(1, 12), 0u);
+  ASSERT_TRUE(c.Halftone(1, 12));
   EXPECT_NE(a.Row(0, 0), c.Row(0, 0));
 }
 

@@ -208,7 +208,7 @@ TEST_F(HalftoneSetupTest, PlaneFactorsScaleTheCurvesOfBothPasses) {
   EXPECT_EQ(setup->converter[0], nullptr) << "a plane-copy stage needs no colour table";
   EXPECT_EQ(setup->screenSets[0], nullptr) << "no halftone stage";
   EXPECT_EQ(setup->dotSetPass0[1], nullptr) << "one mode row";
-  EXPECT_EQ(CompareDotSetShapes(setup, 0), 0u);
+  EXPECT_TRUE(CompareDotSetShapes(setup, 0));
 }
 
 TEST_F(HalftoneSetupTest, PlaneValuesOtherwiseMustBeADutyFactorRecord) {
@@ -304,17 +304,17 @@ TEST_F(HalftoneSetupTest, DotSetsCompareByShapeAndFreeWhole) {
 
   HalftoneSetup setup{};
   setup.dotSetPass0[0] = setup.dotSetPass1[0] = set;
-  EXPECT_EQ(CompareDotSetShapes(&setup, 0), 0u);
+  EXPECT_TRUE(CompareDotSetShapes(&setup, 0));
   DotSet other = *set;
   DotSeparationSet shapes = *set->separation;
   shapes.tables[1].sizeId[0] = 2;
   other.separation = &shapes;
   setup.dotSetPass1[0] = &other;
-  EXPECT_EQ(CompareDotSetShapes(&setup, 0), 1u);
+  EXPECT_FALSE(CompareDotSetShapes(&setup, 0));
   setup.dotSetPass0[0] = nullptr;
-  EXPECT_EQ(CompareDotSetShapes(&setup, 0), 1u);
-  EXPECT_EQ(CompareDotSetShapes(&setup, 2), 1u);
-  EXPECT_EQ(CompareDotSetShapes(nullptr, 0), 1u);
+  EXPECT_FALSE(CompareDotSetShapes(&setup, 0));
+  EXPECT_FALSE(CompareDotSetShapes(&setup, 2));
+  EXPECT_FALSE(CompareDotSetShapes(nullptr, 0));
 
   EXPECT_EQ(FreeDotSet(set, pool_), 0u);
   EXPECT_EQ(LiveBlocks(), before);

@@ -238,7 +238,7 @@ struct StageRig {
       screens.offsets[s] = &offsets[s];
     }
     setup.screenSets[0] = &screens;
-    return holder && lines && dotSet.curves && BindDotSets(Stage(), &setup, inks.get(), pool) == 0;
+    return holder && lines && dotSet.curves && BindDotSets(Stage(), &setup, inks.get(), pool);
   }
   HalftoneStage* Stage() const { return holder ? holder->stage : nullptr; }
   uint32_t RowBytes() const { return OutputRowBytes(holder); }
@@ -253,7 +253,7 @@ struct StageRig {
     lines->writtenStart = start;
     lines->writtenEnd = end;
   }
-  uint32_t Halftone(int32_t lineCount, int32_t firstLine, uint32_t* anyDot = nullptr) {
+  bool Halftone(int32_t lineCount, int32_t firstLine, uint32_t* anyDot = nullptr) {
     return HalftoneLines(Stage(), lines, &random, rowPointers.data(), anyDot, lineCount, firstLine,
                          nullptr);
   }

@@ -72,23 +72,23 @@ TEST_F(StageTest, RowLengthRoundsUpToWholeBytesOfEightDots) {
 TEST_F(StageTest, PlaneMethodsFollowHalftoneModeAndInkSet) {
   StageInks six({1, 2, 3, 0, 4, 5}, 3);
   HalftoneMethod method[kMaxPlanes];
-  ASSERT_EQ(AssignPlaneMethods(method, 3, 25, six.get()), 0u);
+  ASSERT_TRUE(AssignPlaneMethods(method, 3, 25, six.get()));
   for (int p = 0; p < kMaxPlanes; ++p) {
     EXPECT_EQ(method[p], p < 6 ? HalftoneMethod::Threshold : HalftoneMethod::None);
   }
   // Ink set 25 diffuses its first five planes; ink set 11 has no row and diffuses none.
-  ASSERT_EQ(AssignPlaneMethods(method, 5, 25, six.get()), 0u);
+  ASSERT_TRUE(AssignPlaneMethods(method, 5, 25, six.get()));
   for (int p = 0; p < kMaxPlanes; ++p) {
     EXPECT_EQ(method[p], p < 5 ? HalftoneMethod::Diffusion : HalftoneMethod::None) << p;
   }
-  ASSERT_EQ(AssignPlaneMethods(method, 6, 11, six.get()), 0u);
+  ASSERT_TRUE(AssignPlaneMethods(method, 6, 11, six.get()));
   for (HalftoneMethod m : method) EXPECT_EQ(m, HalftoneMethod::None);
-  ASSERT_EQ(AssignPlaneMethods(method, 6, 0, six.get()), 0u);
+  ASSERT_TRUE(AssignPlaneMethods(method, 6, 0, six.get()));
   EXPECT_EQ(method[0], HalftoneMethod::Diffusion);
   EXPECT_EQ(method[1], HalftoneMethod::None);
 
-  EXPECT_EQ(AssignPlaneMethods(method, 4, 1, six.get()), 1u);
-  EXPECT_EQ(AssignPlaneMethods(method, 3, 1, nullptr), 1u);
+  EXPECT_FALSE(AssignPlaneMethods(method, 4, 1, six.get()));
+  EXPECT_FALSE(AssignPlaneMethods(method, 3, 1, nullptr));
 }
 
 TEST_F(StageTest, NewStageHoldsEmptyRecordsAndTheBuiltInSwitchTable) {
@@ -108,7 +108,7 @@ TEST_F(StageTest, NewStageHoldsEmptyRecordsAndTheBuiltInSwitchTable) {
   for (const ErrorDiffusionPlane* plane : stage.diffusion) EXPECT_EQ(plane, nullptr);
   EXPECT_EQ(stage.inks, inks_.get());
   ASSERT_NE(stage.bank, nullptr);
-  EXPECT_EQ(SetDvmCallback(holder->stage, nullptr, nullptr), 0u);
+  EXPECT_TRUE(SetToneTableCallback(holder->stage, nullptr, nullptr));
 }
 
 TEST_F(StageTest, EveryFailedAllocationFailsCreationAndLeavesThePoolWhole) {

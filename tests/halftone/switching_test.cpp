@@ -17,7 +17,7 @@ class SwitchingTest : public testing::PoolTest {
  protected:
   void SetUp() override {
     PoolTest::SetUp();
-    ASSERT_EQ(InitSwitchTable(&table_), 0u);
+    ASSERT_TRUE(InitSwitchTable(&table_));
     stage_.schedule = &schedule_;
     stage_.switchTable = &table_;
     schedule_.screenSets = &sets_;
@@ -37,29 +37,29 @@ class SwitchingTest : public testing::PoolTest {
 
 TEST_F(SwitchingTest, PageStoresAnAscendingListThatFitsTheScreenSets) {
   const int32_t list[] = {2, 100, 200};
-  ASSERT_EQ(PreparePage(&stage_, list, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(&stage_, list, 0, pool_));
   EXPECT_EQ(Stored(), (std::vector<int32_t>{100, 200}));
   EXPECT_EQ(ScreenSetOfLine(schedule_.positions, 99), 0u);
   EXPECT_EQ(ScreenSetOfLine(schedule_.positions, 100), 1u);
   EXPECT_EQ(ScreenSetOfLine(schedule_.positions, 5000), 2u);
 
   const int32_t equal[] = {2, 100, 100};
-  ASSERT_EQ(PreparePage(&stage_, equal, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(&stage_, equal, 0, pool_));
   EXPECT_EQ(ScreenSetOfLine(schedule_.positions, 99), 0u);
   EXPECT_EQ(ScreenSetOfLine(schedule_.positions, 100), 2u);
 
   // No list keeps the stored one; an empty list stores nothing to switch on.
-  ASSERT_EQ(PreparePage(&stage_, nullptr, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(&stage_, nullptr, 0, pool_));
   EXPECT_EQ(Stored(), (std::vector<int32_t>{100, 100}));
   const int32_t empty[] = {0};
-  ASSERT_EQ(PreparePage(&stage_, empty, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(&stage_, empty, 0, pool_));
   EXPECT_EQ(Stored(), std::vector<int32_t>{});
   EXPECT_EQ(ScreenSetOfLine(schedule_.positions, 7), 0u);
 }
 
 TEST_F(SwitchingTest, RefusedListLeavesTheStoredOne) {
   const int32_t stored[] = {2, 100, 200};
-  ASSERT_EQ(PreparePage(&stage_, stored, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(&stage_, stored, 0, pool_));
   struct Refusal {
     const char* why;
     std::vector<int32_t> list;
@@ -73,7 +73,7 @@ TEST_F(SwitchingTest, RefusedListLeavesTheStoredOne) {
   };
   for (const Refusal& r : refusals) {
     ResetLastError();
-    EXPECT_EQ(PreparePage(&stage_, r.list.data(), 0, pool_), 1u) << r.why;
+    EXPECT_FALSE(PreparePage(&stage_, r.list.data(), 0, pool_)) << r.why;
     EXPECT_EQ(LastErrorCode(), CodeOf(r.code)) << r.why;
     EXPECT_EQ(Stored(), (std::vector<int32_t>{100, 200})) << r.why;
   }
@@ -81,10 +81,10 @@ TEST_F(SwitchingTest, RefusedListLeavesTheStoredOne) {
 
 TEST_F(SwitchingTest, ResetOverwritesInPlaceOrChangesNothing) {
   const int32_t stored[] = {2, 100, 200};
-  ASSERT_EQ(PreparePage(&stage_, stored, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(&stage_, stored, 0, pool_));
   const SwitchingPositions* before = schedule_.positions;
   const int32_t moved[] = {2, 150, 300};
-  ASSERT_EQ(ResetSwitchingPositions(&stage_, moved), 1u);
+  ASSERT_TRUE(ResetSwitchingPositions(&stage_, moved));
   EXPECT_EQ(schedule_.positions, before);
   EXPECT_EQ(Stored(), (std::vector<int32_t>{150, 300}));
 
@@ -97,7 +97,7 @@ TEST_F(SwitchingTest, ResetOverwritesInPlaceOrChangesNothing) {
                            Refusal{{1, 100}, SwitchingError::CountChanged},
                            Refusal{{-2}, SwitchingError::CountChanged}}) {
     ResetLastError();
-    EXPECT_EQ(ResetSwitchingPositions(&stage_, r.list.data()), 0u);
+    EXPECT_FALSE(ResetSwitchingPositions(&stage_, r.list.data()));
     EXPECT_EQ(LastErrorCode(), CodeOf(r.code));
     EXPECT_EQ(Stored(), (std::vector<int32_t>{150, 300}));
   }
@@ -105,30 +105,30 @@ TEST_F(SwitchingTest, ResetOverwritesInPlaceOrChangesNothing) {
   HalftoneStage bare{};
   ScreenSchedule empty{};
   bare.schedule = &empty;
-  EXPECT_EQ(ResetSwitchingPositions(&bare, nullptr), 1u);
-  EXPECT_EQ(ResetSwitchingPositions(&bare, moved), 0u);
-  EXPECT_EQ(ResetSwitchingPositions(&stage_, nullptr), 0u);
+  EXPECT_TRUE(ResetSwitchingPositions(&bare, nullptr));
+  EXPECT_FALSE(ResetSwitchingPositions(&bare, moved));
+  EXPECT_FALSE(ResetSwitchingPositions(&stage_, nullptr));
 }
 
 TEST_F(SwitchingTest, OneScreenSetTakesAnyCountAndNoSetListTakesNone) {
   sets_.setCount = 1;
   const int32_t many[] = {5, 1, 2, 3, 4, 5};
-  EXPECT_EQ(PreparePage(&stage_, many, 0, pool_), 0u);
+  EXPECT_TRUE(PreparePage(&stage_, many, 0, pool_));
   EXPECT_EQ(Stored().size(), 5u);
   schedule_.screenSets = nullptr;
   const int32_t one[] = {1, 10};
-  EXPECT_EQ(PreparePage(&stage_, one, 0, pool_), 1u);
+  EXPECT_FALSE(PreparePage(&stage_, one, 0, pool_));
   EXPECT_EQ(LastErrorCode(), CodeOf(SwitchingError::TooManyPositions));
 }
 
 TEST_F(SwitchingTest, ReplacedListsGoBackToThePool) {
   const int32_t list[] = {2, 10, 20};
-  ASSERT_EQ(PreparePage(&stage_, list, 0, pool_), 0u);
+  ASSERT_TRUE(PreparePage(&stage_, list, 0, pool_));
   const uint64_t live = LiveBlocks();
   for (int page = 0; page < 20; ++page) {
-    ASSERT_EQ(PreparePage(&stage_, list, 0, pool_), 0u);
+    ASSERT_TRUE(PreparePage(&stage_, list, 0, pool_));
     const int32_t refused[] = {2, 30, 20};
-    ASSERT_EQ(PreparePage(&stage_, refused, 0, pool_), 1u);
+    ASSERT_FALSE(PreparePage(&stage_, refused, 0, pool_));
   }
   EXPECT_EQ(LiveBlocks(), live);
 }
@@ -141,9 +141,9 @@ TEST_F(SwitchingTest, PositionsAreRefusedOverATableThatSwitchesByItself) {
   table_.lastLine = 0;
   table_.data = entry;
   const int32_t list[] = {1, 10};
-  EXPECT_EQ(PreparePage(&stage_, list, 0, pool_), 1u);
+  EXPECT_FALSE(PreparePage(&stage_, list, 0, pool_));
   const int32_t empty[] = {0};
-  EXPECT_EQ(PreparePage(&stage_, empty, 0, pool_), 0u);
+  EXPECT_TRUE(PreparePage(&stage_, empty, 0, pool_));
 
   EXPECT_EQ(CountSwitchLayers(&table_, 0, 0), 2);
   const SwitchLayer first = GetSwitchLayer(&table_, 0, 0, 0);
@@ -159,7 +159,7 @@ TEST_F(SwitchingTest, PositionsAreRefusedOverATableThatSwitchesByItself) {
 
 TEST(SwitchTable, BuiltInTableGivesOneFullLayerValuedByTheLine) {
   SwitchTable table{};
-  ASSERT_EQ(InitSwitchTable(&table), 0u);
+  ASSERT_TRUE(InitSwitchTable(&table));
   for (int32_t line : {0, 1, 4097, 0x7FFFFFFF}) {
     EXPECT_EQ(CountSwitchLayers(&table, line, 5), 1);
     const SwitchLayer layer = GetSwitchLayer(&table, line, 5, 0);
@@ -167,7 +167,7 @@ TEST(SwitchTable, BuiltInTableGivesOneFullLayerValuedByTheLine) {
     EXPECT_EQ(layer.density, 255u);
   }
   EXPECT_EQ(CountSwitchLayers(&table, -1, 0), 0);
-  EXPECT_EQ(InitSwitchTable(nullptr), 1u);
+  EXPECT_FALSE(InitSwitchTable(nullptr));
 }
 
 TEST_F(SwitchingTest, PageRestartsTheNoiseOfEveryDiffusedPlane) {
@@ -183,11 +183,11 @@ TEST_F(SwitchingTest, PageRestartsTheNoiseOfEveryDiffusedPlane) {
   stage_.method[1] = HalftoneMethod::Diffusion;
   stage_.diffusion[1] = &plane;
   HalftoneStageHolder holder{kHalftoneHolderKind, &stage_, 1, 8};
-  ASSERT_EQ(ResetPlaneNoiseForPage(&holder, &random), 0u);
+  ASSERT_TRUE(ResetPlaneNoiseForPage(&holder, &random));
   EXPECT_EQ(std::vector<int32_t>(plane.rows->row[0], plane.rows->row[0] + plane.rows->cells),
             line0);
   EXPECT_EQ(plane.lastLine, 41);
-  EXPECT_EQ(ResetPlaneNoiseForPage(nullptr, &random), 1u);
+  EXPECT_FALSE(ResetPlaneNoiseForPage(nullptr, &random));
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(ModeSelection, SelectedModeCarriesTheRowsIdsAndTexts) {
   EXPECT_EQ(mode->inkSetNumber, 7);
   EXPECT_STREQ(mode->inkSetText, "7");
   EXPECT_STREQ(mode->microText, "fine");
-  EXPECT_EQ(mode->dbg0, 10);
-  EXPECT_EQ(mode->dbg255, 240);
+  EXPECT_EQ(mode->gainAt0, 10);
+  EXPECT_EQ(mode->gainAt255, 240);
 }
 
 TEST_F(ModeSelection, FieldsByInkSetKind) {

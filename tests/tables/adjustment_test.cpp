@@ -129,7 +129,7 @@ TEST(ColourAdjustWords, RefusedWordsRecordTheirCause) {
   };
   for (const auto& c : cases) {
     ResetLastError();
-    EXPECT_EQ(CheckColorAdjustParams(c.words, c.mono), c.code == 0 ? 0u : 1u) << c.why;
+    EXPECT_EQ(CheckColorAdjustParams(c.words, c.mono), c.code == 0) << c.why;
     EXPECT_EQ(LastErrorCode(), c.code) << c.why;
   }
   ResetLastError();
@@ -182,7 +182,7 @@ TEST_F(AdjustmentTest, NeutralAdjustmentsChangeNothing) {
   grey.gamma = 100;
   const std::vector<int32_t> greyBefore(grey.rows, grey.rows + 12);
   const int32_t neutral[7] = {-1, 0, 0, 0, 0, 0, 0};
-  ASSERT_EQ(ApplyColorAdjustment(&grid, &grey, neutral, 0, pool_), 0u);
+  ASSERT_TRUE(ApplyColorAdjustment(&grid, &grey, neutral, 0, pool_));
   EXPECT_EQ(Entries(grid), before);
   EXPECT_EQ(std::vector<int32_t>(grey.rows, grey.rows + 12), greyBefore);
 }
@@ -194,7 +194,7 @@ TEST_F(AdjustmentTest, SaturationMovesTheOtherChannelsAwayFromTheLowest) {
         return static_cast<uint8_t>(j == 0 ? x : j == 1 ? y : z);
       });
   const int32_t words[7] = {-1, 0, 0, 50, 0, 0, 0};
-  ASSERT_EQ(ApplyColorAdjustment(&grid, nullptr, words, 0, pool_), 0u);
+  ASSERT_TRUE(ApplyColorAdjustment(&grid, nullptr, words, 0, pool_));
   const auto node = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
     const uint8_t* at = grid.entries + ((i0 * 5 + i1) * 5 + i2) * 3;
     return std::vector<uint32_t>{at[0], at[1], at[2]};
@@ -211,7 +211,7 @@ TEST_F(AdjustmentTest, ACellOfNoWidthIsPassedOver) {
     return static_cast<uint8_t>((x + y + z) / 3);
   });
   const int32_t words[7] = {-1, 20, 0, 0, 0, 0, 0};
-  EXPECT_EQ(ApplyColorAdjustment(&grid, nullptr, words, 0, pool_), 0u);
+  EXPECT_TRUE(ApplyColorAdjustment(&grid, nullptr, words, 0, pool_));
   EXPECT_EQ(grid.entries[0], 0);
   EXPECT_EQ(grid.entries[63], 255);
 }
@@ -220,7 +220,7 @@ TEST_F(AdjustmentTest, FourInputGridsAreNotAdjusted) {
   SourceGrid grid{};
   grid.inputs = 4;
   const int32_t outOfRange[7] = {7, 99, 99, 99, 99, 99, 99};
-  EXPECT_EQ(ApplyColorAdjustment(&grid, nullptr, outOfRange, 0, pool_), 0u);
+  EXPECT_TRUE(ApplyColorAdjustment(&grid, nullptr, outOfRange, 0, pool_));
   EXPECT_EQ(LastErrorCode(), 0u) << "not even checked";
 }
 
@@ -233,21 +233,21 @@ TEST_F(AdjustmentTest, TheDutyFactorScalesInkOrNodeLevels) {
   SourceGrid three = Grid({0, 255}, 1, [](uint32_t x, uint32_t, uint32_t, uint32_t) {
     return static_cast<uint8_t>(x);
   });
-  ASSERT_EQ(ApplyDutyFactor(&three, nullptr, &record), 0u);
+  ASSERT_TRUE(ApplyDutyFactor(&three, nullptr, &record));
   EXPECT_EQ(three.entries[7], 128) << "(255 x 512 + 512) >> 10";
   EXPECT_EQ(three.dutyFactor, 1024u);
 
   SourceGrid four{};
   four.inputs = 4;
   record.factor = 2048;
-  ASSERT_EQ(ApplyDutyFactor(&four, nullptr, &record), 0u);
+  ASSERT_TRUE(ApplyDutyFactor(&four, nullptr, &record));
   EXPECT_EQ(four.dutyFactor, 2048u);
 
   record.factor = 8193;
-  EXPECT_EQ(ApplyDutyFactor(&four, nullptr, &record), 1u);
+  EXPECT_FALSE(ApplyDutyFactor(&four, nullptr, &record));
   record.factor = 2048;
   record.reserved[3] = 0;  // no duty-factor record: nothing changes
-  EXPECT_EQ(ApplyDutyFactor(&four, nullptr, &record), 0u);
+  EXPECT_TRUE(ApplyDutyFactor(&four, nullptr, &record));
   EXPECT_EQ(four.dutyFactor, 1024u);
 }
 

@@ -14,8 +14,8 @@ struct Curves {
 
 TEST(GainCurve, TheIdentityPairRoundTripsEveryLevel) {
   Curves c;
-  ASSERT_EQ(BuildGainCurve(c.gain, 100, 100), 0u);
-  ASSERT_EQ(BuildInverseGainCurve(c.inverse, 100, 100), 0u);
+  ASSERT_TRUE(BuildGainCurve(c.gain, 100, 100));
+  ASSERT_TRUE(BuildInverseGainCurve(c.inverse, 100, 100));
   for (uint32_t i = 0; i < 256; ++i) {
     EXPECT_EQ(c.gain[i], 256 * i);
     EXPECT_EQ(c.inverse[i], 32 * i);
@@ -31,8 +31,8 @@ TEST(GainCurve, EveryPairThatExistsGivesMonotoneCurves) {
   } pairs[] = {{300, 100}, {320, 100}, {10, 240}, {100, 50}, {150, 100}, {100, 200}};
   for (const auto& pair : pairs) {
     Curves c;
-    ASSERT_EQ(BuildGainCurve(c.gain, pair.p0, pair.p255), 0u) << pair.p0 << ", " << pair.p255;
-    ASSERT_EQ(BuildInverseGainCurve(c.inverse, pair.p0, pair.p255), 0u)
+    ASSERT_TRUE(BuildGainCurve(c.gain, pair.p0, pair.p255)) << pair.p0 << ", " << pair.p255;
+    ASSERT_TRUE(BuildInverseGainCurve(c.inverse, pair.p0, pair.p255))
         << pair.p0 << ", " << pair.p255;
     for (int i = 1; i < kGainEntries; ++i) {
       EXPECT_GE(c.gain[i], c.gain[i - 1]) << pair.p0 << ", " << pair.p255 << " at " << i;
@@ -47,16 +47,16 @@ TEST(GainCurve, PairsWithoutACurveAreRefused) {
   const struct { int32_t p0, p255; } pairs[] = {{0, 255}, {100, 0}, {-100, 100}, {100, -5}};
   for (const auto& pair : pairs) {
     Curves c;
-    const bool built = BuildGainCurve(c.gain, pair.p0, pair.p255) == 0 &&
-                       BuildInverseGainCurve(c.inverse, pair.p0, pair.p255) == 0;
+    const bool built = BuildGainCurve(c.gain, pair.p0, pair.p255) &&
+                       BuildInverseGainCurve(c.inverse, pair.p0, pair.p255);
     EXPECT_FALSE(built) << pair.p0 << ", " << pair.p255;
   }
 }
 
 TEST(GainCurve, AmountsBeyondFullInkReadAsTheLargestAmount) {
   Curves c;
-  ASSERT_EQ(BuildGainCurve(c.gain, 100, 50), 0u);  // amounts up to twice full ink
-  ASSERT_EQ(BuildInverseGainCurve(c.inverse, 100, 50), 0u);
+  ASSERT_TRUE(BuildGainCurve(c.gain, 100, 50));  // amounts up to twice full ink
+  ASSERT_TRUE(BuildInverseGainCurve(c.inverse, 100, 50));
   EXPECT_GT(c.gain[255], 65535u);
   const uint32_t top = LookUpInverseGain(c.inverse, kMaxGainAmount);
   EXPECT_LE(top, 255u);
@@ -66,8 +66,8 @@ TEST(GainCurve, AmountsBeyondFullInkReadAsTheLargestAmount) {
 
 TEST(MergeThroughCurve, TakesTheMeanOfTheLinearAmounts) {
   Curves c;
-  ASSERT_EQ(BuildGainCurve(c.gain, 100, 100), 0u);
-  ASSERT_EQ(BuildInverseGainCurve(c.inverse, 100, 100), 0u);
+  ASSERT_TRUE(BuildGainCurve(c.gain, 100, 100));
+  ASSERT_TRUE(BuildInverseGainCurve(c.inverse, 100, 100));
   const uint32_t* curves[2] = {c.gain, c.gain};
   const struct {
     uint32_t a, b, merged;
@@ -80,8 +80,8 @@ TEST(MergeThroughCurve, TakesTheMeanOfTheLinearAmounts) {
 
 TEST(MergeThroughCurve, AMissingTableGivesAllBitsSet) {
   Curves c;
-  ASSERT_EQ(BuildGainCurve(c.gain, 100, 100), 0u);
-  ASSERT_EQ(BuildInverseGainCurve(c.inverse, 100, 100), 0u);
+  ASSERT_TRUE(BuildGainCurve(c.gain, 100, 100));
+  ASSERT_TRUE(BuildInverseGainCurve(c.inverse, 100, 100));
   const uint32_t values[2] = {1, 2};
   const uint32_t* curves[2] = {c.gain, c.gain};
   const uint32_t* missing[2] = {c.gain, nullptr};
@@ -93,8 +93,8 @@ TEST(MergeThroughCurve, AMissingTableGivesAllBitsSet) {
 
 TEST(MergeThroughCurve, StaysOnTheTableForCurvesBeyondFullInk) {
   Curves c;
-  ASSERT_EQ(BuildGainCurve(c.gain, 100, 50), 0u);
-  ASSERT_EQ(BuildInverseGainCurve(c.inverse, 100, 50), 0u);
+  ASSERT_TRUE(BuildGainCurve(c.gain, 100, 50));
+  ASSERT_TRUE(BuildInverseGainCurve(c.inverse, 100, 50));
   const uint32_t values[2] = {255, 255};
   const uint32_t* curves[2] = {c.gain, c.gain};
   EXPECT_LE(MergeInkThroughCurve(values, curves, c.inverse), 255u);

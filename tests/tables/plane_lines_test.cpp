@@ -94,13 +94,13 @@ TEST_F(PlaneLines, PresenceFollowsTheHostsRows) {
   ASSERT_NE(set, nullptr);
   int row = 0;
   const void* rows[6] = {&row, &row, nullptr, &row, &row, &row};
-  ASSERT_EQ(SetPlaneLinePresence(set, rows, 2), 0u);
+  ASSERT_TRUE(SetPlaneLinePresence(set, rows, 2));
   EXPECT_EQ(GetPlaneLine8(set, 2, 0), nullptr);
   EXPECT_NE(GetPlaneLine8(set, 2, 1), nullptr);
-  ASSERT_EQ(SetPlaneLinePresence(set, rows, 1), 0u);
+  ASSERT_TRUE(SetPlaneLinePresence(set, rows, 1));
   EXPECT_EQ(GetPlaneLine8(set, 0, 1), nullptr) << "one line leaves line 1 absent";
-  EXPECT_EQ(SetPlaneLinePresence(set, rows, 3), 1u);
-  EXPECT_EQ(SetPlaneLinePresence(set, nullptr, 1), 1u);
+  EXPECT_FALSE(SetPlaneLinePresence(set, rows, 3));
+  EXPECT_FALSE(SetPlaneLinePresence(set, nullptr, 1));
 }
 
 TEST_F(PlaneLines, AWrittenRangeStandsOnlyInsideTheLine) {

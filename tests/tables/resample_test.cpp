@@ -44,7 +44,7 @@ TEST(NodePacking, PairsPlanesInSixteenBitLanes) {
 TEST(SourceIndex, GivesEachLevelItsCellAndSevenBitFraction) {
   const uint32_t levels[3] = {0, 128, 255};
   uint32_t index[kSourceIndexEntries] = {};
-  ASSERT_EQ(BuildGridIndexTable(index, 3, levels), 0u);
+  ASSERT_TRUE(BuildGridIndexTable(index, 3, levels));
   EXPECT_EQ(index[0], 0u);
   EXPECT_EQ(index[64], 64u);
   EXPECT_EQ(index[127], 127u);
@@ -53,10 +53,10 @@ TEST(SourceIndex, GivesEachLevelItsCellAndSevenBitFraction) {
   EXPECT_EQ(index[255], 256u);
   // Equal neighbours: the empty first cell is passed over.
   const uint32_t repeated[3] = {0, 0, 255};
-  ASSERT_EQ(BuildGridIndexTable(index, 3, repeated), 0u);
+  ASSERT_TRUE(BuildGridIndexTable(index, 3, repeated));
   EXPECT_EQ(index[0], 128u);
   EXPECT_EQ(index[255], 256u);
-  EXPECT_EQ(BuildGridIndexTable(index, 3, nullptr), 1u);
+  EXPECT_FALSE(BuildGridIndexTable(index, 3, nullptr));
 }
 
 TEST(AxisCurve, EndsOnTheLastNode) {
