@@ -255,7 +255,7 @@ TEST_F(LineLoopTest, ASecondLayerDiffusesFromADampedCopyOfTheErrors) {
   a.Stage()->switchTable = &layers.table;
   const auto halftone = [&](StageRig& rig, int32_t line) {
     rig.WriteLine(0, 0, 64, [&](int32_t, int32_t x) { return tint[static_cast<size_t>(x)]; });
-    ASSERT_EQ(rig.Halftone(1, line), 0u) << line;
+    ASSERT_TRUE(rig.Halftone(1, line)) << line;
   };
   for (StageRig* rig : {&a, &b, &c}) halftone(*rig, 0);
 

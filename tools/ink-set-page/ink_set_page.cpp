@@ -90,7 +90,7 @@ bool Describe(uint32_t id, InkSet& set) {
     set.levelsOfLastMode.assign(record->dotLevels, record->dotLevels + record->PlaneCount());
     zav::HalftoneMethod method[zav::kMaxPlanes] = {};
     set.diffusedPlanes = 0;
-    if (zav::AssignPlaneMethods(method, kDiffusionMode, id, record) == 0)
+    if (zav::AssignPlaneMethods(method, kDiffusionMode, id, record))
       for (const zav::HalftoneMethod m : method)
         set.diffusedPlanes += m == zav::HalftoneMethod::Diffusion;
     set.planesPastOrder = false;
