@@ -33,7 +33,8 @@
 // - Elsewhere the pass goes run by run of one run key, each run with its set fixed; a run of mixed
 //   sets takes the majority's set first. DiffusionRules.AnySamples and every scenario.
 // - Settled paper: once five quiet pixels of paper spread one error over one cell ahead, the run
-//   only finishes cells, sixteen, four and one at a time. DiffusionRules.PaperWithIslands.
+//   only finishes cells, sixteen, four and one at a time. DiffusionRules.PaperWithIslands,
+//   DiffusionRules.SettledPaperMeetsOneCellThatDiffers.
 // - A chunk that printed nothing stores clear bytes and counts nothing; the others pack their
 //   codes by one product a byte and count them in vectors. Every scenario, PaperWithIslands for
 //   the first.

@@ -464,6 +464,27 @@ TEST_F(DiffusionRules, PaperWithIslands) {
       });
 }
 
+TEST_F(DiffusionRules, SettledPaperMeetsOneCellThatDiffers) {
+  // Blank paper over settled errors, but for one cell: the run that passes over settled paper
+  // must stop for it, wherever it falls among the sixteen, four and one dots a step, and its
+  // streak must start again after it.
+  const TestMatrix m(16, 4, 3, 0, RandomMatrixValues(64, random_));  // below 4096: no dots
+  for (const Member& member : kMembers) {
+    SCOPED_TRACE(member.name);
+    const DotSeparationTable table = testing::MakeTable(
+        256, member.bits == 2 ? 3 : 1, [](uint32_t l, uint32_t k) { return (16 >> k) * l; }, pool_);
+    for (int32_t cell = 0; cell < 3 * kDiffusionChunk; cell += 3) {
+      for (const int32_t step : {1, -7, 40}) {
+        Line line;
+        std::fill(line.source.begin(), line.source.end(), uint8_t{0});
+        std::fill(line.entry.begin(), line.entry.end(), -3);
+        line.entry[static_cast<size_t>(cell + kErrorMargin)] += step;
+        ExpectSpanFollowsTheRules(member, table, m, line, cell);
+      }
+    }
+  }
+}
+
 TEST_F(DiffusionRules, AnySamples) {
   // Samples of any value, a quarter blank: runs of every key, a few pixels each.
   ExpectEveryMemberFollowsTheRules(2, [&](int variant, int, Line& line) {
