@@ -8,8 +8,8 @@
 // and, where the amounts give no bounds, the bit test itself, one amount a dot
 // (MatrixCodesOneBit) or three in the lanes of a word (MatrixCodesFromLanes).
 //
-// Included by the line driver alone (diffusion_kernel.cpp), whose unit keeps these bodies where
-// the compiler inlines them today.
+// Included by the line driver alone (diffusion_kernel.cpp), into whose loop over the chunks the
+// compiler inlines the roads.
 #pragma once
 
 #include <stdint.h>
@@ -19,29 +19,28 @@
 #include "halftone/diffusion_kernel.h"
 #include "halftone/screening.h"
 
-namespace zav {
-namespace {
+namespace zav::diffusion {
 
 // Matrix codes are worked out a chunk at a time: kDiffusionChunk dots that start on a multiple of
 // it.
-constexpr int64_t kChunkDots = kDiffusionChunk;
+inline constexpr int64_t kChunkDots = kDiffusionChunk;
 
 // Bytes and bounds are compared as signed bytes.
-constexpr uint8_t kSignedBytes = 0x80;
+inline constexpr uint8_t kSignedBytes = 0x80;
 
 // The 2-bit matrix code tests three amounts in 16-bit lanes of one word. Bit 12 of
 // threshold - amount depends only on the low 13 bits of both, so each lane holds
 // 0x2000 + threshold - amount on 13-bit residues: never negative, so no lane borrows.
-constexpr uint64_t kLanes = 0x0000000100010001u;
-constexpr uint32_t kResidue = 0x1FFF;
-constexpr uint16_t kLaneBias = 0x2000;
+inline constexpr uint64_t kLanes = 0x0000000100010001u;
+inline constexpr uint32_t kResidue = 0x1FFF;
+inline constexpr uint16_t kLaneBias = 0x2000;
 
 // The lane mask of a blank sample, which has no matrix code.
-constexpr uint64_t kNoCodeLanes = 0;
+inline constexpr uint64_t kNoCodeLanes = 0;
 
 // How many of the three amounts the matrix lets through: the lanes' bits 12, kept by the mask
 // (kLanes, or kNoCodeLanes), summed into the top lane by a product with the lanes moved up one.
-constexpr uint64_t kLaneSum = kLanes << 16;
+inline constexpr uint64_t kLaneSum = kLanes << 16;
 constexpr uint32_t MatrixCode(uint64_t thresholdLanes, uint64_t amountLanes, uint64_t lanes) {
   const uint64_t dots = ((thresholdLanes - amountLanes) >> 12) & lanes;
   return static_cast<uint32_t>((dots * kLaneSum) >> 48);
@@ -83,7 +82,9 @@ inline void SpreadThresholdLanes(const uint16_t* thresholds, uint64_t* lanes) {
 using SampleFacts = DiffusionSampleFacts;
 
 // The level of the working table that a sample reads: samples above its last read the last.
-uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sample : levels - 1; }
+inline uint32_t LevelOf(uint8_t sample, uint32_t levels) {
+  return sample < levels ? sample : levels - 1;
+}
 
 // Matrix codes from sample bounds. For an amount a below 4096 and a threshold residue r, bit 12
 // of r - a is set exactly when a > r (r below 4096) or a <= r - 4096: when a > r mod 4096, flipped
@@ -93,8 +94,8 @@ uint32_t LevelOf(uint8_t sample, uint32_t levels) { return sample < levels ? sam
 // the upper residues, and 0 for a blank sample. 1 bit a dot it is whether the sample exceeds the
 // one bound, flipped to 1 - n; sample 0 is one of the samples, and its amount must be 0 for every
 // bound to be a sample.
-constexpr uint32_t kLowerResidues = 4096;
-constexpr uint32_t kFlipShift = 8 * kAmountsPerLevel;  // the flip's byte of an entry
+inline constexpr uint32_t kLowerResidues = 4096;
+inline constexpr uint32_t kFlipShift = 8 * kAmountsPerLevel;  // the flip's byte of an entry
 
 // Whether the bounds hold for the span's amounts, and if so each residue's entry: byte j the
 // bound of amount j (a sample; 2 bits a dot 0 when none of samples 1 to 255 has so small an
@@ -130,12 +131,13 @@ bool LearnSampleBounds(DiffusionSampleCache& cache, const KernelSpan& span) {
 // The entries of 32 dots, by their thresholds, split into their bytes: byte c of dots 0-15 in
 // bytes[2c], of dots 16-31 in bytes[2c + 1]. Four entries a vector are kept in registers: a vector
 // loaded from narrower stores would wait for them to land.
-constexpr int64_t kSplitDots = 2 * kVectorBytes;
+inline constexpr int64_t kSplitDots = 2 * kVectorBytes;
 using SplitEntries = U8x16[2 * kBoundEntryBytes];
 static_assert(sizeof(DiffusionSampleCache::bounds[0]) == kBoundEntryBytes);
 
-void SplitBoundEntries(const DiffusionSampleCache& cache, const uint16_t* thresholds,
-                       SplitEntries& bytes) {
+// Out of line: inlined into each road that calls it, it would double those roads' code.
+[[gnu::noinline]] inline void SplitBoundEntries(const DiffusionSampleCache& cache,
+                                                const uint16_t* thresholds, SplitEntries& bytes) {
   constexpr int64_t kEntriesAVector = kVectorBytes / kBoundEntryBytes;
   uint16_t residues[kSplitDots];
   for (int64_t i = 0; i < kSplitDots; i += 8) {
@@ -179,7 +181,7 @@ void CodesOfChunkFromBounds(const DiffusionSampleCache& cache, const uint16_t* t
 
 // The entries of the tile row that row walks from column 0 on, continued by a chunk, into the
 // cache's row bounds. row stays in its tile row, of at most kRowBoundsWidth cells.
-void LearnRowBounds(DiffusionSampleCache& cache, MatrixCursor row) {
+inline void LearnRowBounds(DiffusionSampleCache& cache, MatrixCursor row) {
   const uint64_t cells = row.Width() + kChunkDots;
   for (uint64_t part = 0; part < cells; part += kSplitDots) {
     uint16_t thresholds[kSplitDots];
@@ -254,5 +256,4 @@ template <uint32_t Bits>
   }
 }
 
-}  // namespace
-}  // namespace zav
+}  // namespace zav::diffusion

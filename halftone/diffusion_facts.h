@@ -13,27 +13,26 @@
 #include "halftone/diffusion_kernel.h"
 #include "halftone/diffusion_weights.h"
 
-namespace zav {
-namespace {
+namespace zav::diffusion {
 
 // The run key of mid tones, far from paper and solid, which spread with kSetMid whatever the dot.
-constexpr uint8_t kMidTones = kSetMid;
+inline constexpr uint8_t kMidTones = kSetMid;
 // The run key of samples whose weight set depends on whether the pixel prints.
-constexpr uint8_t kMixedSets = kWeightSets;
+inline constexpr uint8_t kMixedSets = kWeightSets;
 // The run key of blank samples of no amount, where settled paper is passed over (kSetBare).
-constexpr uint8_t kPaper = kMixedSets + 1;
+inline constexpr uint8_t kPaper = kMixedSets + 1;
 // Not a run key: what runs a chunk whose samples are all mid tones or of mixed sets.
-constexpr uint8_t kTones = kPaper + 1;
+inline constexpr uint8_t kTones = kPaper + 1;
 // The weight set a run key spreads with: paper spreads with kSetBare.
 constexpr int SetOfRun(int key) { return key == kPaper ? kSetBare : key; }
 static_assert(kMixedSets == 6 && kPaper == 7 && kTones == 8);
 
 // A range of samples that holds none: its first lies above its last.
-constexpr uint8_t kNoneFirst = 1;
-constexpr uint8_t kNoneLast = 0;
+inline constexpr uint8_t kNoneFirst = 1;
+inline constexpr uint8_t kNoneLast = 0;
 
 // The least error that prints where the matrix has printed a larger size: every error.
-constexpr int32_t kEveryError = INT32_MIN;
+inline constexpr int32_t kEveryError = INT32_MIN;
 // The least error that exceeds a threshold of the curves, which stay far below the top.
 constexpr int32_t LeastAbove(int32_t threshold) {
   return threshold < INT32_MAX ? threshold + 1 : INT32_MAX;
@@ -120,5 +119,4 @@ SampleFacts& KeptFacts(DiffusionSampleCache& cache, const KernelSpan& span,
   return cache.facts;
 }
 
-}  // namespace
-}  // namespace zav
+}  // namespace zav::diffusion

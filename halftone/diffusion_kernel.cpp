@@ -48,6 +48,9 @@
 #include "halftone/diffusion_weights.h"
 
 namespace zav {
+
+using namespace diffusion;
+
 namespace {
 
 // Whether the 64 samples of a chunk all lie from lowest to highest.
@@ -83,7 +86,7 @@ bool SettledGroup(const uint8_t* samples, const uint32_t* ahead, const uint8_t* 
 }
 
 // Quiet paper: a blank sample of no amount whose pixel neither prints nor meets a matrix dot.
-// The running values after a pixel of set 0 (which reaches N-2 .. N+1, C+1 and C+2) follow from
+// The running values after a pixel of kSetBare (which reaches N-2 .. N+1, C+1 and C+2) follow from
 // the errors it and the three pixels before it spread and from the cells it and the pixel before
 // it met ahead. So once five quiet
 // pixels in a row spread one error and met one cell ahead, the last left the values as the one
@@ -201,10 +204,10 @@ struct SerialPass {
   uint32_t* const& cells;
   const SampleFacts& facts;
 
-  // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from 2 to
-  // kMixedSets, and the pixel's dot picks the set), up to hi; returns where it stopped. base is
-  // the chunk's dot 0. Unchecked, every pixel up to hi is known to have key Set (for kTones: key
-  // kMidTones or kMixedSets).
+  // Pixels from x on while their samples' run key is Set (for kMixedSets: any key from
+  // kSetMajority to kMixedSets, and the pixel's dot picks the set), up to hi; returns where it
+  // stopped. base is the chunk's dot 0. Unchecked, every pixel up to hi is known to have key Set
+  // (for kTones: key kMidTones or kMixedSets).
   template <int Set, bool Checked = true>
   int64_t Run(int64_t x, int64_t hi, int64_t base) const {
     constexpr int kSet = SetOfRun(Set);

@@ -16,12 +16,11 @@
 
 #include "halftone/diffusion_kernel.h"
 
-namespace zav {
-namespace {
+namespace zav::diffusion {
 
-constexpr int kNextFirst = -15;  // next-line offsets -15..+1
-constexpr int kNextTaps = 17;
-constexpr int kCurrentTaps = 15;  // current-line offsets +1..+15
+inline constexpr int kNextFirst = -15;  // next-line offsets -15..+1
+inline constexpr int kNextTaps = 17;
+inline constexpr int kCurrentTaps = 15;  // current-line offsets +1..+15
 
 struct WeightSet {
   uint8_t next[kNextTaps];
@@ -89,9 +88,9 @@ struct WeightFamily {
   SetChoice choice;
 };
 
-constexpr WeightSet W{};
+inline constexpr WeightSet W{};
 
-constexpr WeightFamily kSquareMode5 = {
+inline constexpr WeightFamily kSquareMode5 = {
     {W.Next(-2, 4).Next(-1, 6).Next(0, 8).Current(1, 8).Current(2, 3),
      W.Next(-3, 1)
          .Next(-2, 2)
@@ -132,7 +131,7 @@ constexpr WeightFamily kSquareMode5 = {
          .Current(4, 9, 1)},
     SetChoice::Mode5};
 
-constexpr WeightFamily kSquareMode6 = {
+inline constexpr WeightFamily kSquareMode6 = {
     {kSquareMode5.sets[0],
      W.Next(-3, 1)
          .Next(-2, 2)
@@ -168,9 +167,9 @@ constexpr WeightFamily kSquareMode6 = {
     SetChoice::Mode6};
 
 // A flat 1/32 over next-line offsets -15..0 and current-line offsets +1..+15.
-constexpr WeightSet kFlatSpread = W.Next(-15, 0, 1).Current(1, 15, 1);
+inline constexpr WeightSet kFlatSpread = W.Next(-15, 0, 1).Current(1, 15, 1);
 
-constexpr WeightFamily kWide2 = {
+inline constexpr WeightFamily kWide2 = {
     {W.Next(-4, 2)
          .Next(-3, 2)
          .Next(-2, 3)
@@ -187,7 +186,7 @@ constexpr WeightFamily kWide2 = {
      W.Next(-12, -3, 1).Next(-2, 1, 2).Current(1, 2).Current(2, 2).Current(3, 12, 1), kFlatSpread},
     SetChoice::Mode5};
 
-constexpr WeightFamily kWide4 = {
+inline constexpr WeightFamily kWide4 = {
     {W.Next(-2, 1).Next(-1, 2).Next(0, 4).Next(1, 2).Current(1, 8).Current(2, 4, 4),
      W.Next(-4, -2, 1)
          .Next(-1, 4)
@@ -215,7 +214,7 @@ constexpr WeightFamily kWide4 = {
      kFlatSpread},
     SetChoice::Mode5};
 
-constexpr WeightFamily kTall2 = {
+inline constexpr WeightFamily kTall2 = {
     {W.Next(-2, 4).Next(-1, 4).Next(0, 8).Next(1, 4).Current(1, 5).Current(2, 4),
      kSquareMode5.sets[1],
      W.Next(-2, 1).Next(-1, 8).Next(0, 8).Next(1, 2).Current(1, 8).Current(2, 4).Current(3, 1),
@@ -251,8 +250,8 @@ constexpr WeightFamily kTall2 = {
 
 // The families by the resolution ratio and, at equal resolutions, the halftone mode; a kernel
 // member names its family by its place here.
-constexpr const WeightFamily* kFamilies[] = {&kSquareMode5, &kSquareMode6, &kWide2, &kWide4,
-                                             &kTall2};
+inline constexpr const WeightFamily* kFamilies[] = {&kSquareMode5, &kSquareMode6, &kWide2, &kWide4,
+                                                    &kTall2};
 enum FamilyId : int { kFamilySquare5, kFamilySquare6, kFamilyWide2, kFamilyWide4, kFamilyTall2 };
 
 constexpr bool SumsAre(const WeightFamily& family, const uint32_t (&totals)[kWeightSets]) {
@@ -385,5 +384,4 @@ template <int Family>
   }
 }
 
-}  // namespace
-}  // namespace zav
+}  // namespace zav::diffusion
