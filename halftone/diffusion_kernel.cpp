@@ -11,7 +11,7 @@
 // width, over every matrix and table kind they name):
 //
 // - Kept facts: a plane's sample facts and bounds last while its amounts keep their bytes and the
-//   member stays. KeptSampleFactsFollowTheAmountsInTheirPlace.
+//   member stays. DiffusionTest.KeptSampleFactsFollowTheAmountsInTheirPlace.
 // - Matrix codes ahead of the serial pass, by one of four roads:
 //   - the learnt row, for whole chunks of a line whose walk stays in one tile row of at most
 //     kRowBoundsWidth cells and which is longer than that row and a chunk: a tile row that
@@ -26,10 +26,10 @@
 //     amounts past 4096).
 // - A blank chunk at 2 bits a dot keeps its cleared codes. DiffusionRules.PaperWithIslands.
 // - A whole chunk of mid tones alone runs without run keys, in a function of its own.
-//   DiffusionRules.MidTonesWithRareOthers, ChunksOfMidTonesEndWhereTheMidTonesDo.
+//   DiffusionRules.MidTonesWithRareOthers, DiffusionTest.ChunksOfMidTonesEndWhereTheMidTonesDo.
 // - A whole chunk of mid tones and mixed sets alone takes each pixel's set without run keys, most
 //   through the majority's set. DiffusionRules.LightDarkAndMidTones,
-//   ChunksOfMidAndMixedTonesTakeEachPixelsSet.
+//   DiffusionTest.ChunksOfMidAndMixedTonesTakeEachPixelsSet.
 // - Elsewhere the pass goes run by run of one run key, each run with its set fixed; a run of mixed
 //   sets takes the majority's set first. DiffusionRules.AnySamples and every scenario.
 // - Settled paper: once five quiet pixels of paper spread one error over one cell ahead, the run

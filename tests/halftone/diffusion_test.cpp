@@ -178,16 +178,16 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
   const int64_t start = x0 / (8 / member.bits) * (8 / member.bits);
   auto cell = [&](int64_t x) { return static_cast<size_t>(x + kErrorMargin); };
   std::vector<int64_t> currentShare(entry.size()), nextShare(entry.size()), lateShare(entry.size());
-  const uint32_t kd = member.dotClass + 1;
+  const uint32_t diffused = member.dotClass + 1;  // the diffused code
   for (int64_t x = x0; x < end; ++x) {
     const uint32_t s = source[x];
     const uint32_t* level = span.amounts + s * (member.bits == 2 ? 3 : 1);
     const uint32_t a = level[member.bits == 2 ? member.dotClass : 0];
-    const int32_t lv = a < 8 ? 0 : static_cast<int32_t>(4 * a);
-    int32_t e = static_cast<int32_t>(static_cast<uint32_t>(lv) +
+    const int32_t inkLevel = a < 8 ? 0 : static_cast<int32_t>(4 * a);
+    int32_t e = static_cast<int32_t>(static_cast<uint32_t>(inkLevel) +
                                      static_cast<uint32_t>(entry[cell(x)] + currentShare[cell(x)]));
     const int32_t value = ReferenceMatrixValue(m, span.offset, span.switchValue, start, x);
-    const int k = (lv + 32) >> 6;
+    const int k = (inkLevel + 32) >> 6;  // the curves' entry
     uint32_t code = 0;
     // The matrix prints an amount where bit 12 of the matrix value less the amount is set.
     const auto prints = [&](uint32_t amount) {
@@ -196,14 +196,14 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
     if (member.bits == 1) {
       code = (prints(a) ? curves.curve[1][k] : curves.curve[0][k]) < e ? 1 : 0;
     } else if (s == 0) {
-      code = curves.curve[0][k] < e ? kd : 0;
+      code = curves.curve[0][k] < e ? diffused : 0;
     } else {
       uint32_t n = 0;
       for (int j = 0; j < 3; ++j) n += prints(level[j]) ? 1 : 0;
-      if (n > kd) {
+      if (n > diffused) {
         code = n;
       } else {
-        code = (n == kd ? curves.curve[1][k] : curves.curve[0][k]) < e ? kd : 0;
+        code = (n == diffused ? curves.curve[1][k] : curves.curve[0][k]) < e ? diffused : 0;
       }
     }
     if (code) {
@@ -213,10 +213,10 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
       out.row[static_cast<size_t>(x / dots)] |=
           static_cast<uint8_t>(code << (member.bits * (dots - 1 - x % dots)));
     }
-    int32_t folded = lv;
+    int32_t folded = inkLevel;
     bool minority = code != 0;
-    if (lv >= 8192) {
-      folded = kFullInk - lv;
+    if (inkLevel >= 8192) {
+      folded = kFullInk - inkLevel;
       minority = !minority;
     }
     const Weights& w = f.sets[static_cast<size_t>(ChooseSet(f, folded, minority))];
@@ -375,12 +375,12 @@ class DiffusionRules : public DiffusionTest {
       SCOPED_TRACE(member.name);
       for (const Table& table : TablesOf(member)) {
         SCOPED_TRACE(table.what);
-        for (size_t mi = 0; mi < std::size(kMatrices); ++mi) {
-          SCOPED_TRACE(kMatrices[mi].what);
+        for (size_t matrix = 0; matrix < std::size(kMatrices); ++matrix) {
+          SCOPED_TRACE(kMatrices[matrix].what);
           for (int variant = 0; variant < variants; ++variant, ++trial) {
             Line line;
             makeLine(variant, trial, line);
-            ExpectSpanFollowsTheRules(member, table.table, *matrices[mi], line, trial);
+            ExpectSpanFollowsTheRules(member, table.table, *matrices[matrix], line, trial);
           }
         }
       }
