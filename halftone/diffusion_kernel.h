@@ -42,16 +42,16 @@ struct DiffusionSampleFacts {
   // a key of its own for blank samples of no amount.
   uint8_t run[kSampleValues];
   uint8_t set[kSampleValues][2];  // the weight set without and with a dot
-  // Samples midFirst to midLast are mid tones, run key 1 (none when midFirst is above midLast): a
-  // chunk of them alone needs no key checks.
+  // Samples midFirst to midLast are mid tones, the run key of their weight set (none when midFirst
+  // is above midLast): a chunk of them alone needs no key checks.
   uint8_t midFirst, midLast;
   // Samples tonesFirst to tonesLast, around those, are mid tones or of mixed sets (none without
   // mid tones): a chunk of them alone takes its sets pixel by pixel.
   uint8_t tonesFirst, tonesLast;
-  uint32_t lv[kSampleValues];  // the diffused amount as a level, 0 below 8
+  uint32_t inkLevel[kSampleValues];  // the diffused amount as an ink level: 4 x amount, 0 below 8
   // 1 bit a dot: the amount. 2 bits: the three cumulative amounts as 13-bit residues in lanes.
   uint64_t amounts[kSampleValues];
-  // 2 bits a dot: a lane mask, or 0 for a blank sample, which has no matrix code.
+  // 2 bits a dot: a lane mask, none for a blank sample, which has no matrix code.
   uint64_t codeLanes[kSampleValues];
   // By sample and matrix code: the least error that prints (the curve's threshold + 1), or
   // INT32_MIN where the matrix prints a larger size whatever the error.
@@ -65,11 +65,14 @@ inline constexpr uint32_t kRowBoundsWidth = 1024;
 // Bytes of a bound entry: the bounds of the three amounts (1 bit a dot: of the one), then the flip.
 inline constexpr uint32_t kBoundEntryBytes = 4;
 
+// The cache's member before any learnt its facts.
+inline constexpr uint32_t kNoMember = 0;
+
 // A plane's facts, kept from line to line for as long as its amounts keep their bytes: a kernel
 // that meets other amounts, or facts that another member learnt, learns them all afresh. The facts
 // also follow from the plane's curves, which never change.
 struct DiffusionSampleCache {
-  uint32_t member;  // the member that learnt them; 0 for none yet
+  uint32_t member;  // the member that learnt them, or kNoMember
   uint32_t levels;  // the levels they were learnt from, of which a kernel reads up to 256
   uint32_t amounts[kSampleValues * kAmountsPerLevel];  // and the amounts of those levels
   DiffusionSampleFacts facts;
@@ -91,6 +94,19 @@ using DiffusionKernelFn = void (*)(const KernelSpan& span, const uint8_t* sample
                                    const DiffusionThresholdCurves& curves,
                                    DiffusionSampleCache& cache);
 
+// The members' names, DiffuseLine and then:
+//   B1, B2        bits a dot of the output row.
+//   H1V1          equal horizontal and vertical resolutions; H2V1 and H4V1 the horizontal twice
+//                 and four times the vertical; H1V2 the vertical twice the horizontal. The ratio
+//                 picks the weight family.
+//   S0, S1, S2    2 bits a dot only: the dot size diffused, the smallest that the plane's tables
+//                 use; its code is the size + 1, and larger codes come straight from the matrix.
+//                 1-bit members diffuse their one size.
+//   K5, K6        equal resolutions only: the halftone mode, which picks one of two weight
+//                 families; at other ratios both modes share the ratio's family.
+// So DiffuseLineB2H1V1S1K5 writes 2 bits a dot at equal resolutions under mode 5 and diffuses
+// dot size 1 (code 2), taking code 3 from the matrix. Each is DiffuseLine<Bits, Class, Family>
+// of diffusion_kernel.cpp.
 extern const DiffusionKernelFn DiffuseLineB1H1V1K5;
 extern const DiffusionKernelFn DiffuseLineB1H1V1K6;
 extern const DiffusionKernelFn DiffuseLineB1H2V1;

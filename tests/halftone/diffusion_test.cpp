@@ -178,16 +178,16 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
   const int64_t start = x0 / (8 / member.bits) * (8 / member.bits);
   auto cell = [&](int64_t x) { return static_cast<size_t>(x + kErrorMargin); };
   std::vector<int64_t> currentShare(entry.size()), nextShare(entry.size()), lateShare(entry.size());
-  const uint32_t kd = member.dotClass + 1;
+  const uint32_t diffused = member.dotClass + 1;  // the diffused code
   for (int64_t x = x0; x < end; ++x) {
     const uint32_t s = source[x];
     const uint32_t* level = span.amounts + s * (member.bits == 2 ? 3 : 1);
     const uint32_t a = level[member.bits == 2 ? member.dotClass : 0];
-    const int32_t lv = a < 8 ? 0 : static_cast<int32_t>(4 * a);
-    int32_t e = static_cast<int32_t>(static_cast<uint32_t>(lv) +
+    const int32_t inkLevel = a < 8 ? 0 : static_cast<int32_t>(4 * a);
+    int32_t e = static_cast<int32_t>(static_cast<uint32_t>(inkLevel) +
                                      static_cast<uint32_t>(entry[cell(x)] + currentShare[cell(x)]));
     const int32_t value = ReferenceMatrixValue(m, span.offset, span.switchValue, start, x);
-    const int k = (lv + 32) >> 6;
+    const int k = (inkLevel + 32) >> 6;  // the curves' entry
     uint32_t code = 0;
     // The matrix prints an amount where bit 12 of the matrix value less the amount is set.
     const auto prints = [&](uint32_t amount) {
@@ -196,14 +196,14 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
     if (member.bits == 1) {
       code = (prints(a) ? curves.curve[1][k] : curves.curve[0][k]) < e ? 1 : 0;
     } else if (s == 0) {
-      code = curves.curve[0][k] < e ? kd : 0;
+      code = curves.curve[0][k] < e ? diffused : 0;
     } else {
       uint32_t n = 0;
       for (int j = 0; j < 3; ++j) n += prints(level[j]) ? 1 : 0;
-      if (n > kd) {
+      if (n > diffused) {
         code = n;
       } else {
-        code = (n == kd ? curves.curve[1][k] : curves.curve[0][k]) < e ? kd : 0;
+        code = (n == diffused ? curves.curve[1][k] : curves.curve[0][k]) < e ? diffused : 0;
       }
     }
     if (code) {
@@ -213,10 +213,10 @@ Outcome Reference(const Member& member, const KernelSpan& span, const uint8_t* s
       out.row[static_cast<size_t>(x / dots)] |=
           static_cast<uint8_t>(code << (member.bits * (dots - 1 - x % dots)));
     }
-    int32_t folded = lv;
+    int32_t folded = inkLevel;
     bool minority = code != 0;
-    if (lv >= 8192) {
-      folded = kFullInk - lv;
+    if (inkLevel >= 8192) {
+      folded = kFullInk - inkLevel;
       minority = !minority;
     }
     const Weights& w = f.sets[static_cast<size_t>(ChooseSet(f, folded, minority))];
@@ -284,135 +284,238 @@ class DiffusionTest : public testing::PoolTest {
   }
 };
 
-TEST_F(DiffusionTest, EveryMemberFollowsItsRulesOverRandomSpans) {
-  std::mt19937 random(5);
-  // Matrix values past 4095 too, where the bit test turns over; in one matrix rarely, so that
-  // paper comes to rest between its dots. A tile row that continues into itself keeps a line's
-  // walk in that row: narrower than a chunk, wider, and too wide for the row's entries to be
-  // learnt.
-  const auto matrix = [&](uint32_t width, uint32_t height, uint32_t shiftX, uint32_t shiftY,
-                          uint32_t highOneIn) {
-    std::vector<uint16_t> values(uint64_t{width} * height);
-    for (uint16_t& v : values) {
-      v = static_cast<uint16_t>(Below(random, 4096) + (Below(random, highOneIn) == 0 ? 4096 : 0) +
-                                8192 * Below(random, 2));
-    }
-    return std::make_unique<TestMatrix>(width, height, shiftX, shiftY, values);
+// Every member over spans of any start and width, on lines that drive one part of the kernel
+// (the scenario), over every matrix and table kind below, each held to the reference. The matrices
+// take values past 4095 too, where the bit test turns over; a tile row that continues into itself
+// keeps a line's walk in that row, whose entries a long enough line learns.
+class DiffusionRules : public DiffusionTest {
+ protected:
+  static constexpr int32_t kLine = 700;  // spans of up to eleven chunks of 64 dots
+
+  struct Matrix {
+    const char* what;
+    uint32_t width, height, shiftX, shiftY;
+    uint32_t highOneIn;  // values past 4095 one in this many
   };
-  std::unique_ptr<TestMatrix> matrices[] = {matrix(19, 11, 4, 3, 2), matrix(19, 11, 4, 0, 2),
-                                            matrix(200, 5, 37, 5, 2), matrix(1100, 3, 1, 0, 2),
-                                            matrix(23, 7, 5, 0, 60)};
-  constexpr int32_t kLine = 700;  // spans of up to eleven chunks of 64 dots
-  for (const Member& member : kMembers) {
-    SCOPED_TRACE(member.name);
-    // Amounts anywhere, and amounts that grow with the level, whose matrix codes follow from
-    // sample bounds while the amounts stay below 4096 (1 bit a dot: from level 0, which must then
-    // carry none). Where the diffused size is not the first, the amount of all sizes may go past
-    // that.
+  static constexpr Matrix kMatrices[] = {
+      {"narrower than a chunk, the walk leaves its tile row", 19, 11, 4, 3, 2},
+      {"narrower than a chunk, in its tile row", 19, 11, 4, 0, 2},
+      {"wider than a chunk, the walk leaves its tile row", 200, 5, 37, 5, 2},
+      {"in its tile row, too wide for its entries to be learnt", 1100, 3, 1, 0, 2},
+      {"rarely past 4095, so that paper comes to rest between its dots", 23, 7, 5, 0, 60},
+  };
+
+  struct Table {
+    const char* what;
+    DotSeparationTable table;
+  };
+
+  // A line of the scenario: its samples and the errors carried into it.
+  struct Line {
+    std::vector<uint8_t> source = std::vector<uint8_t>(kLine);
+    std::vector<int32_t> entry = std::vector<int32_t>(kLine + 2 * kErrorMargin);
+  };
+
+  // The amounts a member meets: anywhere, and growing with the level, whose matrix codes follow
+  // from sample bounds while they stay below 4096 (1 bit a dot: from level 0, which must then
+  // carry none). Where the diffused size is not the first, the amount of all sizes may go past
+  // that.
+  std::vector<Table> TablesOf(const Member& member) {
+    std::vector<Table> tables;
+    if (member.bits == 2) {
+      tables.push_back(
+          {"any cumulative amounts", testing::RandomCumulativeTable(256, random_, pool_)});
+      tables.push_back({"growing cumulative amounts",
+                        testing::GrowingCumulativeTable(256, 4080, random_, pool_)});
+      if (member.dotClass > 0) {
+        tables.push_back({"growing, all sizes past 4095 from level 128",
+                          testing::GrowingCumulativeTable(256, 4080, random_, pool_)});
+        for (uint32_t l = 128; l < 256; ++l) tables.back().table.Row(l)[0] += 4096;
+      }
+      return tables;
+    }
     const auto growing = [&](uint32_t first) {
       std::vector<uint32_t> a(256, first);
-      for (uint32_t l = 1; l < 256; ++l) a[l] = first + Below(random, 4081 - first);
+      for (uint32_t l = 1; l < 256; ++l) a[l] = first + Below(random_, 4081 - first);
       std::sort(a.begin(), a.end());
       return testing::MakeTable(
           256, 1, [&](uint32_t l, uint32_t) { return a[l]; }, pool_);
     };
-    std::vector<DotSeparationTable> tables =
-        member.bits == 2
-            ? std::vector{testing::RandomCumulativeTable(256, random, pool_),
-                          testing::GrowingCumulativeTable(256, 4080, random, pool_)}
-            : std::vector{testing::MakeTable(
-                              256, 1,
-                              [&](uint32_t l, uint32_t) {
-                                // Amounts around the set edges and the ends as well
-                                // as anywhere.
-                                const uint32_t edges[] = {0,   7,   8,    32,   33,   80,  81,
-                                                          144, 145, 2047, 2048, 4000, 4080};
-                                return l < 13 ? edges[l] : Below(random, 4081);
-                              },
-                              pool_),
-                          growing(0), growing(700)};
-    if (member.dotClass > 0) {
-      tables.push_back(testing::GrowingCumulativeTable(256, 4080, random, pool_));
-      for (uint32_t l = 128; l < 256; ++l) tables.back().Row(l)[0] += 4096;
+    tables.push_back({"amounts around the set edges and the ends, and anywhere",
+                      testing::MakeTable(
+                          256, 1,
+                          [&](uint32_t l, uint32_t) {
+                            const uint32_t edges[] = {0,   7,   8,    32,   33,   80,  81,
+                                                      144, 145, 2047, 2048, 4000, 4080};
+                            return l < 13 ? edges[l] : Below(random_, 4081);
+                          },
+                          pool_)});
+    tables.push_back({"growing from none", growing(0)});
+    tables.push_back({"growing from more than none", growing(700)});
+    return tables;
+  }
+
+  // Diffuses each line that makeLine gives for every member, table and matrix (variants lines a
+  // combination), over a random span, and holds the row, the cells and the counts to the rules.
+  template <class MakeLine>
+  void ExpectEveryMemberFollowsTheRules(int variants, MakeLine makeLine) {
+    std::vector<std::unique_ptr<TestMatrix>> matrices;
+    for (const Matrix& m : kMatrices) {
+      std::vector<uint16_t> values(uint64_t{m.width} * m.height);
+      for (uint16_t& v : values) {
+        v = static_cast<uint16_t>(Below(random_, 4096) +
+                                  (Below(random_, m.highOneIn) == 0 ? 4096 : 0) +
+                                  8192 * Below(random_, 2));
+      }
+      matrices.push_back(
+          std::make_unique<TestMatrix>(m.width, m.height, m.shiftX, m.shiftY, values));
     }
-    for (int trial = 0; trial < 60; ++trial) {
-      const DotSeparationTable& table =
-          tables[static_cast<size_t>(trial + trial / 3) % tables.size()];
-      const TestMatrix& m = *matrices[static_cast<size_t>(trial) % std::size(matrices)];
-      std::vector<uint8_t> source(kLine);
-      std::vector<int32_t> entry(kLine + 2 * kErrorMargin);
-      if (trial % 3 == 0) {
-        // Paper with a few islands over settled errors, where blank runs come to rest; sparse
-        // islands leave runs long enough to be passed over many dots at a time, rare ones whole
-        // chunks of settled paper.
-        const int32_t settled[] = {0, -3, 5, -40};
-        const uint64_t islands[] = {16, 64, 300};
-        for (uint8_t& s : source) {
-          s = Below(random, islands[trial / 3 % 3]) == 0 ? static_cast<uint8_t>(Below(random, 256))
-                                                         : 0;
-        }
-        for (int32_t& e : entry) e = settled[trial / 3 % 4];
-      } else {
-        // Any samples; or mid tones with a rare other sample, so that whole chunks are mid tones;
-        // or, likewise, mid tones among light and dark ones, which are mostly of mixed sets.
-        for (uint8_t& s : source) {
-          const uint64_t rare = Below(random, 400);
-          if (trial % 3 == 1) {
-            s = Below(random, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random, 256));
-          } else if (rare == 0) {
-            s = static_cast<uint8_t>(Below(random, 256));
-          } else if (trial % 6 == 2) {
-            s = static_cast<uint8_t>(96 + Below(random, 64));
-          } else {
-            const uint64_t tone = Below(random, 3);
-            s = static_cast<uint8_t>(tone == 0   ? 1 + Below(random, 20)
-                                     : tone == 1 ? 235 + Below(random, 20)
-                                                 : 96 + Below(random, 64));
+    int trial = 0;
+    for (const Member& member : kMembers) {
+      SCOPED_TRACE(member.name);
+      for (const Table& table : TablesOf(member)) {
+        SCOPED_TRACE(table.what);
+        for (size_t matrix = 0; matrix < std::size(kMatrices); ++matrix) {
+          SCOPED_TRACE(kMatrices[matrix].what);
+          for (int variant = 0; variant < variants; ++variant, ++trial) {
+            Line line;
+            makeLine(variant, trial, line);
+            ExpectSpanFollowsTheRules(member, table.table, *matrices[matrix], line, trial);
           }
         }
-        // Now and then errors near the top of their range, where sums wrap.
-        const int64_t centre = trial % 5 == 1 ? int64_t{INT32_MAX} - 10000 : 0;
-        for (int32_t& e : entry) {
-          e = static_cast<int32_t>(
-              static_cast<uint32_t>(centre + static_cast<int64_t>(Below(random, 40001)) - 20000));
-        }
       }
-      const int32_t x0 = static_cast<int32_t>(Below(random, 40));
-      const int32_t width =
-          static_cast<int32_t>(Below(random, static_cast<uint64_t>(kLine - x0 + 1)));
-      // Room for every dot of the line, the last byte partly filled when the dots do not fill it.
-      const size_t rowBytes = (kLine * member.bits + 7) / 8;
-      std::vector<uint8_t> row(rowBytes, 0x5A);
-      std::vector<int32_t> cells = entry;
-      uint32_t counts[kSpanCounts] = {};
-      const KernelSpan span{row.data(),
-                            counts,
-                            table.amounts,
-                            256,
-                            &m.matrix,
-                            {Below(random, 30), Below(random, 30)},
-                            x0,
-                            width,
-                            static_cast<int32_t>(Below(random, 500)),
-                            static_cast<uint32_t>(rowBytes)};
-      (*member.kernel)(span, source.data(), cells.data() + kErrorMargin, curves_, cache_);
-
-      Outcome expected = Reference(member, span, source.data(), entry, m, curves_, rowBytes);
-      const uint32_t shift = member.bits == 2 ? 2 : 3;
-      const int64_t firstByte = x0 >> shift;
-      const int64_t lastByte = width == 0 ? firstByte : (int64_t{x0} + width - 1) >> shift;
-      for (int64_t b = 0; b < static_cast<int64_t>(rowBytes); ++b) {
-        const auto at = static_cast<size_t>(b);
-        const uint8_t want = b >= firstByte && b <= lastByte ? expected.row[at] : 0x5A;
-        ASSERT_EQ(row[at], want) << "byte " << b << " trial " << trial;
-      }
-      for (size_t c = 0; c < cells.size(); ++c) {
-        ASSERT_EQ(cells[c], expected.cells[c])
-            << "cell " << static_cast<int64_t>(c) - kErrorMargin << " trial " << trial;
-      }
-      for (int c = 0; c < kSpanCounts; ++c) ASSERT_EQ(counts[c], expected.counts[c]) << c;
     }
   }
+
+  void ExpectSpanFollowsTheRules(const Member& member, const DotSeparationTable& table,
+                                 const TestMatrix& m, const Line& line, int trial) {
+    const int32_t x0 = static_cast<int32_t>(Below(random_, 40));
+    const int32_t width =
+        static_cast<int32_t>(Below(random_, static_cast<uint64_t>(kLine - x0 + 1)));
+    // Room for every dot of the line, the last byte partly filled when the dots do not fill it.
+    const size_t rowBytes = (kLine * member.bits + 7) / 8;
+    std::vector<uint8_t> row(rowBytes, 0x5A);
+    std::vector<int32_t> cells = line.entry;
+    uint32_t counts[kSpanCounts] = {};
+    const KernelSpan span{row.data(),
+                          counts,
+                          table.amounts,
+                          256,
+                          &m.matrix,
+                          {Below(random_, 30), Below(random_, 30)},
+                          x0,
+                          width,
+                          static_cast<int32_t>(Below(random_, 500)),
+                          static_cast<uint32_t>(rowBytes)};
+    (*member.kernel)(span, line.source.data(), cells.data() + kErrorMargin, curves_, cache_);
+
+    const Outcome expected =
+        Reference(member, span, line.source.data(), line.entry, m, curves_, rowBytes);
+    const uint32_t shift = member.bits == 2 ? 2 : 3;
+    const int64_t firstByte = x0 >> shift;
+    const int64_t lastByte = width == 0 ? firstByte : (int64_t{x0} + width - 1) >> shift;
+    for (int64_t b = 0; b < static_cast<int64_t>(rowBytes); ++b) {
+      const auto at = static_cast<size_t>(b);
+      const uint8_t want = b >= firstByte && b <= lastByte ? expected.row[at] : 0x5A;
+      ASSERT_EQ(row[at], want) << "byte " << b << " trial " << trial;
+    }
+    for (size_t c = 0; c < cells.size(); ++c) {
+      ASSERT_EQ(cells[c], expected.cells[c])
+          << "cell " << static_cast<int64_t>(c) - kErrorMargin << " trial " << trial;
+    }
+    for (int c = 0; c < kSpanCounts; ++c) ASSERT_EQ(counts[c], expected.counts[c]) << c;
+  }
+
+  // Errors around 0, or (variant 1) near the top of their range, where sums wrap.
+  void CarryRandomErrors(int variant, Line& line) {
+    const int64_t centre = variant == 1 ? int64_t{INT32_MAX} - 10000 : 0;
+    for (int32_t& e : line.entry) {
+      e = static_cast<int32_t>(
+          static_cast<uint32_t>(centre + static_cast<int64_t>(Below(random_, 40001)) - 20000));
+    }
+  }
+  // Mostly tone(), with a rare sample of any value.
+  template <class Tone>
+  void TonesWithRareOthers(Line& line, Tone tone) {
+    for (uint8_t& s : line.source) {
+      s = Below(random_, 400) == 0 ? static_cast<uint8_t>(Below(random_, 256)) : tone();
+    }
+  }
+
+  std::mt19937 random_{5};
+};
+
+TEST_F(DiffusionRules, PaperWithIslands) {
+  // Paper with a few islands over settled errors: blank runs come to rest, and 2-bit blank chunks
+  // keep their cleared codes. Sparse islands leave runs long enough to be passed over many dots at
+  // a time, rare ones whole chunks of settled paper that print nothing. Each density meets each
+  // settled error.
+  constexpr uint64_t kIslandsOneIn[] = {16, 64, 300};
+  constexpr int32_t kSettled[] = {0, -3, 5, -40};
+  ExpectEveryMemberFollowsTheRules(
+      std::size(kIslandsOneIn) * std::size(kSettled), [&](int variant, int, Line& line) {
+        const uint64_t oneIn =
+            kIslandsOneIn[static_cast<size_t>(variant) % std::size(kIslandsOneIn)];
+        const int32_t settled = kSettled[static_cast<size_t>(variant) / std::size(kIslandsOneIn)];
+        for (uint8_t& s : line.source) {
+          s = Below(random_, oneIn) == 0 ? static_cast<uint8_t>(Below(random_, 256)) : 0;
+        }
+        for (int32_t& e : line.entry) e = settled;
+      });
+}
+
+TEST_F(DiffusionRules, SettledPaperMeetsOneCellThatDiffers) {
+  // Blank paper over settled errors, but for one cell: the run that passes over settled paper
+  // must stop for it, wherever it falls among the sixteen, four and one dots a step, and its
+  // streak must start again after it.
+  const TestMatrix m(16, 4, 3, 0, RandomMatrixValues(64, random_));  // below 4096: no dots
+  for (const Member& member : kMembers) {
+    SCOPED_TRACE(member.name);
+    const DotSeparationTable table = testing::MakeTable(
+        256, member.bits == 2 ? 3 : 1, [](uint32_t l, uint32_t k) { return (16 >> k) * l; }, pool_);
+    for (int32_t cell = 0; cell < 3 * kDiffusionChunk; cell += 3) {
+      for (const int32_t step : {1, -7, 40}) {
+        Line line;
+        std::fill(line.source.begin(), line.source.end(), uint8_t{0});
+        std::fill(line.entry.begin(), line.entry.end(), -3);
+        line.entry[static_cast<size_t>(cell + kErrorMargin)] += step;
+        ExpectSpanFollowsTheRules(member, table, m, line, cell);
+      }
+    }
+  }
+}
+
+TEST_F(DiffusionRules, AnySamples) {
+  // Samples of any value, a quarter blank: runs of every key, a few pixels each.
+  ExpectEveryMemberFollowsTheRules(2, [&](int variant, int, Line& line) {
+    for (uint8_t& s : line.source) {
+      s = Below(random_, 4) == 0 ? 0 : static_cast<uint8_t>(Below(random_, 256));
+    }
+    CarryRandomErrors(variant, line);
+  });
+}
+
+TEST_F(DiffusionRules, MidTonesWithRareOthers) {
+  // Mid tones with a rare other sample: whole chunks of mid tones alone, and chunks that a rare
+  // sample sends run by run.
+  ExpectEveryMemberFollowsTheRules(2, [&](int variant, int, Line& line) {
+    TonesWithRareOthers(line, [&] { return static_cast<uint8_t>(96 + Below(random_, 64)); });
+    CarryRandomErrors(variant, line);
+  });
+}
+
+TEST_F(DiffusionRules, LightDarkAndMidTones) {
+  // Mid tones among light and dark ones, which are mostly of mixed sets, with a rare other
+  // sample: whole chunks of mid and mixed tones, minority pixels among the majority.
+  ExpectEveryMemberFollowsTheRules(2, [&](int variant, int, Line& line) {
+    TonesWithRareOthers(line, [&] {
+      const uint64_t tone = Below(random_, 3);
+      return static_cast<uint8_t>(tone == 0   ? 1 + Below(random_, 20)
+                                  : tone == 1 ? 235 + Below(random_, 20)
+                                              : 96 + Below(random_, 64));
+    });
+    CarryRandomErrors(variant, line);
+  });
 }
 
 TEST_F(DiffusionTest, KeptSampleFactsFollowTheAmountsInTheirPlace) {
