@@ -2,6 +2,7 @@
 // halving offset without jitter, and kept while the same colour follows.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/separation/separation_fixture.h"
@@ -139,6 +140,36 @@ TEST(ThreeChannelLowInk, ABlockThatIsNotUniformEndsTheReuse) {
     }
   }
   static_assert(Again(100, 96, 0) != Again(100, 48, 0));
+}
+
+// The Direct member: a block with a direct pixel takes the corner path, so it writes its entry's
+// light plane-0 byte as it is and ends the reuse; the next uniform block of the same colour looks
+// up again, at half the offset.
+TEST(ThreeChannelLowInk, ADirectPixelEndsTheReuseAndKeepsItsLightEntry) {
+  const GridSets sets = LightSets(255, 0);
+  constexpr uint32_t kLightEntry = 7;  // plane 0 of every entry, within the threshold
+  static_assert(kLightEntry != Again(100, 96, 0) && kLightEntry != Again(100, 48, 0));
+  std::vector<uint32_t> words(256, 0x01020300 | kLightEntry);
+  const DirectInkTable table{words.data(), 1};
+  const HostPixel a{{100, 50, 50, 0}, 0};
+  const HostPixel direct{{100, 50, 50, 0}, 0x04};
+  for (bool directBetween : {false, true}) {
+    const std::vector<HostPixel> row = {a, a, directBetween ? direct : a, a, a, a};
+    const Input input(3, {row, row}, Layout::Interleaved8, true);
+    Lines out(4, 6, true);
+    Separate(MemberOf(3, Family::LowInk, Role::Direct, 4), sets, &table, out, input, 0x13579BDF, 1,
+             0, 6);
+    const std::string where = directBetween ? "with a direct pixel" : "without";
+    EXPECT_EQ(out.At(0, 0, 0), Again(100, 96, 0)) << where;
+    if (directBetween) {
+      EXPECT_EQ(out.At(0, 0, 2), kLightEntry);
+      EXPECT_EQ(out.At(0, 1, 2), kLightEntry);
+    } else {
+      EXPECT_EQ(out.At(0, 0, 2), Again(100, 96, 0));
+    }
+    EXPECT_EQ(out.At(0, 0, 4), Again(100, directBetween ? 48 : 96, 0)) << where;
+    EXPECT_EQ(out.At(0, 1, 4), out.At(0, 0, 4)) << where;
+  }
 }
 
 }  // namespace
