@@ -36,7 +36,7 @@ KernelTables FourChannelTables(bool blankClearing, bool lowInk) {
 // The fill kernels take the first pair's place: they derive the fill plane from the others.
 bool SelectFillPair(SeparationContext& context, SeparationOptions& options, int32_t planes,
                     uint32_t scaleCode, const InkSetRecord* inkSet) {
-  if (FindKernelRow(context.fillPair, planes, scaleCode, kSeparateThreeFill) != 0) return false;
+  if (!FindKernelRow(context.fillPair, planes, scaleCode, kSeparateThreeFill)) return false;
   const int32_t k = FindOrderIndexOfInk(inkSet, kFillInkId);
   if (k < 0) return false;
   const uint32_t plane = static_cast<uint32_t>(k);
@@ -48,13 +48,13 @@ bool SelectFillPair(SeparationContext& context, SeparationOptions& options, int3
 
 }  // namespace
 
-uint32_t FindKernelRow(KernelPair& pair, int32_t planeCount, uint32_t scaleCode,
-                       const SeparationKernelRow* table) {
+bool FindKernelRow(KernelPair& pair, int32_t planeCount, uint32_t scaleCode,
+                   const SeparationKernelRow* table) {
   pair[0] = pair[1] = nullptr;
-  if (!table) return 1;
+  if (!table) return false;
   const SeparationKernelRow* row = table;
   for (; row->planeCount != planeCount; ++row) {
-    if (row->planeCount == kEndOfKernelTable) return 1;
+    if (row->planeCount == kEndOfKernelTable) return false;
   }
   if (scaleCode > kLargestWholeScale) {
     pair[0] = pair[1] = row->slots[kHalveSlot];
@@ -64,7 +64,7 @@ uint32_t FindKernelRow(KernelPair& pair, int32_t planeCount, uint32_t scaleCode,
     pair[0] = row->slots[kBlockSlot];
     pair[1] = row->slots[kRowSlot];
   }
-  return pair[0] && pair[1] ? 0 : 1;
+  return pair[0] && pair[1];
 }
 
 bool LowInkOptionOn(const SeparationOptions& options) {
@@ -91,10 +91,10 @@ SeparationContext* SelectSeparationKernels(uint32_t channels, const InputFormat*
                                   : ThreeChannelTables(lowInk);
   if (channels == 3 && options->FillOn()) {
     if (!SelectFillPair(*context, *options, planes, scaleCode, inkSet)) return nullptr;
-  } else if (FindKernelRow(context->firstPair, planes, scaleCode, tables.first) != 0) {
+  } else if (!FindKernelRow(context->firstPair, planes, scaleCode, tables.first)) {
     return nullptr;
   }
-  if (FindKernelRow(context->secondPair, planes, scaleCode, tables.second) != 0) return nullptr;
+  if (!FindKernelRow(context->secondPair, planes, scaleCode, tables.second)) return nullptr;
 
   context->pixelStride = input->pixelStride;
   context->bytesPerSample = input->bytesPerSample;

@@ -37,10 +37,10 @@ struct SeparationContext {
 };
 
 // The pair of the row of planeCount for the scale code: {Halve, Halve} above 0x10000, {Block,
-// Block} for odd codes, {Block, Row} for even ones. 0 when found with both entries set, else 1;
-// the pair is cleared first.
-uint32_t FindKernelRow(KernelPair& pair, int32_t planeCount, uint32_t scaleCode,
-                       const SeparationKernelRow* table);
+// Block} for odd codes, {Block, Row} for even ones. True when found with both entries set; the
+// pair is cleared first.
+bool FindKernelRow(KernelPair& pair, int32_t planeCount, uint32_t scaleCode,
+                   const SeparationKernelRow* table);
 
 // The low-ink option is on when any low-ink option word lies in 1..255.
 bool LowInkOptionOn(const SeparationOptions& options);

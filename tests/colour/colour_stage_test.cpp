@@ -147,7 +147,7 @@ TEST(KernelRows, TheScaleCodePicksTheSlots) {
                {0x20001, Kernel<3>, Kernel<3>}};
   for (const auto& c : cases) {
     KernelPair pair;
-    ASSERT_EQ(FindKernelRow(pair, 4, c.scale, kRows), 0u) << c.scale;
+    ASSERT_TRUE(FindKernelRow(pair, 4, c.scale, kRows)) << c.scale;
     EXPECT_EQ(pair[0], c.twoLines) << c.scale;
     EXPECT_EQ(pair[1], c.oneLine) << c.scale;
   }
@@ -155,10 +155,10 @@ TEST(KernelRows, TheScaleCodePicksTheSlots) {
 
 TEST(KernelRows, AMissingRowOrSlotFails) {
   KernelPair pair;
-  EXPECT_EQ(FindKernelRow(pair, 6, 2, kRows), 1u);
+  EXPECT_FALSE(FindKernelRow(pair, 6, 2, kRows));
   EXPECT_EQ(pair[0], nullptr);
-  EXPECT_EQ(FindKernelRow(pair, 5, 2, kRows), 1u) << "no Block member";
-  EXPECT_EQ(FindKernelRow(pair, 5, 0x20001, kRows), 0u) << "the Halve member is there";
+  EXPECT_FALSE(FindKernelRow(pair, 5, 2, kRows)) << "no Block member";
+  EXPECT_TRUE(FindKernelRow(pair, 5, 0x20001, kRows)) << "the Halve member is there";
 }
 
 // ---- Binding tables --------------------------------------------------------------------------
