@@ -96,19 +96,24 @@ void ExpectColumnsReadAsBlocks(const SampleLayout& layout, bool loads) {
   }
 }
 
-TEST(ColumnReads, ThreeChannelBlocksEqualTheBlocksReadOneByOne) {
-  ExpectColumnsReadAsBlocks<3>(kPacked3, true);
-  ExpectColumnsReadAsBlocks<3>(kPacked4, true);
-  ExpectColumnsReadAsBlocks<3>(kPlanar, true);
-  ExpectColumnsReadAsBlocks<3>(kPacked5, false);
-  ExpectColumnsReadAsBlocks<3>(kWide, false);
-}
-
-TEST(ColumnReads, FourChannelBlocksEqualTheBlocksReadOneByOne) {
-  ExpectColumnsReadAsBlocks<4>(kPacked4, true);
-  ExpectColumnsReadAsBlocks<4>(kPlanar, true);
-  ExpectColumnsReadAsBlocks<4>(kPacked5, false);
-  ExpectColumnsReadAsBlocks<4>(kWide, false);
+TEST(ColumnReads, BlocksEqualTheBlocksReadOneByOne) {
+  // Whether the layout lets the walk load columns sixteen pixels at a time.
+  const struct {
+    void (*expect)(const SampleLayout&, bool);
+    const SampleLayout& layout;
+    bool loads;
+  } cases[] = {
+      {ExpectColumnsReadAsBlocks<3>, kPacked3, true},
+      {ExpectColumnsReadAsBlocks<3>, kPacked4, true},
+      {ExpectColumnsReadAsBlocks<3>, kPlanar, true},
+      {ExpectColumnsReadAsBlocks<3>, kPacked5, false},
+      {ExpectColumnsReadAsBlocks<3>, kWide, false},
+      {ExpectColumnsReadAsBlocks<4>, kPacked4, true},
+      {ExpectColumnsReadAsBlocks<4>, kPlanar, true},
+      {ExpectColumnsReadAsBlocks<4>, kPacked5, false},
+      {ExpectColumnsReadAsBlocks<4>, kWide, false},
+  };
+  for (const auto& c : cases) c.expect(c.layout, c.loads);
 }
 
 struct Kernel {
@@ -122,7 +127,7 @@ constexpr Kernel kKernels[] = {
 template <int C>
 void ExpectEightBitInputGivesTheBytesOfSixteenBit(const SeparationKernelRow* first,
                                                   const SeparationKernelRow* second,
-                                                  std::initializer_list<SampleLayout> layouts) {
+                                                  const std::vector<SampleLayout>& layouts) {
   std::mt19937 random(C);
   constexpr int64_t kWidth = 300;
   for (const int planes : {4, 6, 12}) {
@@ -160,14 +165,24 @@ void ExpectEightBitInputGivesTheBytesOfSixteenBit(const SeparationKernelRow* fir
   }
 }
 
-TEST(ColumnReads, ThreeChannelKernelsGiveTheBytesOfSixteenBitInput) {
-  ExpectEightBitInputGivesTheBytesOfSixteenBit<3>(kSeparateThreeFirst, kSeparateThreeSecond,
-                                                  {kPacked3, kPacked4, kPlanar});
-}
-
-TEST(ColumnReads, FourChannelKernelsGiveTheBytesOfSixteenBitInput) {
-  ExpectEightBitInputGivesTheBytesOfSixteenBit<4>(kSeparateFourFirst, kSeparateFourSecond,
-                                                  {kPacked4, kPlanar});
+TEST(ColumnReads, KernelsGiveTheBytesOfSixteenBitInput) {
+  const struct {
+    void (*expect)(const SeparationKernelRow*, const SeparationKernelRow*,
+                   const std::vector<SampleLayout>&);
+    const SeparationKernelRow* first;
+    const SeparationKernelRow* second;
+    std::vector<SampleLayout> layouts;
+  } cases[] = {
+      {ExpectEightBitInputGivesTheBytesOfSixteenBit<3>,
+       kSeparateThreeFirst,
+       kSeparateThreeSecond,
+       {kPacked3, kPacked4, kPlanar}},
+      {ExpectEightBitInputGivesTheBytesOfSixteenBit<4>,
+       kSeparateFourFirst,
+       kSeparateFourSecond,
+       {kPacked4, kPlanar}},
+  };
+  for (const auto& c : cases) c.expect(c.first, c.second, c.layouts);
 }
 
 // A smooth field with grain of +-3 and one attribute byte, so that whole batches are uniform and
@@ -195,7 +210,7 @@ struct Pair {
 };
 
 template <int C>
-void ExpectBlockEqualsDirectWithoutDirectPixels(std::initializer_list<Pair> pairs) {
+void ExpectBlockEqualsDirectWithoutDirectPixels(const std::vector<Pair>& pairs) {
   std::mt19937 random(C + 40);
   constexpr int64_t kWidth = 700;
   for (const Pair& pair : pairs) {
@@ -239,17 +254,20 @@ void ExpectBlockEqualsDirectWithoutDirectPixels(std::initializer_list<Pair> pair
   }
 }
 
-TEST(PlainBatches, ThreeChannelBlockGivesTheBytesOfDirectWithoutDirectPixels) {
-  ExpectBlockEqualsDirectWithoutDirectPixels<3>(
-      {{"plain", kSeparateThreeFirst, kSeparateThreeSecond},
-       {"low ink", kSeparateThreeLowInkFirst, kSeparateThreeLowInkSecond}});
-}
-
-TEST(PlainBatches, FourChannelBlockGivesTheBytesOfDirectWithoutDirectPixels) {
-  ExpectBlockEqualsDirectWithoutDirectPixels<4>(
-      {{"plain", kSeparateFourFirst, kSeparateFourSecond},
-       {"low ink", kSeparateFourLowInkFirst, kSeparateFourLowInkSecond},
-       {"blank clear", kSeparateFourBlankClearFirst, kSeparateFourBlankClearSecond}});
+TEST(PlainBatches, BlockGivesTheBytesOfDirectWithoutDirectPixels) {
+  const struct {
+    void (*expect)(const std::vector<Pair>&);
+    std::vector<Pair> pairs;
+  } cases[] = {
+      {ExpectBlockEqualsDirectWithoutDirectPixels<3>,
+       {{"plain", kSeparateThreeFirst, kSeparateThreeSecond},
+        {"low ink", kSeparateThreeLowInkFirst, kSeparateThreeLowInkSecond}}},
+      {ExpectBlockEqualsDirectWithoutDirectPixels<4>,
+       {{"plain", kSeparateFourFirst, kSeparateFourSecond},
+        {"low ink", kSeparateFourLowInkFirst, kSeparateFourLowInkSecond},
+        {"blank clear", kSeparateFourBlankClearFirst, kSeparateFourBlankClearSecond}}},
+  };
+  for (const auto& c : cases) c.expect(c.pairs);
 }
 
 }  // namespace
