@@ -50,12 +50,6 @@ TEST(KernelTables, HoldEveryPlaneCountInOrderAndEachMemberOnce) {
   EXPECT_EQ(seen.size(), MembersOf().size());
 }
 
-// The grids of three channels: inks that vary along every channel and plane, different in the
-// secondary set.
-uint32_t NodeByte(int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
-  return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
-}
-
 // What differs between the channel counts: the values that lie on nodes (far enough apart that a
 // block of two of them is never uniform), the attribute bytes drawn, and whether the two-line
 // roles also run one-line steps.
@@ -74,17 +68,16 @@ constexpr ChannelCase kChannelCases[] = {
 // The table sets, direct ink table and fill parameters of one member, and the inks it must give
 // a pixel on nodes.
 struct World {
-  World(int channelCount, int planes) : channels(channelCount), direct(planes) {
-    if (channels == 3) {
-      three.emplace(planes, NodeByte);
-      for (SeparationTableSet& set : three->sets)
-        set.lowInkThreshold[0] = set.lowInkThreshold[2] = 255;
-    } else {
-      four.emplace(planes);
-      four->SetLowInkThresholds(255, 255);
-    }
+  World(int channelCount, int planes)
+      : channels(channelCount), sets(channelCount, planes), direct(planes) {
     // Light values would take the low-ink re-look-up, which for an on-node colour reads the same
     // node again.
+    if (sets.three) {
+      for (SeparationTableSet& set : sets.three->sets)
+        set.lowInkThreshold[0] = set.lowInkThreshold[2] = 255;
+    } else {
+      sets.four->SetLowInkThresholds(255, 255);
+    }
     fill.fillMode = int32_t(FillMode::AllPlanes);
     fill.fillFlags = 0;
     fill.fillPlane = 0;
@@ -96,24 +89,19 @@ struct World {
   uint32_t Expected(const HostPixel& px, int p, bool directRole) const {
     if (directRole && (px.attribute & 4)) return DirectByte(px.c[channels - 1], p);
     const int s = (px.attribute & 3) == 1 ? 1 : 0;
-    if (three) {
+    if (sets.three) {
       const uint32_t c[3] = {px.c[0], px.c[1], px.c[2]};
-      return three->OnNode(s, c, p);
+      return sets.three->OnNode(s, c, p);
     }
-    return four->OnNode(s, px.c, p);
+    return sets.four->OnNode(s, px.c, p);
   }
   void Run(SeparateLineFn kernel, const void* aux, Lines& out, const Input& input, uint32_t seed,
            uint32_t scale, int32_t first, int32_t end) const {
-    if (three) {
-      testing::Separate(kernel, *three, aux, out, input, seed, scale, first, end);
-    } else {
-      Separate(kernel, *four, aux, out, input, seed, scale, first, end);
-    }
+    sets.Run(kernel, aux, out, input, seed, scale, first, end);
   }
 
   int channels;
-  std::optional<GridSets> three;
-  std::optional<Sets> four;
+  EitherSets sets;
   Direct direct;
   FillInkParams fill{};
 };

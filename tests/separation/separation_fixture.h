@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -515,6 +516,32 @@ inline void Separate(SeparateLineFn kernel, const Sets& sets, const void* aux, L
   kernel(sets.pair, aux, &lines.set, seed, input.pixelStride, input.bytesPerSample, scale,
          input.frame, input.attributeFrame, input.attributeStride, first, end);
 }
+
+// The table sets of either channel count, for tests that run the members of both: for three
+// channels a grid whose inks vary along every channel and plane, other in the secondary set; for
+// four the sets above. Run calls the member as the Separate of its world does.
+struct EitherSets {
+  EitherSets(int channels, int planes) {
+    if (channels == 3) {
+      three.emplace(planes, [](int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
+        return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
+      });
+    } else {
+      four.emplace(planes);
+    }
+  }
+  void Run(SeparateLineFn kernel, const void* aux, Lines& out, const Input& input, uint32_t seed,
+           uint32_t scale, int32_t first, int32_t end) const {
+    if (three) {
+      testing::Separate(kernel, *three, aux, out, input, seed, scale, first, end);
+    } else {
+      Separate(kernel, *four, aux, out, input, seed, scale, first, end);
+    }
+  }
+
+  std::optional<GridSets> three;
+  std::optional<Sets> four;
+};
 
 // The four-channel tables and members.
 inline const std::vector<Table> kTables = [] {

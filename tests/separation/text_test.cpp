@@ -26,10 +26,6 @@ using Four = FourChannels<NodeWords(Planes)>;
 template <int Planes>
 using Clearing = ClearBlankInk<Four<Planes>>;
 
-uint32_t NodeByte(int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
-  return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
-}
-
 // Three channels on nodes: 0, 85, 170 and 255. Attribute 1 reads the secondary set, 4 marks a
 // direct pixel, 2 is another byte of the primary type, so paper of attributes 0 and 2 smooths
 // together.
@@ -62,26 +58,21 @@ struct TextWorld {
       : words(NodeWords(uint32_t(pairing.planes))),
         directWords(256 * words, 0x5A5A5A5A),
         plainDirect{directWords.data(), words},
-        direct(pairing.planes) {
-    if (channels == 3) {
-      three.emplace(pairing.planes, NodeByte);
+        direct(pairing.planes),
+        sets(channels, pairing.planes) {
+    if (sets.three) {
       fill.fillMode = int32_t(FillMode::AllButFillPlane);
       fill.fillPlane = 1;
       aux = pairing.role == WalkRole::Direct ? static_cast<const void*>(&plainDirect)
                                              : static_cast<const void*>(&fill);
     } else {
-      four.emplace(pairing.planes);
-      four->MirrorPrimary();
+      sets.four->MirrorPrimary();
       aux = &direct.table;
     }
   }
   void Run(SeparateLineFn kernel, Lines& out, const Input& input, uint32_t seed, uint32_t scale,
            int32_t first, int32_t end) const {
-    if (three) {
-      testing::Separate(kernel, *three, aux, out, input, seed, scale, first, end);
-    } else {
-      Separate(kernel, *four, aux, out, input, seed, scale, first, end);
-    }
+    sets.Run(kernel, aux, out, input, seed, scale, first, end);
   }
 
   uint32_t words;
@@ -89,8 +80,7 @@ struct TextWorld {
   DirectInkTable plainDirect;
   Direct direct;
   FillInkParams fill{};
-  std::optional<GridSets> three;
-  std::optional<Sets> four;
+  EitherSets sets;
   const void* aux = nullptr;
 };
 
