@@ -12,7 +12,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -523,11 +522,12 @@ inline void Separate(SeparateLineFn kernel, const Sets& sets, const void* aux, L
 struct EitherSets {
   EitherSets(int channels, int planes) {
     if (channels == 3) {
-      three.emplace(planes, [](int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
-        return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
-      });
+      three = std::make_unique<GridSets>(
+          planes, [](int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
+            return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
+          });
     } else {
-      four.emplace(planes);
+      four = std::make_unique<Sets>(planes);
     }
   }
   void Run(SeparateLineFn kernel, const void* aux, Lines& out, const Input& input, uint32_t seed,
@@ -539,8 +539,8 @@ struct EitherSets {
     }
   }
 
-  std::optional<GridSets> three;
-  std::optional<Sets> four;
+  std::unique_ptr<GridSets> three;  // one of the two
+  std::unique_ptr<Sets> four;
 };
 
 // The four-channel tables and members.

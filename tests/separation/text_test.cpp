@@ -3,7 +3,6 @@
 // shortcut.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
