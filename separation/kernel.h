@@ -35,10 +35,10 @@ void SeparateLineNoOp(const SeparationTableSet* const tableSets[2], const void* 
                       int32_t firstPixel, int32_t endPixel);
 
 // One row of a kernel table: the members of one plane count. Rows run in ascending plane count,
-// and a row with planeCount kEndOfKernelTable ends the table.
-//   first tables:  Row (one input line, even scale codes), Block (two output lines), Halve
-//   (0x20001) second tables: Direct, Direct, SeparateLineNoOp fill table:    FillRow, FillBlock,
-//   SeparateLineNoOp
+// and a row with planeCount kEndOfKernelTable ends the table. The slots of a first table hold
+// Row (one input line, even scale codes), Block (two output lines) and Halve (0x20001); of a
+// second table Direct, Direct and SeparateLineNoOp; of the fill table FillRow, FillBlock and
+// SeparateLineNoOp.
 struct SeparationKernelRow {
   int32_t planeCount;
   SeparateLineFn slots[3];

@@ -3,11 +3,9 @@
 // whatever the number of plane counts it serves.
 //
 //   template <int Planes>
-//   struct SeparateFourFirstSlots
-//       : FirstSlots<SeparateFourRow<Planes>, SeparateFourBlock<Planes>, SeparateFourHalve<Planes>>
-//       {};
-//   const SeparationKernelRow* const kSeparateFourFirst =
-//       KernelTable<SeparateFourFirstSlots, kFourChannelPlanes>::kRows;
+//   struct SeparateFourSecond : SecondSlots<SeparateFourDirect<Planes>> {};
+//   const SeparationKernelRow* const kSeparateFourSecond =
+//       KernelTable<SeparateFourSecond, FourChannelPlanes>::kRows;
 #pragma once
 
 #include "separation/kernel.h"
@@ -39,7 +37,8 @@ template <SeparateLineFn Row, SeparateLineFn Block, SeparateLineFn Halve>
 struct FirstSlots {
   static constexpr SeparateLineFn kSlots[3] = {Row, Block, Halve};
 };
-// A second table's row: its Direct member for two lines and for one, the no-op for 0x20001.
+// A second table's row: its Direct member for two lines and for one, the no-op for one output
+// pixel per two input pixels.
 template <SeparateLineFn Direct>
 struct SecondSlots {
   static constexpr SeparateLineFn kSlots[3] = {Direct, Direct, &SeparateLineNoOp};
