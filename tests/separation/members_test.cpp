@@ -290,31 +290,65 @@ TEST(FourChannelMembers, EveryInputLayoutGivesTheSameBytes) {
   }
 }
 
-// Linear inks give a colour between nodes a plain interpolated value, which the dithered look-up
-// reaches on average: its jitter and rounding addends are unbiased.
-TEST(FourChannelMembers, FlatColourBetweenNodesAveragesToItsInterpolatedInks) {
-  // Fractions of 1/4, 1/2, 3/4 and 1/8 of the way to the next node.
-  const uint32_t colour[4] = {8 * 5 + 2, 8 * 7 + 4, 8 * 3 + 6, 8 * 10 + 1};
+// A flat colour between nodes averages, over a long line, to its interpolated inks: the jitter
+// and rounding addends of the dithered look-up are unbiased. Three channels: inks that rise along
+// channel 0 only, 3 x g0 + p, at colours a part of the way from one node to the next. Four: inks
+// linear in the node numbers, at fractions of 1/4, 1/2, 3/4 and 1/8 of the way to the next node.
+uint32_t Ramp(int, uint32_t g0, uint32_t, uint32_t, int p) { return 3 * g0 + uint32_t(p); }
+
+TEST(KernelMembers, FlatColourBetweenNodesAveragesToItsInterpolatedInks) {
+  const struct {
+    int channels;
+    std::vector<int> planeCounts;
+    std::vector<HostPixel> colours;
+    double (*interpolated)(const HostPixel&, int p);
+    double tolerance;
+    uint32_t blockScale;
+    int rowLines;
+  } cases[] = {
+      {3,
+       {6},
+       {{{87, 40, 40, 0}, 0}, {{130, 40, 40, 0}, 0}, {{201, 40, 40, 0}, 0}},
+       [](const HostPixel& px, int p) { return 3 * (px.c[0] * 63 * 256 / 255) / 256.0 + p; },
+       0.75,
+       2,
+       2},
+      {4,
+       {4, 7, 12},
+       {{{8 * 5 + 2, 8 * 7 + 4, 8 * 3 + 6, 8 * 10 + 1}, 0}},
+       [](const HostPixel& px, int p) {
+         double sum = 0;
+         for (int i = 0; i < 4; ++i) sum += kWeights[p][i] * (px.c[i] / 8.0);
+         return sum;
+       },
+       0.5,
+       1,
+       1},
+  };
   const int width = 2048;
-  for (int planes : {4, 7, 12}) {
-    Sets sets(planes);
-    for (Role role : {Role::Row, Role::Block, Role::Halve}) {
-      const uint32_t scale = role == Role::Row ? 2 : role == Role::Halve ? 0x20001 : 1;
-      const std::vector<PixelRow> rows(
-          role == Role::Row ? 1 : 2,
-          PixelRow(size_t(width), HostPixel{{colour[0], colour[1], colour[2], colour[3]}, 0}));
-      const Input input(rows, Layout::Interleaved8, false);
-      Lines out(planes, OutputWidth(scale, width), false);
-      Separate(MemberOf(Family::Plain, role, planes), sets, nullptr, out, input, 77, scale, 0,
-               width);
-      for (int p = 0; p < planes; ++p) {
-        double interpolated = 0;
-        for (int i = 0; i < 4; ++i) interpolated += kWeights[p][i] * (colour[i] / 8.0);
-        double sum = 0;
-        for (int x = out.set.writtenStart; x < out.set.writtenEnd; ++x) sum += out.At(p, 0, x);
-        const double mean = sum / (out.set.writtenEnd - out.set.writtenStart);
-        EXPECT_NEAR(mean, interpolated, 0.5)
-            << "planes " << planes << " role " << int(role) << " plane " << p;
+  for (const auto& c : cases) {
+    for (int planes : c.planeCounts) {
+      const EitherSets sets(c.channels, planes, Ramp);
+      for (const HostPixel& colour : c.colours) {
+        for (Role role : {Role::Row, Role::Block, Role::Halve}) {
+          const uint32_t scale = role == Role::Row     ? 2
+                                 : role == Role::Halve ? 0x20001
+                                                       : c.blockScale;
+          const std::vector<PixelRow> rows(role == Role::Row ? size_t(c.rowLines) : 2,
+                                           PixelRow(size_t(width), colour));
+          const Input input(c.channels, rows, Layout::Interleaved8, false);
+          Lines out(planes, OutputWidth(scale, width), false);
+          sets.Run(members::MemberOf(c.channels, Family::Plain, role, planes), nullptr, out, input,
+                   77, scale, 0, width);
+          for (int p = 0; p < planes; ++p) {
+            double sum = 0;
+            for (int x = out.set.writtenStart; x < out.set.writtenEnd; ++x) sum += out.At(p, 0, x);
+            const double mean = sum / (out.set.writtenEnd - out.set.writtenStart);
+            EXPECT_NEAR(mean, c.interpolated(colour, p), c.tolerance)
+                << c.channels << " channels, " << planes << " planes, role " << int(role)
+                << ", colour " << colour.c[0] << ", plane " << p;
+          }
+        }
       }
     }
   }

@@ -517,15 +517,16 @@ inline void Separate(SeparateLineFn kernel, const Sets& sets, const void* aux, L
 }
 
 // The table sets of either channel count, for tests that run the members of both: for three
-// channels a grid whose inks vary along every channel and plane, other in the secondary set; for
-// four the sets above. Run calls the member as the Separate of its world does.
+// channels a grid whose inks by default vary along every channel and plane, other in the
+// secondary set; for four the sets above. Run calls the member as the Separate of its world does.
 struct EitherSets {
-  EitherSets(int channels, int planes) {
+  static uint32_t MixedBytes(int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
+    return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
+  }
+  // threeBytes: the inks of the three-channel grid.
+  EitherSets(int channels, int planes, const NodeByteFn& threeBytes = MixedBytes) {
     if (channels == 3) {
-      three = std::make_unique<GridSets>(
-          planes, [](int s, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
-            return (g0 * 37 + g1 * 11 + g2 * 5 + uint32_t(p) * 23 + uint32_t(s) * 101) & 0xFF;
-          });
+      three = std::make_unique<GridSets>(planes, threeBytes);
     } else {
       four = std::make_unique<Sets>(planes);
     }

@@ -67,30 +67,6 @@ TEST(ThreeChannelDither, LaterPairsOfOnePixelAreSmoothedWithTheOneBefore) {
   }
 }
 
-// A flat colour between two nodes averages, over a long line, to its place between them.
-TEST(ThreeChannelDither, FlatColourBetweenNodesAveragesToTheInterpolatedValue) {
-  GridSets sets(6, Ramp);
-  const int width = 2048;
-  for (uint32_t value : {87u, 130u, 201u}) {
-    const double coordinate = (value * 63 * 256 / 255) / 256.0;
-    const Input input(3, {Flat(width, value, 40, 40), Flat(width, value, 40, 40)},
-                      Layout::Interleaved8, false);
-    for (SeparateLineFn kernel :
-         {MemberOf(3, Family::Plain, Role::Row, 6), MemberOf(3, Family::Plain, Role::Block, 6),
-          MemberOf(3, Family::Plain, Role::Halve, 6)}) {
-      const uint32_t scale = kernel == MemberOf(3, Family::Plain, Role::Halve, 6) ? 0x20001 : 2;
-      Lines out(6, OutputWidth(scale, width), false);
-      Separate(kernel, sets, nullptr, out, input, 77, scale, 0, width);
-      for (int p = 0; p < 6; ++p) {
-        double sum = 0;
-        for (int x = out.set.writtenStart; x < out.set.writtenEnd; ++x) sum += out.At(p, 0, x);
-        const double mean = sum / (out.set.writtenEnd - out.set.writtenStart);
-        EXPECT_NEAR(mean, 3 * coordinate + p, 0.75) << "value " << value << " plane " << p;
-      }
-    }
-  }
-}
-
 struct Case {
   const char* name;
   SeparateLineFn kernel;
