@@ -1,6 +1,9 @@
 #include "colour/colour_stage.h"
 #include "colour/separation_context.h"
 #include "core/ink_sets.h"
+#include "separation/four/members.h"
+#include "separation/four_blank/members.h"
+#include "separation/three/members.h"
 
 namespace zav {
 namespace {

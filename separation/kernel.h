@@ -35,10 +35,10 @@ void SeparateLineNoOp(const SeparationTableSet* const tableSets[2], const void* 
                       int32_t firstPixel, int32_t endPixel);
 
 // One row of a kernel table: the members of one plane count. Rows run in ascending plane count,
-// and a row with planeCount kEndOfKernelTable ends the table.
-//   first tables:  Row (one input line, even scale codes), Block (two output lines), Halve
-//   (0x20001) second tables: Direct, Direct, SeparateLineNoOp fill table:    FillRow, FillBlock,
-//   SeparateLineNoOp
+// and a row with planeCount kEndOfKernelTable ends the table. The slots of a first table hold
+// Row (one input line, even scale codes), Block (two output lines) and Halve (0x20001); of a
+// second table Direct, Direct and SeparateLineNoOp; of the fill table FillRow, FillBlock and
+// SeparateLineNoOp.
 struct SeparationKernelRow {
   int32_t planeCount;
   SeparateLineFn slots[3];
@@ -46,22 +46,8 @@ struct SeparationKernelRow {
 inline constexpr int32_t kEndOfKernelTable = -1;
 enum KernelSlot : int { kRowSlot = 0, kBlockSlot = 1, kHalveSlot = 2, kDirectSlot = 0 };
 
-// Three input channels: plane counts 1, 4..12 (the low-ink tables hold null slots for 1).
-extern const SeparationKernelRow kSeparateThreeFirst[];
-extern const SeparationKernelRow kSeparateThreeSecond[];
-extern const SeparationKernelRow kSeparateThreeFill[];
-extern const SeparationKernelRow kSeparateThreeLowInkFirst[];
-extern const SeparationKernelRow kSeparateThreeLowInkSecond[];
-
-// Four input channels: plane counts 4..12.
-extern const SeparationKernelRow kSeparateFourFirst[];
-extern const SeparationKernelRow kSeparateFourSecond[];
-extern const SeparationKernelRow kSeparateFourLowInkFirst[];
-extern const SeparationKernelRow kSeparateFourLowInkSecond[];
-extern const SeparationKernelRow kSeparateFourBlankClearFirst[];
-extern const SeparationKernelRow kSeparateFourBlankClearSecond[];
-extern const SeparationKernelRow kSeparateFourLowInkBlankClearFirst[];
-extern const SeparationKernelRow kSeparateFourLowInkBlankClearSecond[];
+// The tables themselves are declared with their members: separation/three/members.h,
+// separation/four/members.h and separation/four_blank/members.h.
 
 // The fill option's parameters: separation option words 24 to 69, in order.
 struct FillInkParams {

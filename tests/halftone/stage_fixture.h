@@ -133,34 +133,8 @@ inline DotSeparationTable GrowingCumulativeTable(uint32_t levels, uint32_t most,
       levels, 3, [&](uint32_t l, uint32_t k) { return a[l * 3 + k]; }, pool);
 }
 
-// An ink set whose planes carry the given ink ids, each with the given dot levels, in one order.
-struct StageInks {
-  InkList list{};
-  InkSetRecord record{};
-
-  StageInks(std::initializer_list<int32_t> ids, uint32_t levels) {
-    for (const int32_t id : ids) {
-      const int32_t p = list.count++;
-      list.ids[p] = id;
-      record.dotLevels[p] = levels;
-      record.processingOrder[p] = p;
-      record.outputCodes[p] = id;
-      record.halftonePlanes[p] = id;
-    }
-    for (int32_t p = list.count; p < kMaxInks; ++p) {
-      record.processingOrder[p] = -1;
-      record.outputCodes[p] = -1;
-      record.halftonePlanes[p] = -1;
-    }
-    record.inkList = &list;
-    record.orderList = &list;
-    record.outputCount = list.count;
-    record.halftonePlaneCount = list.count;
-  }
-  StageInks(const StageInks&) = delete;
-  StageInks& operator=(const StageInks&) = delete;
-  const InkSetRecord* get() const { return &record; }
-};
+// The stage tests name the set-up tests' ink set by their own word.
+using StageInks = TestInks;
 
 // A whole halftone stage over hand-made set-up objects: one dot set of 256 levels whose amounts
 // rise with the level, one or two screen sets, a plane line set of the given width, and the host's

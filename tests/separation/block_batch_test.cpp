@@ -106,12 +106,10 @@ void ExpectBatchMatchesSingleBlocks(uint32_t seed) {
   }
 }
 
-TEST(BlockBatch, ThreeChannelBlocksMatchTheSingleBlockTests) {
-  for (uint32_t seed = 1; seed <= 4; ++seed) ExpectBatchMatchesSingleBlocks<ThreeChannels<1>>(seed);
-}
-
-TEST(BlockBatch, FourChannelBlocksMatchTheSingleBlockTests) {
-  for (uint32_t seed = 1; seed <= 4; ++seed) ExpectBatchMatchesSingleBlocks<FourChannels<2>>(seed);
+TEST(BlockBatch, BlocksMatchTheSingleBlockTests) {
+  for (void (*expect)(uint32_t) : {ExpectBatchMatchesSingleBlocks<ThreeChannels<1>>,
+                                   ExpectBatchMatchesSingleBlocks<FourChannels<2>>})
+    for (uint32_t seed = 1; seed <= 4; ++seed) expect(seed);
 }
 
 // Every block whose corners take values at the edges of the uniform limit and of the byte range,

@@ -16,69 +16,10 @@
 #include "separation/kernel.h"
 #include "separation/three/three_channels.h"
 #include "separation/walk.h"
-#include "tables/direct_ink_table.h"
-#include "tables/node_layout.h"
-#include "tables/plane_line_set.h"
-#include "tables/table_set.h"
+#include "tests/separation/separation_fixture.h"
 
-namespace zav {
+namespace zav::testing {
 namespace {
-
-// How the host lays out its samples: pixels `stride` samples apart with channel c at sample c,
-// or (stride 1) each channel a line of its own.
-struct Layout {
-  const char* name;
-  uint32_t stride;
-  uint32_t bytesPerSample;
-};
-constexpr Layout kPlanar{"planar bytes", 1, 1};
-constexpr Layout kPacked3{"3-byte pixels", 3, 1};
-constexpr Layout kPacked4{"4-byte pixels", 4, 1};
-constexpr Layout kPacked5{"5-byte pixels", 5, 1};
-constexpr Layout kWide{"16-bit samples", 0, 2};  // stride = channels
-
-// Two input lines of C channels in a layout, with or without an attribute byte a pixel.
-template <int C>
-struct Band {
-  Band(const std::vector<Pixel<C>> (&pixels)[2], const Layout& layout, bool attributes) {
-    const uint64_t width = pixels[0].size();
-    const uint32_t stride = layout.stride == 0 ? C : layout.stride;
-    const bool planar = stride == 1;
-    const uint32_t bytes = layout.bytesPerSample;
-    for (int l = 0; l < 2; ++l) {
-      // Up to the last sample of the last pixel, and no further.
-      const uint64_t size = planar ? width * bytes : ((width - 1) * stride + C) * bytes;
-      for (int c = 0; c < C; ++c) {
-        if (planar || c == 0) samples.emplace_back(size, 0x5A);
-        std::vector<uint8_t>& line = samples.back();
-        for (uint64_t x = 0; x < width; ++x) {
-          const uint64_t at = (planar ? x : x * stride + uint64_t(c)) * bytes;
-          if (bytes == 2) line[at] = uint8_t(0xA5 ^ (x * 7 + uint64_t(c)));  // never read
-          line[at + bytes - 1] = uint8_t(pixels[l][x].c[c]);
-        }
-        frame[l * C + c] = line.data() + (planar ? 0 : uint64_t(c) * bytes);
-      }
-      std::vector<uint8_t>& marks = marksOf[l];
-      marks.resize(width);
-      for (uint64_t x = 0; x < width; ++x) marks[x] = uint8_t(pixels[l][x].attribute);
-      attributeFrame[l] = attributes ? marks.data() : &fixedMark;
-    }
-    args.pixelStride = stride;
-    args.bytesPerSample = bytes;
-    args.inputFrame = frame;
-    args.attributeFrame = attributeFrame;
-    args.attributeStride = attributes ? 1 : 0;
-  }
-  Band(const Band&) = delete;
-  Band& operator=(const Band&) = delete;
-
-  std::vector<std::vector<uint8_t>> samples;
-  std::vector<uint8_t> marksOf[2];
-  uint8_t fixedMark = 1;
-  const uint8_t* frame[2 * C] = {};
-  const uint8_t* attributeFrame[2] = {};
-  KernelArgs args{};
-};
 
 // Pixels of a photograph: a slow ramp with grain, now and then a run of one colour, and attribute
 // bytes of both types.
@@ -100,14 +41,14 @@ std::vector<Pixel<C>> PhotoLine(std::mt19937& random, uint64_t width) {
 }
 
 template <int C>
-void ExpectColumnsReadAsBlocks(const Layout& layout, bool loads) {
+void ExpectColumnsReadAsBlocks(const SampleLayout& layout, bool loads) {
   std::mt19937 random(C * 100 + layout.stride);
   using Batch = BlockBatch<C>;
   for (const uint64_t width : {31u, 32u, 33u, 64u, 65u, 66u, 97u, 130u}) {
     const std::vector<Pixel<C>> pixels[2] = {PhotoLine<C>(random, width),
                                              PhotoLine<C>(random, width)};
     for (const bool attributes : {false, true}) {
-      const Band<C> band(pixels, layout, attributes);
+      const ExactBand<C> band(pixels, layout, attributes);
       const InputPixels<C> input(band.args, 2);
       EXPECT_EQ(input.LoadsColumns(), loads) << layout.name;
       for (const int64_t scale : {1, 2}) {
@@ -120,7 +61,7 @@ void ExpectColumnsReadAsBlocks(const Layout& layout, bool loads) {
               const int64_t l = scale == 1 ? left + 2 * j : left + j;
               read.Read(input, j, l, scale == 1 ? l + 1 : l);
             }
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << layout.name << ", width " << width << ", attributes " << attributes
                          << ", scale " << scale << ", left " << left << ", blocks " << blocks);
             // Every whole load that lies before the end is read, and nothing more.
@@ -155,66 +96,25 @@ void ExpectColumnsReadAsBlocks(const Layout& layout, bool loads) {
   }
 }
 
-TEST(ColumnReads, ThreeChannelBlocksEqualTheBlocksReadOneByOne) {
-  ExpectColumnsReadAsBlocks<3>(kPacked3, true);
-  ExpectColumnsReadAsBlocks<3>(kPacked4, true);
-  ExpectColumnsReadAsBlocks<3>(kPlanar, true);
-  ExpectColumnsReadAsBlocks<3>(kPacked5, false);
-  ExpectColumnsReadAsBlocks<3>(kWide, false);
+TEST(ColumnReads, BlocksEqualTheBlocksReadOneByOne) {
+  // Whether the layout lets the walk load columns sixteen pixels at a time.
+  const struct {
+    void (*expect)(const SampleLayout&, bool);
+    const SampleLayout& layout;
+    bool loads;
+  } cases[] = {
+      {ExpectColumnsReadAsBlocks<3>, kPacked3, true},
+      {ExpectColumnsReadAsBlocks<3>, kPacked4, true},
+      {ExpectColumnsReadAsBlocks<3>, kPlanar, true},
+      {ExpectColumnsReadAsBlocks<3>, kPacked5, false},
+      {ExpectColumnsReadAsBlocks<3>, kWide, false},
+      {ExpectColumnsReadAsBlocks<4>, kPacked4, true},
+      {ExpectColumnsReadAsBlocks<4>, kPlanar, true},
+      {ExpectColumnsReadAsBlocks<4>, kPacked5, false},
+      {ExpectColumnsReadAsBlocks<4>, kWide, false},
+  };
+  for (const auto& c : cases) c.expect(c.layout, c.loads);
 }
-
-TEST(ColumnReads, FourChannelBlocksEqualTheBlocksReadOneByOne) {
-  ExpectColumnsReadAsBlocks<4>(kPacked4, true);
-  ExpectColumnsReadAsBlocks<4>(kPlanar, true);
-  ExpectColumnsReadAsBlocks<4>(kPacked5, false);
-  ExpectColumnsReadAsBlocks<4>(kWide, false);
-}
-
-// Table sets over a grid of `side`^C nodes of random inks, with an axis that reaches the last
-// node at 255 with fraction 0, and a direct ink table of random entries.
-struct Tables {
-  Tables(int channels, int planes) {
-    const uint32_t side = channels == 3 ? 64 : 32;
-    uint64_t nodes = 1;
-    for (int c = 0; c < channels; ++c) nodes *= side;
-    const uint32_t words = NodeWords(uint32_t(planes));
-    std::mt19937 random(uint32_t(channels * 16 + planes));
-    for (int s = 0; s < 2; ++s) {
-      grid[s].resize(nodes * words);
-      for (uint32_t& word : grid[s]) word = uint32_t(random());
-      SeparationTableSet& set = sets[s];
-      set.grid = grid[s].data();
-      for (uint32_t v = 0; v < 256; ++v) set.axis[v] = v * (side - 1) * 256 / 255;
-      for (uint32_t v = 0; v < 256; ++v) set.gain[v] = 256 * v;
-      for (uint32_t v = 0; v < 257; ++v) set.inverseGain[v] = 32 * (v < 255 ? v : 255);
-      pair[s] = &set;
-    }
-    directWords.resize(256 * words);
-    for (uint32_t& word : directWords) word = uint32_t(random());
-    direct = {directWords.data(), words};
-  }
-  std::vector<uint32_t> grid[2];
-  SeparationTableSet sets[2] = {};
-  const SeparationTableSet* pair[2] = {};
-  std::vector<uint32_t> directWords;
-  DirectInkTable direct{};
-};
-
-// The plane and attribute lines a kernel writes, for an output width.
-struct Output {
-  Output(int planes, int64_t width) {
-    set.planeCount = planes;
-    set.lineLength = int32_t((width + 8) / 8 * 8);
-    set.sampleBytes = 1;
-    bytes.assign(uint64_t(2 * planes + 2) * uint64_t(set.lineLength), 0xEE);
-    set.lines = bytes.data();
-    set.attributeLines = bytes.data() + 2 * planes * set.lineLength;
-    set.blankPlane = -1;
-    for (int p = 0; p < planes; ++p) set.linePresent[p][0] = set.linePresent[p][1] = 1;
-  }
-  PlaneLineSet set = {};
-  std::vector<uint8_t> bytes;
-};
 
 struct Kernel {
   const char* name;
@@ -224,24 +124,18 @@ struct Kernel {
 constexpr Kernel kKernels[] = {
     {"Block", kBlockSlot, false}, {"Halve", kHalveSlot, false}, {"Direct", kDirectSlot, true}};
 
-SeparateLineFn KernelOf(const SeparationKernelRow* table, int planes, int slot) {
-  for (const SeparationKernelRow* row = table; row->planeCount != kEndOfKernelTable; ++row)
-    if (row->planeCount == planes) return row->slots[slot];
-  return nullptr;
-}
-
 template <int C>
 void ExpectEightBitInputGivesTheBytesOfSixteenBit(const SeparationKernelRow* first,
                                                   const SeparationKernelRow* second,
-                                                  std::initializer_list<Layout> layouts) {
+                                                  const std::vector<SampleLayout>& layouts) {
   std::mt19937 random(C);
   constexpr int64_t kWidth = 300;
   for (const int planes : {4, 6, 12}) {
-    const Tables tables(C, planes);
+    const RandomTables tables(C, planes);
     const std::vector<Pixel<C>> pixels[2] = {PhotoLine<C>(random, kWidth),
                                              PhotoLine<C>(random, kWidth)};
     for (const Kernel& kernel : kKernels) {
-      const SeparateLineFn separate = KernelOf(kernel.second ? second : first, planes, kernel.slot);
+      const SeparateLineFn separate = SlotOf(kernel.second ? second : first, planes, kernel.slot);
       ASSERT_NE(separate, nullptr);
       const bool halve = kernel.slot == kHalveSlot && !kernel.second;
       for (const uint32_t scale :
@@ -251,16 +145,16 @@ void ExpectEightBitInputGivesTheBytesOfSixteenBit(const SeparationKernelRow* fir
           for (const auto& span : spans) {
             const int64_t outWidth = halve ? kWidth / 2 : kWidth * scale;
             const uint32_t seed = uint32_t(random());
-            const auto run = [&](const Layout& layout) {
-              const Band<C> band(pixels, layout, attributes);
-              Output out(planes, outWidth);
+            const auto run = [&](const SampleLayout& layout) {
+              const ExactBand<C> band(pixels, layout, attributes);
+              Lines out(planes, int(outWidth), true);
               separate(tables.pair, &tables.direct, &out.set, seed, band.args.pixelStride,
                        band.args.bytesPerSample, scale, band.frame, band.attributeFrame,
                        band.args.attributeStride, span[0], span[1]);
-              return out.bytes;
+              return out.block;
             };
             const std::vector<uint8_t> reference = run(kWide);
-            for (const Layout& layout : layouts)
+            for (const SampleLayout& layout : layouts)
               ASSERT_EQ(run(layout), reference)
                   << kernel.name << " P" << planes << " " << layout.name << " scale " << scale
                   << " span " << span[0] << ".." << span[1] << " attributes " << attributes;
@@ -271,14 +165,24 @@ void ExpectEightBitInputGivesTheBytesOfSixteenBit(const SeparationKernelRow* fir
   }
 }
 
-TEST(ColumnReads, ThreeChannelKernelsGiveTheBytesOfSixteenBitInput) {
-  ExpectEightBitInputGivesTheBytesOfSixteenBit<3>(kSeparateThreeFirst, kSeparateThreeSecond,
-                                                  {kPacked3, kPacked4, kPlanar});
-}
-
-TEST(ColumnReads, FourChannelKernelsGiveTheBytesOfSixteenBitInput) {
-  ExpectEightBitInputGivesTheBytesOfSixteenBit<4>(kSeparateFourFirst, kSeparateFourSecond,
-                                                  {kPacked4, kPlanar});
+TEST(ColumnReads, KernelsGiveTheBytesOfSixteenBitInput) {
+  const struct {
+    void (*expect)(const SeparationKernelRow*, const SeparationKernelRow*,
+                   const std::vector<SampleLayout>&);
+    const SeparationKernelRow* first;
+    const SeparationKernelRow* second;
+    std::vector<SampleLayout> layouts;
+  } cases[] = {
+      {ExpectEightBitInputGivesTheBytesOfSixteenBit<3>,
+       kSeparateThreeFirst,
+       kSeparateThreeSecond,
+       {kPacked3, kPacked4, kPlanar}},
+      {ExpectEightBitInputGivesTheBytesOfSixteenBit<4>,
+       kSeparateFourFirst,
+       kSeparateFourSecond,
+       {kPacked4, kPlanar}},
+  };
+  for (const auto& c : cases) c.expect(c.first, c.second, c.layouts);
 }
 
 // A smooth field with grain of +-3 and one attribute byte, so that whole batches are uniform and
@@ -306,20 +210,20 @@ struct Pair {
 };
 
 template <int C>
-void ExpectBlockEqualsDirectWithoutDirectPixels(std::initializer_list<Pair> pairs) {
+void ExpectBlockEqualsDirectWithoutDirectPixels(const std::vector<Pair>& pairs) {
   std::mt19937 random(C + 40);
   constexpr int64_t kWidth = 700;
   for (const Pair& pair : pairs) {
     for (const int planes : {4, 6, 12}) {
-      const Tables tables(C, planes);
-      const SeparateLineFn block = KernelOf(pair.blockTable, planes, kBlockSlot);
-      const SeparateLineFn direct = KernelOf(pair.directTable, planes, kDirectSlot);
+      const RandomTables tables(C, planes);
+      const SeparateLineFn block = SlotOf(pair.blockTable, planes, kBlockSlot);
+      const SeparateLineFn direct = SlotOf(pair.directTable, planes, kDirectSlot);
       ASSERT_TRUE(block && direct) << pair.name << " P" << planes;
       for (const uint32_t attribute : {0u, 1u}) {
         const std::vector<Pixel<C>> pixels[2] = {SmoothLine<C>(random, kWidth, attribute),
                                                  SmoothLine<C>(random, kWidth, attribute)};
         for (const bool attributes : {false, true}) {
-          const Band<C> band(pixels, kPacked3.stride == C ? kPacked3 : kPacked4, attributes);
+          const ExactBand<C> band(pixels, kPacked3.stride == C ? kPacked3 : kPacked4, attributes);
           {
             // The field holds batches that take the untested path.
             const InputPixels<C> input(band.args, 2);
@@ -334,11 +238,11 @@ void ExpectBlockEqualsDirectWithoutDirectPixels(std::initializer_list<Pair> pair
           for (const uint32_t scale : {1u, 2u}) {
             const uint32_t seed = uint32_t(random());
             const auto run = [&](SeparateLineFn kernel) {
-              Output out(planes, kWidth * scale);
+              Lines out(planes, int(kWidth * scale), true);
               kernel(tables.pair, &tables.direct, &out.set, seed, band.args.pixelStride,
                      band.args.bytesPerSample, scale, band.frame, band.attributeFrame,
                      band.args.attributeStride, 3, int32_t(kWidth));
-              return out.bytes;
+              return out.block;
             };
             ASSERT_EQ(run(block), run(direct))
                 << pair.name << " P" << planes << " scale " << scale << " attribute " << attribute
@@ -350,18 +254,21 @@ void ExpectBlockEqualsDirectWithoutDirectPixels(std::initializer_list<Pair> pair
   }
 }
 
-TEST(PlainBatches, ThreeChannelBlockGivesTheBytesOfDirectWithoutDirectPixels) {
-  ExpectBlockEqualsDirectWithoutDirectPixels<3>(
-      {{"plain", kSeparateThreeFirst, kSeparateThreeSecond},
-       {"low ink", kSeparateThreeLowInkFirst, kSeparateThreeLowInkSecond}});
-}
-
-TEST(PlainBatches, FourChannelBlockGivesTheBytesOfDirectWithoutDirectPixels) {
-  ExpectBlockEqualsDirectWithoutDirectPixels<4>(
-      {{"plain", kSeparateFourFirst, kSeparateFourSecond},
-       {"low ink", kSeparateFourLowInkFirst, kSeparateFourLowInkSecond},
-       {"blank clear", kSeparateFourBlankClearFirst, kSeparateFourBlankClearSecond}});
+TEST(PlainBatches, BlockGivesTheBytesOfDirectWithoutDirectPixels) {
+  const struct {
+    void (*expect)(const std::vector<Pair>&);
+    std::vector<Pair> pairs;
+  } cases[] = {
+      {ExpectBlockEqualsDirectWithoutDirectPixels<3>,
+       {{"plain", kSeparateThreeFirst, kSeparateThreeSecond},
+        {"low ink", kSeparateThreeLowInkFirst, kSeparateThreeLowInkSecond}}},
+      {ExpectBlockEqualsDirectWithoutDirectPixels<4>,
+       {{"plain", kSeparateFourFirst, kSeparateFourSecond},
+        {"low ink", kSeparateFourLowInkFirst, kSeparateFourLowInkSecond},
+        {"blank clear", kSeparateFourBlankClearFirst, kSeparateFourBlankClearSecond}}},
+  };
+  for (const auto& c : cases) c.expect(c.pairs);
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::testing

@@ -5,7 +5,7 @@
 
 #include "separation/four/four_channels.h"
 #include "separation/kernel.h"
-#include "tests/separation/four_fixture.h"
+#include "tests/separation/separation_fixture.h"
 
 namespace zav::four_testing {
 namespace {

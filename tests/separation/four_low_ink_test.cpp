@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "separation/kernel.h"
-#include "tests/separation/four_fixture.h"
+#include "tests/separation/separation_fixture.h"
 
 namespace zav::four_testing {
 namespace {

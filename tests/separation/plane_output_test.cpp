@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "separation/output.h"
-#include "tests/separation/walk_fixture.h"
+#include "tests/separation/separation_fixture.h"
 
 namespace zav::testing {
 namespace {

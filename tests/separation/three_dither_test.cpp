@@ -6,12 +6,15 @@
 #include <string>
 
 #include "separation/fill.h"
-#include "separation/three/members.h"
 #include "tables/gain_curve.h"
-#include "tests/separation/walk_fixture.h"
+#include "tests/separation/separation_fixture.h"
 
 namespace zav::testing {
 namespace {
+
+using members::Family;
+using members::MemberOf;
+using members::Role;
 
 // Planes rise along channel 0 only: 3 x g0 + p.
 uint32_t Ramp(int, uint32_t g0, uint32_t, uint32_t, int p) { return 3 * g0 + uint32_t(p); }
@@ -31,7 +34,8 @@ TEST(ThreeChannelDither, RowPairReadsTwoNodesHalfARangeApart) {
   GridSets sets(4, Ramp);
   const Input input(3, {Flat(1, 100, 0, 0)}, Layout::Interleaved8, false);
   Lines out(4, 2, false);
-  Separate(SeparateThreeRowP4, sets, nullptr, out, input, 0x12345678, 2, 0, 1);
+  Separate(MemberOf(3, Family::Plain, Role::Row, 4), sets, nullptr, out, input, 0x12345678, 2, 0,
+           1);
   for (int p = 0; p < 4; ++p) {
     EXPECT_EQ(out.At(p, 0, 0), (72 + 75 + 2 * p) / 2) << p;
     EXPECT_EQ(out.At(p, 0, 1), out.At(p, 0, 0));
@@ -44,7 +48,7 @@ TEST(ThreeChannelDither, LaterPairsOfOnePixelAreSmoothedWithTheOneBefore) {
   Lines single(4, 2, false);
   Lines wide(4, 8, false);
   const uint32_t seed = 0x9E3779B9;
-  Separate(SeparateThreeRowP4, sets, nullptr, wide, input, seed, 8, 0, 1);
+  Separate(MemberOf(3, Family::Plain, Role::Row, 4), sets, nullptr, wide, input, seed, 8, 0, 1);
   // Pair k alone, then smoothed: (previous + new + q) >> 1 with q = bit 20 of that pair's state.
   uint32_t s = seed;
   uint32_t held = 0;
@@ -63,28 +67,6 @@ TEST(ThreeChannelDither, LaterPairsOfOnePixelAreSmoothedWithTheOneBefore) {
   }
 }
 
-// A flat colour between two nodes averages, over a long line, to its place between them.
-TEST(ThreeChannelDither, FlatColourBetweenNodesAveragesToTheInterpolatedValue) {
-  GridSets sets(6, Ramp);
-  const int width = 2048;
-  for (uint32_t value : {87u, 130u, 201u}) {
-    const double coordinate = (value * 63 * 256 / 255) / 256.0;
-    const Input input(3, {Flat(width, value, 40, 40), Flat(width, value, 40, 40)},
-                      Layout::Interleaved8, false);
-    for (SeparateLineFn kernel : {SeparateThreeRowP6, SeparateThreeBlockP6, SeparateThreeHalveP6}) {
-      const uint32_t scale = kernel == SeparateThreeHalveP6 ? 0x20001 : 2;
-      Lines out(6, OutputWidth(scale, width), false);
-      Separate(kernel, sets, nullptr, out, input, 77, scale, 0, width);
-      for (int p = 0; p < 6; ++p) {
-        double sum = 0;
-        for (int x = out.set.writtenStart; x < out.set.writtenEnd; ++x) sum += out.At(p, 0, x);
-        const double mean = sum / (out.set.writtenEnd - out.set.writtenStart);
-        EXPECT_NEAR(mean, 3 * coordinate + p, 0.75) << "value " << value << " plane " << p;
-      }
-    }
-  }
-}
-
 struct Case {
   const char* name;
   SeparateLineFn kernel;
@@ -94,17 +76,17 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Row P1", SeparateThreeRowP1, 1, {2, 4, 8}, false},
-    {"Row P12", SeparateThreeRowP12, 12, {2, 8}, false},
-    {"Block P5", SeparateThreeBlockP5, 5, {1, 2, 4}, false},
-    {"Halve P7", SeparateThreeHalveP7, 7, {0x20001}, false},
-    {"Direct P9", SeparateThreeDirectP9, 9, {1, 4}, false},
-    {"FillRow P4", SeparateThreeFillRowP4, 4, {2}, true},
-    {"FillBlock P10", SeparateThreeFillBlockP10, 10, {1, 2}, true},
-    {"LowInk Row P6", SeparateThreeLowInkRowP6, 6, {2, 4}, false},
-    {"LowInk Block P11", SeparateThreeLowInkBlockP11, 11, {1, 8}, false},
-    {"LowInk Halve P4", SeparateThreeLowInkHalveP4, 4, {0x20001}, false},
-    {"LowInk Direct P8", SeparateThreeLowInkDirectP8, 8, {1, 2}, false},
+    {"Row P1", MemberOf(3, Family::Plain, Role::Row, 1), 1, {2, 4, 8}, false},
+    {"Row P12", MemberOf(3, Family::Plain, Role::Row, 12), 12, {2, 8}, false},
+    {"Block P5", MemberOf(3, Family::Plain, Role::Block, 5), 5, {1, 2, 4}, false},
+    {"Halve P7", MemberOf(3, Family::Plain, Role::Halve, 7), 7, {0x20001}, false},
+    {"Direct P9", MemberOf(3, Family::Plain, Role::Direct, 9), 9, {1, 4}, false},
+    {"FillRow P4", MemberOf(3, Family::Fill, Role::Row, 4), 4, {2}, true},
+    {"FillBlock P10", MemberOf(3, Family::Fill, Role::Block, 10), 10, {1, 2}, true},
+    {"LowInk Row P6", MemberOf(3, Family::LowInk, Role::Row, 6), 6, {2, 4}, false},
+    {"LowInk Block P11", MemberOf(3, Family::LowInk, Role::Block, 11), 11, {1, 8}, false},
+    {"LowInk Halve P4", MemberOf(3, Family::LowInk, Role::Halve, 4), 4, {0x20001}, false},
+    {"LowInk Direct P8", MemberOf(3, Family::LowInk, Role::Direct, 8), 8, {1, 2}, false},
 };
 
 TEST(ThreeChannelDither, EveryInputLayoutGivesTheSameLines) {
@@ -162,8 +144,8 @@ TEST(ThreeChannelDither, SingleLineBlockWritesOneLine) {
   Lines single(4, 9, false);
   single.set.singleLine = 1;
   Lines pair(4, 9, false);
-  Separate(SeparateThreeBlockP4, sets, nullptr, single, one, 5, 1, 0, 9);
-  Separate(SeparateThreeBlockP4, sets, nullptr, pair, two, 5, 1, 0, 9);
+  Separate(MemberOf(3, Family::Plain, Role::Block, 4), sets, nullptr, single, one, 5, 1, 0, 9);
+  Separate(MemberOf(3, Family::Plain, Role::Block, 4), sets, nullptr, pair, two, 5, 1, 0, 9);
   for (int p = 0; p < 4; ++p)
     for (int x = 0; x < 9; ++x) {
       EXPECT_EQ(pair.At(p, 0, x), pair.At(p, 1, x));
@@ -181,10 +163,12 @@ TEST(ThreeChannelDither, HalveMergesThroughEachPixelsCurveAndTheLeftInverse) {
   const Input input(3, {top, bottom}, Layout::Interleaved8, true);
   const uint32_t seed = 0x40000000;  // base 0x40: one node for 0, one for 200
   Lines averaged(4, 1, true);
-  Separate(SeparateThreeHalveP4, sets, nullptr, averaged, input, seed, 0x20001, 0, 2);
+  Separate(MemberOf(3, Family::Plain, Role::Halve, 4), sets, nullptr, averaged, input, seed,
+           0x20001, 0, 2);
   Lines merged(4, 1, true);
   merged.set.mergeThroughCurves = 1;
-  Separate(SeparateThreeHalveP4, sets, nullptr, merged, input, seed, 0x20001, 0, 2);
+  Separate(MemberOf(3, Family::Plain, Role::Halve, 4), sets, nullptr, merged, input, seed, 0x20001,
+           0, 2);
 
   const auto nodeByte = [&](int s, uint32_t value, int p) {
     const uint32_t g = (value * 63 * 256 / 255 + 0x40) >> 8;

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "separation/fill.h"
-#include "separation/three/members.h"
-#include "tests/separation/walk_fixture.h"
+#include "tests/separation/separation_fixture.h"
 
 namespace zav::testing {
 namespace {
+
+using members::Family;
+using members::MemberOf;
+using members::Role;
 
 // An identity table set: gain 256 x v, inverse 32 x n.
 SeparationTableSet IdentitySet() {
@@ -140,8 +143,10 @@ TEST(FillKernels, WriteThePlanesOfTheFillMode) {
   for (int x = 0; x < 12; ++x) row.push_back({{uint32_t(x * 21), uint32_t(250 - x * 9), 60, 0}, 0});
   const Input input(3, {row, row}, Layout::Interleaved8, false);
   for (bool block : {false, true}) {
-    const SeparateLineFn plainKernel = block ? SeparateThreeBlockP6 : SeparateThreeRowP6;
-    const SeparateLineFn fillKernel = block ? SeparateThreeFillBlockP6 : SeparateThreeFillRowP6;
+    const SeparateLineFn plainKernel = block ? MemberOf(3, Family::Plain, Role::Block, 6)
+                                             : MemberOf(3, Family::Plain, Role::Row, 6);
+    const SeparateLineFn fillKernel =
+        block ? MemberOf(3, Family::Fill, Role::Block, 6) : MemberOf(3, Family::Fill, Role::Row, 6);
     Lines plain(6, 24, false);
     Separate(plainKernel, sets, nullptr, plain, input, 42, 2, 0, 12);
     for (FillMode mode :
@@ -171,7 +176,8 @@ TEST(FillKernels, OnePlaneTakesTheFillAmountEverywhere) {
   for (int x = 0; x < 9; ++x)
     row.push_back({{uint32_t(x * 31), uint32_t(x * 7), 99, 0}, uint8_t(x % 2)});
   const Input input(3, {row, row}, Layout::Planar16, true);
-  for (SeparateLineFn kernel : {SeparateThreeFillRowP1, SeparateThreeFillBlockP1}) {
+  for (SeparateLineFn kernel :
+       {MemberOf(3, Family::Fill, Role::Row, 1), MemberOf(3, Family::Fill, Role::Block, 1)}) {
     Lines out(1, 18, true);
     Separate(kernel, sets, &params, out, input, 8, 2, 0, 9);
     for (int x = 0; x < 18; ++x) EXPECT_EQ(out.At(0, 0, x), 50) << x;

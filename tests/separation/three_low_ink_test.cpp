@@ -2,13 +2,17 @@
 // halving offset without jitter, and kept while the same colour follows.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
-#include "separation/three/members.h"
-#include "tests/separation/walk_fixture.h"
+#include "tests/separation/separation_fixture.h"
 
 namespace zav::testing {
 namespace {
+
+using members::Family;
+using members::MemberOf;
+using members::Role;
 
 // Plane 0 and plane 2 rise along channel 0 and are never 0; the other planes vary along the rest.
 uint32_t Rising(int, uint32_t g0, uint32_t g1, uint32_t g2, int p) {
@@ -51,7 +55,8 @@ TEST(ThreeChannelLowInk, EachReLookUpHalvesTheOffsetAndEachCallStartsAgain) {
   for (uint32_t scale : {2u, 4u}) {
     for (int call = 0; call < 2; ++call) {
       Lines out(4, 14 * int(scale), false);
-      Separate(SeparateThreeLowInkRowP4, sets, nullptr, out, input, 0x2468ACE1, scale, 0, 14);
+      Separate(MemberOf(3, Family::LowInk, Role::Row, 4), sets, nullptr, out, input, 0x2468ACE1,
+               scale, 0, 14);
       for (int i = 0; i < 14; ++i) {
         // At scale 4 the second pair of a pixel has its key and takes the kept values.
         for (int x = i * int(scale); x < (i + 1) * int(scale); ++x)
@@ -70,8 +75,8 @@ TEST(ThreeChannelLowInk, OnlyLightPlanesChange) {
   const Input input(3, {row, row}, Layout::Interleaved8, false);
   Lines plain(4, 20, false);
   Lines light(4, 20, false);
-  Separate(SeparateThreeRowP4, off, nullptr, plain, input, 99, 2, 0, 10);
-  Separate(SeparateThreeLowInkRowP4, low, nullptr, light, input, 99, 2, 0, 10);
+  Separate(MemberOf(3, Family::Plain, Role::Row, 4), off, nullptr, plain, input, 99, 2, 0, 10);
+  Separate(MemberOf(3, Family::LowInk, Role::Row, 4), low, nullptr, light, input, 99, 2, 0, 10);
   for (int x = 0; x < 20; ++x) {
     for (int p : {0, 1, 3}) EXPECT_EQ(light.At(p, 0, x), plain.At(p, 0, x)) << p << " " << x;
     EXPECT_EQ(light.At(2, 0, x), Again(row[size_t(x / 2)].c[0], kOffsets[x / 2], 2)) << x;
@@ -91,12 +96,15 @@ TEST(ThreeChannelLowInk, ThresholdsOfZeroGiveThePlainMembers) {
   const struct {
     SeparateLineFn plain, low;
     uint32_t scale;
-  } pairs[] = {{SeparateThreeRowP7, SeparateThreeLowInkRowP7, 2},
-               {SeparateThreeRowP7, SeparateThreeLowInkRowP7, 8},
-               {SeparateThreeBlockP7, SeparateThreeLowInkBlockP7, 1},
-               {SeparateThreeBlockP7, SeparateThreeLowInkBlockP7, 4},
-               {SeparateThreeHalveP7, SeparateThreeLowInkHalveP7, 0x20001},
-               {SeparateThreeDirectP7, SeparateThreeLowInkDirectP7, 2}};
+  } pairs[] = {
+      {MemberOf(3, Family::Plain, Role::Row, 7), MemberOf(3, Family::LowInk, Role::Row, 7), 2},
+      {MemberOf(3, Family::Plain, Role::Row, 7), MemberOf(3, Family::LowInk, Role::Row, 7), 8},
+      {MemberOf(3, Family::Plain, Role::Block, 7), MemberOf(3, Family::LowInk, Role::Block, 7), 1},
+      {MemberOf(3, Family::Plain, Role::Block, 7), MemberOf(3, Family::LowInk, Role::Block, 7), 4},
+      {MemberOf(3, Family::Plain, Role::Halve, 7), MemberOf(3, Family::LowInk, Role::Halve, 7),
+       0x20001},
+      {MemberOf(3, Family::Plain, Role::Direct, 7), MemberOf(3, Family::LowInk, Role::Direct, 7),
+       2}};
   GridSets sets7(7, Rising);
   std::vector<uint32_t> words(256 * 2, 0x01020304);
   const DirectInkTable table{words.data(), 2};
@@ -118,8 +126,9 @@ TEST(ThreeChannelLowInk, ABlockThatIsNotUniformEndsTheReuse) {
   for (bool cornerBetween : {false, true}) {
     const std::vector<HostPixel> row = {a, a, a, cornerBetween ? far : a, a, a};
     const Input input(3, {row, row}, Layout::Interleaved8, false);
-    for (SeparateLineFn kernel : {SeparateThreeLowInkBlockP4, SeparateThreeLowInkHalveP4}) {
-      const bool halve = kernel == SeparateThreeLowInkHalveP4;
+    for (SeparateLineFn kernel : {MemberOf(3, Family::LowInk, Role::Block, 4),
+                                  MemberOf(3, Family::LowInk, Role::Halve, 4)}) {
+      const bool halve = kernel == MemberOf(3, Family::LowInk, Role::Halve, 4);
       Lines out(4, 6, false);
       Separate(kernel, sets, nullptr, out, input, 0x13579BDF, halve ? 0x20001 : 1, 0, 6);
       const int third = halve ? 2 : 4;
@@ -131,6 +140,36 @@ TEST(ThreeChannelLowInk, ABlockThatIsNotUniformEndsTheReuse) {
     }
   }
   static_assert(Again(100, 96, 0) != Again(100, 48, 0));
+}
+
+// The Direct member: a block with a direct pixel takes the corner path, so it writes its entry's
+// light plane-0 byte as it is and ends the reuse; the next uniform block of the same colour looks
+// up again, at half the offset.
+TEST(ThreeChannelLowInk, ADirectPixelEndsTheReuseAndKeepsItsLightEntry) {
+  const GridSets sets = LightSets(255, 0);
+  constexpr uint32_t kLightEntry = 7;  // plane 0 of every entry, within the threshold
+  static_assert(kLightEntry != Again(100, 96, 0) && kLightEntry != Again(100, 48, 0));
+  std::vector<uint32_t> words(256, 0x01020300 | kLightEntry);
+  const DirectInkTable table{words.data(), 1};
+  const HostPixel a{{100, 50, 50, 0}, 0};
+  const HostPixel direct{{100, 50, 50, 0}, 0x04};
+  for (bool directBetween : {false, true}) {
+    const std::vector<HostPixel> row = {a, a, directBetween ? direct : a, a, a, a};
+    const Input input(3, {row, row}, Layout::Interleaved8, true);
+    Lines out(4, 6, true);
+    Separate(MemberOf(3, Family::LowInk, Role::Direct, 4), sets, &table, out, input, 0x13579BDF, 1,
+             0, 6);
+    const std::string where = directBetween ? "with a direct pixel" : "without";
+    EXPECT_EQ(out.At(0, 0, 0), Again(100, 96, 0)) << where;
+    if (directBetween) {
+      EXPECT_EQ(out.At(0, 0, 2), kLightEntry);
+      EXPECT_EQ(out.At(0, 1, 2), kLightEntry);
+    } else {
+      EXPECT_EQ(out.At(0, 0, 2), Again(100, 96, 0));
+    }
+    EXPECT_EQ(out.At(0, 0, 4), Again(100, directBetween ? 48 : 96, 0)) << where;
+    EXPECT_EQ(out.At(0, 1, 4), out.At(0, 0, 4)) << where;
+  }
 }
 
 }  // namespace
