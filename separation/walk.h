@@ -25,6 +25,9 @@
 //       true, with the node, when every Blend and Corner of p gives that node whatever the base
 //       and state (a colour on a node: paper, solid ink). Runs of such a colour are then written
 //       without look-ups.
+//   static bool FilterOff(const KernelArgs&);  using Unfiltered = ...;   (optional)
+//       true when the look-up's node filter would pass every node on in this call: the walk then
+//       takes the look-up Unfiltered for the whole call.
 //
 // A step Step (NoStep below, the low-ink steps, the fill output, blank clearing) plugs in with:
 //   Step(const KernelArgs&, const Look&, int planes);
@@ -47,6 +50,9 @@
 //   blocks and runs of colours on nodes, Block and Direct (TakeExactBlocks), a block of the flat
 //   colour in a batch, and runs of one colour in Row (FlatRun)
 //                              ThreeChannelText, FourChannelText.WritesWhatEveryUnitLookedUpWrites
+//   the fill step in those runs                FillStep.RunsOfAColourOnANodeTakeTheFilledNode
+//   the plain look-up for a fill call without fill flags (FilterOff)
+//                              FillKernels.WriteThePlanesOfTheFillMode
 //   blocks read thirty-two columns to a load (BlockBatch::ReadColumns)
 //                              ColumnReads.*BlocksEqualTheBlocksReadOneByOne,
 //                              ColumnReads.*KernelsGiveTheBytesOfSixteenBitInput
@@ -61,6 +67,7 @@
 
 #include <stdint.h>
 
+#include <concepts>
 #include <type_traits>
 
 #include "separation/block_batch.h"
@@ -159,6 +166,14 @@ bool UniformBlock(const BlockPixels<C>& q) {
   return uniform;
 }
 
+// A look-up whose node filter may be off for a whole call (the fill look-up without fill flags)
+// names the look-up that then stands for it; a walk takes that one for the call.
+template <class Look>
+concept SwitchesFilter = requires(const KernelArgs& a) {
+  typename Look::Unfiltered;
+  { Look::FilterOff(a) } -> std::same_as<bool>;
+};
+
 // The table sets, plane line set and frames a walk needs; false when any is missing, and then the
 // kernel writes nothing.
 inline bool CanWalk(const KernelArgs& a) {
@@ -169,6 +184,9 @@ inline bool CanWalk(const KernelArgs& a) {
 template <class Look, class Step>
 ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
   constexpr int C = Look::kChannels;
+  if constexpr (SwitchesFilter<Look>) {
+    if (Look::FilterOff(a)) return WalkRow<typename Look::Unfiltered, Step>(a, planes);
+  }
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
   const int64_t scale = a.scaleCode;
@@ -588,6 +606,9 @@ template <class Look, class Step>
 ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, BlockRole role) {
   constexpr int C = Look::kChannels;
   using Batch = BlockBatch<C>;
+  if constexpr (SwitchesFilter<Look>) {
+    if (Look::FilterOff(a)) return WalkBlocks<typename Look::Unfiltered, Step>(a, planes, role);
+  }
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
   const int64_t scale = a.scaleCode;
@@ -654,6 +675,9 @@ Node<Look::kWords> MergePair(const Look& look, bool throughCurves, int planes,
 template <class Look, class Step>
 ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
   constexpr int C = Look::kChannels;
+  if constexpr (SwitchesFilter<Look>) {
+    if (Look::FilterOff(a)) return WalkHalve<typename Look::Unfiltered, Step>(a, planes);
+  }
   if (!CanWalk(a)) return;
   PlaneLineSet& set = *a.lineSet;
   const int64_t numerator = a.scaleCode & 0xFFFF;
