@@ -117,9 +117,9 @@ class BlockCorners {
   BlockCorners(const KernelArgs& args, bool direct)
       : direct_(direct), table_(direct ? static_cast<const DirectInkTable*>(args.aux) : nullptr) {}
 
-  bool AllowUniform(const Pixel<C> (&q)[4]) const {
+  bool AllowUniform(const Pixel<C> (&pixels)[4]) const {
     if (!direct_) return true;
-    for (const Pixel<C>& p : q)
+    for (const Pixel<C>& p : pixels)
       if (p.attribute & kDirectPixel) return false;
     return true;
   }
@@ -145,11 +145,11 @@ using BlockPixels = Pixel<C>[4];
 
 // True when the four pixels are one, attribute bytes and all.
 template <int C>
-[[gnu::always_inline]] inline bool SolidBlock(const BlockPixels<C>& q) {
+[[gnu::always_inline]] inline bool SolidBlock(const BlockPixels<C>& pixels) {
   uint32_t differ = 0;
   for (int k = 1; k < 4; ++k) {
-    differ |= q[k].attribute ^ q[0].attribute;
-    for (int c = 0; c < C; ++c) differ |= q[k].c[c] ^ q[0].c[c];
+    differ |= pixels[k].attribute ^ pixels[0].attribute;
+    for (int c = 0; c < C; ++c) differ |= pixels[k].c[c] ^ pixels[0].c[c];
   }
   return differ == 0;
 }
@@ -157,59 +157,61 @@ template <int C>
 // The uniform test of one block, as the batch makes it: one pixel type, and channels near along
 // TL-BR, TR-TL and TR-BL.
 template <int C>
-bool UniformBlock(const BlockPixels<C>& q) {
-  bool uniform = q[0].type == q[1].type && q[0].type == q[2].type && q[0].type == q[3].type;
+bool UniformBlock(const BlockPixels<C>& pixels) {
+  bool uniform = pixels[0].type == pixels[1].type && pixels[0].type == pixels[2].type &&
+                 pixels[0].type == pixels[3].type;
   for (int c = 0; c < C; ++c)
-    uniform &= Within(q[0].c[c], q[3].c[c], kUniformLimit) &&
-               Within(q[1].c[c], q[0].c[c], kUniformLimit) &&
-               Within(q[1].c[c], q[2].c[c], kUniformLimit);
+    uniform &= Within(pixels[0].c[c], pixels[3].c[c], kUniformLimit) &&
+               Within(pixels[1].c[c], pixels[0].c[c], kUniformLimit) &&
+               Within(pixels[1].c[c], pixels[2].c[c], kUniformLimit);
   return uniform;
 }
 
 // A look-up whose node filter may be off for a whole call (the fill look-up without fill flags)
 // names the look-up that then stands for it; a walk takes that one for the call.
 template <class Look>
-concept SwitchesFilter = requires(const KernelArgs& a) {
+concept SwitchesFilter = requires(const KernelArgs& args) {
   typename Look::Unfiltered;
-  { Look::FilterOff(a) } -> std::same_as<bool>;
+  { Look::FilterOff(args) } -> std::same_as<bool>;
 };
 
 // The table sets, plane line set and frames a walk needs; false when any is missing, and then the
 // kernel writes nothing.
-inline bool CanWalk(const KernelArgs& a) {
-  return a.lineSet && a.tableSets && a.tableSets[0] && a.tableSets[1] && a.tableSets[0]->grid &&
-         a.tableSets[1]->grid && a.inputFrame && a.attributeFrame;
+inline bool CanWalk(const KernelArgs& args) {
+  return args.lineSet && args.tableSets && args.tableSets[0] && args.tableSets[1] &&
+         args.tableSets[0]->grid && args.tableSets[1]->grid && args.inputFrame &&
+         args.attributeFrame;
 }
 
 template <class Look, class Step>
-ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
+ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& args, int planes) {
   constexpr int C = Look::kChannels;
   if constexpr (SwitchesFilter<Look>) {
-    if (Look::FilterOff(a)) return WalkRow<typename Look::Unfiltered, Step>(a, planes);
+    if (Look::FilterOff(args)) return WalkRow<typename Look::Unfiltered, Step>(args, planes);
   }
-  if (!CanWalk(a)) return;
-  PlaneLineSet& set = *a.lineSet;
-  const int64_t scale = a.scaleCode;
-  const int64_t xs = scale * a.firstPixel;
-  StoreWrittenRange(set, {xs, scale * a.endPixel});
-  if (a.firstPixel < 0) return;
+  if (!CanWalk(args)) return;
+  PlaneLineSet& set = *args.lineSet;
+  const int64_t scale = args.scaleCode;
+  const int64_t xs = scale * args.firstPixel;
+  StoreWrittenRange(set, {xs, scale * args.endPixel});
+  if (args.firstPixel < 0) return;
 
   PlaneOutput<Look::kWords> out(set, planes, 0, xs);
   const AttributeOutput attributes(set, 0);
-  const Look look(a, planes);
-  Step step(a, look, planes);
-  const InputPixels<C> input(a, 1);
-  Dither dither(a.seed);
+  const Look look(args, planes);
+  Step step(args, look, planes);
+  const InputPixels<C> input(args, 1);
+  Dither dither(args.seed);
   Smoother<Look> smoother;
   FlatRun<Look, Step> flat;
-  for (int64_t i = a.firstPixel; i < a.endPixel; ++i) {
+  for (int64_t i = args.firstPixel; i < args.endPixel; ++i) {
     const Pixel<C> p = input.At(0, i);
     if constexpr (FlatRun<Look, Step>::kApplies) {
       if (flat.Continues(look, p)) {
         // Pixels whose bytes repeat p's are p; the rest of the run is compared pixel by pixel.
-        int64_t run = input.Repeats(i, a.endPixel - i);
+        int64_t run = input.Repeats(i, args.endPixel - i);
         if (run < 1) run = 1;
-        while (i + run < a.endPixel && SamePixel(input.At(0, i + run), p)) ++run;
+        while (i + run < args.endPixel && SamePixel(input.At(0, i + run), p)) ++run;
         dither.Skip(scale * i, (scale * run + 1) / 2, kPairedBit);
         out.Repeat(flat.written(), scale * run);
         attributes.Repeat(scale * i, scale * run, p.attribute);
@@ -270,10 +272,11 @@ template <class Look, class Step, class Batch>
 template <class Look, class Step>
 [[gnu::always_inline]] inline void CornerBlock(const Look& look, const BlockCorners<Look>& corners,
                                                Step& step, Smoother<Look>& smoother,
-                                               const BlockPixels<Look::kChannels>& q, uint32_t base,
-                                               uint32_t state, Node<Look::kWords> (&n)[4]) {
-  for (int k = 0; k < 4; ++k) n[k] = corners.Corner(look, q[k], base, state);
-  step.Cornered(n, q);
+                                               const BlockPixels<Look::kChannels>& pixels,
+                                               uint32_t base, uint32_t state,
+                                               Node<Look::kWords> (&nodes)[4]) {
+  for (int k = 0; k < 4; ++k) nodes[k] = corners.Corner(look, pixels[k], base, state);
+  step.Cornered(nodes, pixels);
   smoother.End();
 }
 
@@ -323,10 +326,10 @@ ZAV_ONE_WALK_BODY void BlendPlainBlocks(const Look& look, Step& step, const Batc
 // outputs of that column left from x on. An input column serves `scale` output pixels; at scale 1
 // a block takes two columns.
 struct BlockColumns {
-  explicit BlockColumns(const KernelArgs& a)
-      : firstPixel(a.firstPixel),
-        endPixel(a.endPixel),
-        scale(a.scaleCode),
+  explicit BlockColumns(const KernelArgs& args)
+      : firstPixel(args.firstPixel),
+        endPixel(args.endPixel),
+        scale(args.scaleCode),
         xs(scale * firstPixel),
         xe(scale * endPixel),
         columnStep(scale == 1 ? 2 : 1),
@@ -390,34 +393,34 @@ struct BlockWalk {
 // uniform takes each corner's node and ends the runs.
 template <class Look, class Step>
 [[gnu::always_inline]] inline bool TakeExactBlock(const BlockWalk<Look, Step>& walk, int64_t x,
-                                                  const BlockPixels<Look::kChannels>& q,
+                                                  const BlockPixels<Look::kChannels>& pixels,
                                                   bool solid) {
   if (walk.direct)
-    for (const Pixel<Look::kChannels>& p : q)
+    for (const Pixel<Look::kChannels>& p : pixels)
       if (p.attribute & kDirectPixel) return false;
-  Node<Look::kWords> n[4];
+  Node<Look::kWords> nodes[4];
   if (solid) {
-    if (walk.flat.Open() && SmoothsWith<Look>(q[0], walk.flat.pixel())) return false;
-    if (!walk.look.Exact(q[0], n[0])) return false;
-    walk.smoother.Apply(n[0], uint64_t{0}, 0);
-    const Node<Look::kWords> recorded = n[0];
-    walk.step.Blended(n[0], q[0], q[0]);
-    walk.flat.RecordExact(q[0], recorded, n[0]);
+    if (walk.flat.Open() && SmoothsWith<Look>(pixels[0], walk.flat.pixel())) return false;
+    if (!walk.look.Exact(pixels[0], nodes[0])) return false;
+    walk.smoother.Apply(nodes[0], uint64_t{0}, 0);
+    const Node<Look::kWords> recorded = nodes[0];
+    walk.step.Blended(nodes[0], pixels[0], pixels[0]);
+    walk.flat.RecordExact(pixels[0], recorded, nodes[0]);
     return true;
   }
-  if (UniformBlock(q)) return false;
+  if (UniformBlock(pixels)) return false;
   for (int k = 0; k < 4; ++k)
-    if (!walk.look.Exact(q[k], n[k])) return false;
-  walk.step.Cornered(n, q);
+    if (!walk.look.Exact(pixels[k], nodes[k])) return false;
+  walk.step.Cornered(nodes, pixels);
   walk.smoother.End();
   walk.flat.End();
-  walk.out0.RepeatPair(n[0], n[1]);
-  walk.out1.RepeatPair(n[2], n[3]);
+  walk.out0.RepeatPair(nodes[0], nodes[1]);
+  walk.out1.RepeatPair(nodes[2], nodes[3]);
   if (walk.hasAttributes) {
-    walk.attributes0.Put(x, q[0].attribute);
-    walk.attributes0.Put(x + 1, q[1].attribute);
-    walk.attributes1.Put(x, q[2].attribute);
-    walk.attributes1.Put(x + 1, q[3].attribute);
+    walk.attributes0.Put(x, pixels[0].attribute);
+    walk.attributes0.Put(x + 1, pixels[1].attribute);
+    walk.attributes1.Put(x, pixels[2].attribute);
+    walk.attributes1.Put(x + 1, pixels[3].attribute);
   }
   return true;
 }
@@ -446,12 +449,12 @@ template <class Look, class Step>
   while (at.x < at.xe) {
     const int64_t x = at.x;
     const int64_t right = at.RightColumn(x);
-    const BlockPixels<Look::kChannels> q = {input.At(0, at.pixel), input.At(0, right),
-                                            input.At(1, at.pixel), input.At(1, right)};
-    const bool solid = SolidBlock(q);
+    const BlockPixels<Look::kChannels> pixels = {input.At(0, at.pixel), input.At(0, right),
+                                                 input.At(1, at.pixel), input.At(1, right)};
+    const bool solid = SolidBlock(pixels);
     // The run of the flat colour goes on from this block, or opens with it.
-    if (!solid || !flat.Open() || !SamePixel(q[0], flat.pixel())) {
-      if (!TakeExactBlock(walk, x, q, solid)) break;
+    if (!solid || !flat.Open() || !SamePixel(pixels[0], flat.pixel())) {
+      if (!TakeExactBlock(walk, x, pixels, solid)) break;
       if (!solid) {
         at.MoveTo(x + 2);
         continue;
@@ -469,8 +472,8 @@ template <class Look, class Step>
     walk.out0.Repeat(flat.written(), 2 * run);
     walk.out1.Repeat(flat.written(), 2 * run);
     if (walk.hasAttributes) {
-      walk.attributes0.Repeat(x, 2 * run, q[0].attribute);
-      walk.attributes1.Repeat(x, 2 * run, q[0].attribute);
+      walk.attributes0.Repeat(x, 2 * run, pixels[0].attribute);
+      walk.attributes1.Repeat(x, 2 * run, pixels[0].attribute);
     }
     at.MoveTo(x + 2 * run);
   }
@@ -489,16 +492,16 @@ template <class Look, class Step>
 [[gnu::always_inline]] inline bool TakeBlock(const BlockWalk<Look, Step>& walk, int j) {
   using Batch = typename BlockWalk<Look, Step>::Batch;
   const Batch& batch = walk.batch;
-  const uint32_t s = walk.state[j];
-  Pixel<Look::kChannels> q[4];
+  const uint32_t state = walk.state[j];
+  Pixel<Look::kChannels> pixels[4];
   const auto readCorners = [&] {
-    for (int k = 0; k < 4; ++k) q[k] = batch.At(k, j);
+    for (int k = 0; k < 4; ++k) pixels[k] = batch.At(k, j);
   };
   if (walk.direct) readCorners();
-  if (batch.Uniform(j) && (!walk.direct || walk.corners.AllowUniform(q))) {
+  if (batch.Uniform(j) && (!walk.direct || walk.corners.AllowUniform(pixels))) {
     Node<Look::kWords> recorded;
     const Node<Look::kWords> node =
-        BlendBlock(walk.look, walk.step, walk.smoother, batch, j, walk.base[j], s, recorded);
+        BlendBlock(walk.look, walk.step, walk.smoother, batch, j, walk.base[j], state, recorded);
     if constexpr (FlatRun<Look, Step>::kApplies) {
       if (batch.Solid(j)) {
         walk.flat.Record(batch.TopLeft(j), recorded, node);
@@ -511,11 +514,12 @@ template <class Look, class Step>
     return true;
   }
   if (!walk.direct) readCorners();
-  Node<Look::kWords> n[4];
-  CornerBlock(walk.look, walk.corners, walk.step, walk.smoother, q, walk.base[j], s, n);
+  Node<Look::kWords> nodes[4];
+  CornerBlock(walk.look, walk.corners, walk.step, walk.smoother, pixels, walk.base[j], state,
+              nodes);
   walk.flat.End();
-  walk.out0.SetPair(j, n[0], n[1]);
-  walk.out1.SetPair(j, n[2], n[3]);
+  walk.out0.SetPair(j, nodes[0], nodes[1]);
+  walk.out1.SetPair(j, nodes[2], nodes[3]);
   return false;
 }
 
@@ -603,33 +607,34 @@ template <class Look, class Step>
 // Blocks of colours on nodes (paper, solid inks: text) are taken first without look-ups, and runs
 // of one such colour in one stretch; the rest a batch at a time.
 template <class Look, class Step>
-ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, BlockRole role) {
+ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& args, int planes, BlockRole role) {
   constexpr int C = Look::kChannels;
   using Batch = BlockBatch<C>;
   if constexpr (SwitchesFilter<Look>) {
-    if (Look::FilterOff(a)) return WalkBlocks<typename Look::Unfiltered, Step>(a, planes, role);
+    if (Look::FilterOff(args))
+      return WalkBlocks<typename Look::Unfiltered, Step>(args, planes, role);
   }
-  if (!CanWalk(a)) return;
-  PlaneLineSet& set = *a.lineSet;
-  const int64_t scale = a.scaleCode;
-  const int64_t xs = scale * a.firstPixel;
-  const int64_t xe = scale * a.endPixel;
+  if (!CanWalk(args)) return;
+  PlaneLineSet& set = *args.lineSet;
+  const int64_t scale = args.scaleCode;
+  const int64_t xs = scale * args.firstPixel;
+  const int64_t xe = scale * args.endPixel;
   StoreWrittenRange(set, {xs, xe});
-  if (a.firstPixel < 0 || scale == 0) return;
+  if (args.firstPixel < 0 || scale == 0) return;
 
   const bool direct = role == BlockRole::Direct;
   PlaneOutput<Look::kWords> out0(set, planes, 0, xs);
   PlaneOutput<Look::kWords> out1(set, planes, 1, xs);
   const AttributeOutput attributes0(set, 0);
   const AttributeOutput attributes1(set, 1);
-  const Look look(a, planes);
-  const BlockCorners<Look> corners(a, direct);
-  Step step(a, look, planes);
-  const InputPixels<C> input(a, 2);
-  Dither dither(a.seed);
+  const Look look(args, planes);
+  const BlockCorners<Look> corners(args, direct);
+  Step step(args, look, planes);
+  const InputPixels<C> input(args, 2);
+  Dither dither(args.seed);
   Smoother<Look> smoother;
   FlatRun<Look, Step> flat;
-  BlockColumns at(a);
+  BlockColumns at(args);
   Batch batch(input);
   uint32_t base[kMaxDrawn] = {};
   uint32_t state[kMaxDrawn] = {};
@@ -673,29 +678,29 @@ Node<Look::kWords> MergePair(const Look& look, bool throughCurves, int planes,
 }
 
 template <class Look, class Step>
-ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
+ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& args, int planes) {
   constexpr int C = Look::kChannels;
   if constexpr (SwitchesFilter<Look>) {
-    if (Look::FilterOff(a)) return WalkHalve<typename Look::Unfiltered, Step>(a, planes);
+    if (Look::FilterOff(args)) return WalkHalve<typename Look::Unfiltered, Step>(args, planes);
   }
-  if (!CanWalk(a)) return;
-  PlaneLineSet& set = *a.lineSet;
-  const int64_t numerator = a.scaleCode & 0xFFFF;
-  const int64_t divisor = a.scaleCode >> 16;
+  if (!CanWalk(args)) return;
+  PlaneLineSet& set = *args.lineSet;
+  const int64_t numerator = args.scaleCode & 0xFFFF;
+  const int64_t divisor = args.scaleCode >> 16;
   if (divisor == 0) return;
-  const int64_t start = a.firstPixel * numerator / divisor;
-  const int64_t end = a.endPixel * numerator / divisor;
+  const int64_t start = args.firstPixel * numerator / divisor;
+  const int64_t end = args.endPixel * numerator / divisor;
   StoreWrittenRange(set, {start, end});
-  if (a.firstPixel < 0) return;
+  if (args.firstPixel < 0) return;
 
   PlaneOutput<Look::kWords> out0(set, planes, 0, start);
   PlaneOutput<Look::kWords> out1(set, planes, 1, start);
   const AttributeOutput attributes0(set, 0);
   const AttributeOutput attributes1(set, 1);
-  const Look look(a, planes);
-  Step step(a, look, planes);
-  const InputPixels<C> input(a, 2);
-  Dither dither(a.seed);
+  const Look look(args, planes);
+  Step step(args, look, planes);
+  const InputPixels<C> input(args, 2);
+  Dither dither(args.seed);
   const bool throughCurves = set.mergeThroughCurves != 0;
   const bool hasAttributes = attributes0.Present() || attributes1.Present();
   using Batch = BlockBatch<C>;
@@ -707,9 +712,9 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
     dither.Draw(x0, blocks, kHalvePairedBit, base, state);
     // Block j takes columns left + 2j and left + 2j + 1, as a block of scale 1 does.
     const int loaded =
-        batch.ReadColumns(input, blocks, a.firstPixel + 2 * (x0 - start), 1, a.endPixel);
+        batch.ReadColumns(input, blocks, args.firstPixel + 2 * (x0 - start), 1, args.endPixel);
     for (int j = loaded; j < blocks; ++j) {
-      const int64_t pixel = a.firstPixel + 2 * (x0 + j - start);
+      const int64_t pixel = args.firstPixel + 2 * (x0 + j - start);
       batch.Read(input, j, pixel, pixel + 1);
     }
     batch.Classify(Look::kSmoothLimits, state);
@@ -722,13 +727,15 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
         out0.SetPixel(j, node);
         out1.SetPixel(j, node);
       } else {
-        Pixel<C> q[4];
-        for (int k = 0; k < 4; ++k) q[k] = batch.At(k, j);
-        Node<Look::kWords> n[4];
-        for (int k = 0; k < 4; ++k) n[k] = look.Corner(q[k], base[j], state[j]);
-        step.Cornered(n, q);
-        out0.SetPixel(j, MergePair(look, throughCurves, planes, n[0], n[1], q[0].type, q[1].type));
-        out1.SetPixel(j, MergePair(look, throughCurves, planes, n[2], n[3], q[2].type, q[3].type));
+        Pixel<C> pixels[4];
+        for (int k = 0; k < 4; ++k) pixels[k] = batch.At(k, j);
+        Node<Look::kWords> nodes[4];
+        for (int k = 0; k < 4; ++k) nodes[k] = look.Corner(pixels[k], base[j], state[j]);
+        step.Cornered(nodes, pixels);
+        out0.SetPixel(j, MergePair(look, throughCurves, planes, nodes[0], nodes[1], pixels[0].type,
+                                   pixels[1].type));
+        out1.SetPixel(j, MergePair(look, throughCurves, planes, nodes[2], nodes[3], pixels[2].type,
+                                   pixels[3].type));
         sameLines = false;
       }
     }
@@ -750,13 +757,13 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
 }
 
 template <class Look, class Step>
-void WalkBlock(const KernelArgs& a, int planes) {
-  WalkBlocks<Look, Step>(a, planes, BlockRole::Block);
+void WalkBlock(const KernelArgs& args, int planes) {
+  WalkBlocks<Look, Step>(args, planes, BlockRole::Block);
 }
 
 template <class Look, class Step>
-void WalkDirect(const KernelArgs& a, int planes) {
-  WalkBlocks<Look, Step>(a, planes, BlockRole::Direct);
+void WalkDirect(const KernelArgs& args, int planes) {
+  WalkBlocks<Look, Step>(args, planes, BlockRole::Direct);
 }
 
 // A kernel member: the SeparateLineFn that hands its plane count to a shared walk.
