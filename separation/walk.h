@@ -333,14 +333,13 @@ struct BlockColumns {
         xs(scale * firstPixel),
         xe(scale * endPixel),
         columnStep(scale == 1 ? 2 : 1),
+        lastX(xe - 1),
         x(xs),
         pixel(firstPixel),
         countdown(scale) {}
 
   // The input column of the right pixels of the block at output x, whose left column is `pixel`.
-  int64_t RightColumn(int64_t at) const {
-    return countdown < 2 && at != xe - 1 ? pixel + 1 : pixel;
-  }
+  int64_t RightColumn(int64_t at) const { return countdown < 2 && at != lastX ? pixel + 1 : pixel; }
   // Steps `pixel` and `countdown` to the next block's left column.
   void NextBlock() {
     countdown -= 2;
@@ -359,6 +358,7 @@ struct BlockColumns {
   }
 
   const int64_t firstPixel, endPixel, scale, xs, xe, columnStep;
+  const int64_t lastX;  // the last output x, whose block has no right column of its own
   int64_t x, pixel, countdown;
 };
 
