@@ -5,11 +5,9 @@
 // recorded by the step just before, when that one re-looked-up or reused, takes the kept values
 // again and leaves the offset alone; a block taken corner by corner ends such a run.
 //
-// The key is the pixel of a Row pair or the channel means of a uniform block. A family plugs in
-// with a re-look-up Relook:
-//   static constexpr int32_t kFirstOffset;   // the offset before the first re-look-up
-//   static constexpr int kOffsetShift;       // the offset shrinks by this many bits each time
-//   static Node<W> Again(const Look&, const Pixel<C>& key, uint32_t offset);
+// The key is the pixel of a Row pair or the channel means of a uniform block. A family names its
+// re-look-up: Sample, the look-up's own sampling function (Sample(key, offset, addend)), the offset
+// before the first one, and the bits by which the offset shrinks before each.
 #pragma once
 
 #include <stdint.h>
@@ -24,7 +22,12 @@ namespace zav {
 // its top-left pixel (the pixel smoothing compares). A Row pair's key and top-left pixel are one.
 enum class LowInkKey { Means, TopLeft };
 
-template <class Look, class Relook, LowInkKey Key>
+template <class Look>
+using LowInkSample = Node<Look::kWords> (Look::*)(const Pixel<Look::kChannels>&, uint32_t,
+                                                  uint32_t) const;
+
+template <class Look, LowInkSample<Look> Sample, int32_t FirstOffset, int OffsetShift,
+          LowInkKey Key>
 class LowInkStep {
   static constexpr int W = Look::kWords;
   using PixelT = Pixel<Look::kChannels>;
@@ -50,8 +53,8 @@ class LowInkStep {
       const bool same = reuse_ && SameValues(key, previousKey_) &&
                         static_cast<int32_t>(key.type) == previousType_;
       if (!same) {
-        offset_ >>= Relook::kOffsetShift;
-        const Node<W> again = Relook::Again(look_, key, static_cast<uint32_t>(offset_));
+        offset_ >>= OffsetShift;
+        const Node<W> again = (look_.*Sample)(key, static_cast<uint32_t>(offset_), 0);
         for (int j = 0; j < 2; ++j) kept_[j] = PlaneOf(again, kPlanes[j]);
         reuse_ = true;
       }
@@ -70,7 +73,7 @@ class LowInkStep {
  private:
   const Look& look_;
   uint32_t threshold_[2][2];  // [pixel type][plane 0, plane 2]
-  int32_t offset_ = Relook::kFirstOffset;
+  int32_t offset_ = FirstOffset;
   bool reuse_ = false;  // the step before re-looked-up or reused: kept_ holds its values
   uint32_t kept_[2] = {0, 0};
   PixelT previousKey_{};
