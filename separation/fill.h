@@ -32,27 +32,34 @@ inline constexpr uint32_t kFillUnit = 4096;  // factors and the fill scale: 4096
 void FillInkBytes(const FillInkParams& params, const SeparationTableSet& set, int planes,
                   const uint32_t* in, uint32_t largest, uint32_t* out);
 
-// The look-up filter of the fill kernels: every node read goes through the fill step.
+// The look-up filter of the fill kernels: every node read goes through the fill step. Without a
+// fill flag the step would give every node back unchanged, so the walks then take the plain
+// look-up for the whole call and no node meets the filter.
 template <int W>
 class FillNodes {
  public:
+  static bool Off(const KernelArgs& args) {
+    const auto* params = static_cast<const FillInkParams*>(args.aux);
+    return !params || params->fillFlags == 0;
+  }
+
+  // Only where Off is false.
   FillNodes(const KernelArgs& args, int planes)
-      : params_(static_cast<const FillInkParams*>(args.aux)),
+      : params_(*static_cast<const FillInkParams*>(args.aux)),
         sets_{args.tableSets[0], args.tableSets[1]},
         planes_(planes) {}
 
   [[gnu::noinline]] Node<W> operator()(const Node<W>& node, const Pixel<3>& p) const {
-    if (!params_ || params_->fillFlags == 0) return node;
     uint32_t bytes[kMaxPlanes];
     for (int i = 0; i < planes_; ++i) bytes[i] = PlaneOf(node, i);
-    FillInkBytes(*params_, *sets_[p.type], planes_, bytes, LargestChannel(p), bytes);
+    FillInkBytes(params_, *sets_[p.type], planes_, bytes, LargestChannel(p), bytes);
     Node<W> out{};
     PackGridNodeBytes(out.w, bytes, static_cast<uint32_t>(planes_));
     return out;
   }
 
  private:
-  const FillInkParams* params_;
+  const FillInkParams& params_;
   const SeparationTableSet* sets_[2];
   int planes_;
 };
@@ -65,7 +72,10 @@ class FillOutput {
 
  public:
   static constexpr bool kStateless = true;
-  FillOutput(const KernelArgs& args, const Look&, int planes) {
+  // Any look-up of the member's width: the fill look-up, or the plain one that stands for it while
+  // the fill step is off.
+  template <class AnyLook>
+  FillOutput(const KernelArgs& args, const AnyLook&, int planes) {
     const auto* params = static_cast<const FillInkParams*>(args.aux);
     const FillMode mode = params ? static_cast<FillMode>(params->fillMode) : FillMode::AllPlanes;
     const int32_t fillPlane = params ? params->fillPlane : -1;

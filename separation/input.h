@@ -26,12 +26,14 @@ struct KernelArgs {
 };
 
 // Attribute bits of an input pixel.
-inline constexpr uint32_t kPixelTypeMask = 0x03;  // type 1 reads the secondary table set
-inline constexpr uint32_t kSecondaryType = 1;
+inline constexpr uint32_t kPixelTypeMask = 0x03;
+inline constexpr uint32_t kPrimaryType = 0;
+inline constexpr uint32_t kSecondaryType =
+    1;  // reads the secondary table set; other types the primary
 inline constexpr uint32_t kDirectPixel = 0x04;  // inks from the direct ink table
 
 constexpr uint32_t PixelType(uint32_t attribute) {
-  return (attribute & kPixelTypeMask) == kSecondaryType ? 1 : 0;
+  return (attribute & kPixelTypeMask) == kSecondaryType ? kSecondaryType : kPrimaryType;
 }
 
 // One input pixel, or the means of a block: 8-bit channel values, the attribute byte and the type.

@@ -25,6 +25,9 @@
 //       true, with the node, when every Blend and Corner of p gives that node whatever the base
 //       and state (a colour on a node: paper, solid ink). Runs of such a colour are then written
 //       without look-ups.
+//   static bool FilterOff(const KernelArgs&);  using Unfiltered = ...;   (optional)
+//       true when the look-up's node filter would pass every node on in this call: the walk then
+//       takes the look-up Unfiltered for the whole call.
 //
 // A step Step (NoStep below, the low-ink steps, the fill output, blank clearing) plugs in with:
 //   Step(const KernelArgs&, const Look&, int planes);
@@ -38,20 +41,45 @@
 //   static constexpr bool kStateless = true;   (optional)
 //       Blended and Cornered depend on their arguments alone, so a run of one colour may repeat
 //       what it wrote, and a block of colours on nodes is written without look-ups.
+//
+// The rule for one block is BlendBlock (a uniform block) or CornerBlock (any other), which
+// TakeBlock applies; a Row pair is the same rule on one pixel. Every faster road either calls
+// them or is held to them by a test (tests/separation/):
+//   plain batches and plain runs (BlendPlainBlocks)  call BlendBlock; and
+//                              PlainBatches.*GivesTheBytesOfDirectWithoutDirectPixels
+//   blocks and runs of colours on nodes, Block and Direct (TakeExactBlocks), a block of the flat
+//   colour in a batch, and runs of one colour in Row (FlatRun)
+//                              ThreeChannelText, FourChannelText.WritesWhatEveryUnitLookedUpWrites
+//   the fill step in those runs                FillStep.RunsOfAColourOnANodeTakeTheFilledNode
+//   the plain look-up for a fill call without fill flags (FilterOff)
+//                              FillKernels.WriteThePlanesOfTheFillMode
+//   blocks read thirty-two columns to a load (BlockBatch::ReadColumns)
+//                              ColumnReads.*BlocksEqualTheBlocksReadOneByOne,
+//                              ColumnReads.*KernelsGiveTheBytesOfSixteenBitInput
+//   the batch tests across blocks (BlockBatch::Classify)
+//                              BlockBatch.*MatchTheSingleBlockTests
+//   the generator drawn a batch at a time and skipped over runs (Dither::Draw, Dither::Skip)
+//                              Dither.DrawingABatchEqualsSteppingItsUnits,
+//                              Dither.SkippingUnitsEqualsSteppingThem
+//   one chunk written on both lines (EmitWith, EmitPairsWith)
+//                              BlockOutput.*AreEachLineWrittenOnItsOwn
 #pragma once
 
 #include <stdint.h>
 
+#include <concepts>
 #include <type_traits>
 
 #include "separation/block_batch.h"
+#include "separation/dither.h"
+#include "separation/flat_run.h"
 #include "separation/input.h"
 #include "separation/kernel.h"
 #include "separation/node.h"
 #include "separation/output.h"
+#include "separation/smoother.h"
 #include "tables/direct_ink_table.h"
 #include "tables/gain_curve.h"
-#include "tables/line_random.h"
 #include "tables/plane_line_set.h"
 #include "tables/table_set.h"
 
@@ -65,151 +93,8 @@
 
 namespace zav {
 
-// Bit of the output x that pairs a unit with the one before it: pairs of output pixels in Row,
-// Block and Direct, single output pixels in Halve.
-inline constexpr uint32_t kPairedBit = 2;
-inline constexpr uint32_t kHalvePairedBit = 1;
-inline constexpr uint32_t kOppositeHalf = 0x80;
-
-// The state n steps on: n steps of s -> m s + c are one step of s -> M s + C, built by squaring.
-constexpr uint32_t JumpLineRandom(uint32_t s, uint64_t n) {
-  uint32_t totalMultiplier = 1, totalIncrement = 0;
-  uint32_t multiplier = kLineRandomMultiplier, increment = kLineRandomIncrement;
-  for (; n != 0; n >>= 1) {
-    if (n & 1) {
-      totalMultiplier *= multiplier;
-      totalIncrement = totalIncrement * multiplier + increment;
-    }
-    increment *= multiplier + 1;
-    multiplier *= multiplier;
-  }
-  return s * totalMultiplier + totalIncrement;
-}
-
 // The fewest blocks, uniform and none solid, that a batch blends in one run.
 inline constexpr int kPlainRun = 8;
-
-// Units drawn by one Dither::Draw; a multiple of 4.
-inline constexpr int kMaxDrawn = kChunkPixels / 2;
-static_assert(kMaxDrawn % 4 == 0);
-
-// Unit j's state is s * multiplier[j] + increment[j], for j up to kMaxDrawn.
-struct DrawSteps {
-  uint32_t multiplier[kMaxDrawn + 1];
-  uint32_t increment[kMaxDrawn + 1];
-};
-constexpr DrawSteps StepsOfDraw() {
-  DrawSteps steps{};
-  for (int j = 0; j <= kMaxDrawn; ++j) {
-    steps.increment[j] = JumpLineRandom(0, static_cast<uint64_t>(j));
-    steps.multiplier[j] = JumpLineRandom(1, static_cast<uint64_t>(j)) - steps.increment[j];
-  }
-  return steps;
-}
-inline constexpr DrawSteps kDrawSteps = StepsOfDraw();
-
-// The kernel's generator and the jitter bases it hands out.
-class Dither {
- public:
-  explicit Dither(uint32_t seed) : s_(seed), held_(NewBase(seed)) {}
-
-  // The unit at output x draws a new base when x has the paired bit clear, else takes the held
-  // base in the opposite half, so two units of a pair lie 128 apart in the jitter range.
-  uint32_t Base(int64_t x, uint32_t pairedBit) {
-    if ((static_cast<uint64_t>(x) & pairedBit) == 0) {
-      held_ = NewBase(s_);
-      return held_;
-    }
-    return held_ ^ kOppositeHalf;
-  }
-  uint32_t state() const { return s_; }
-  uint32_t SmoothAddend() const { return SmoothAddend(s_); }
-  // The smoothing addend of a state drawn earlier.
-  static constexpr uint32_t SmoothAddend(uint32_t state) { return (state >> 20) & 1; }
-  void Advance() { s_ = NextLineRandom(s_); }
-  // What Base and Advance leave after `units` units at x, x + 2, ...: the paired bit alternates
-  // from unit to unit, so only the last unit that draws a base matters.
-  void Skip(int64_t x, int64_t units, uint32_t pairedBit) {
-    if (units <= 0) return;
-    const uint64_t last = static_cast<uint64_t>(x + 2 * (units - 1));
-    const int64_t drawing = (last & pairedBit) == 0 ? units - 1 : units - 2;
-    if (drawing >= 0) held_ = NewBase(JumpLineRandom(s_, static_cast<uint64_t>(drawing)));
-    s_ = JumpLineRandom(s_, static_cast<uint64_t>(units));
-  }
-  // The bases and states of units 0..units-1 at x, x + step, ... where the paired bit alternates
-  // from unit to unit, as Base, state and Advance unit by unit give them, and the generator after
-  // them. Four states at a time: unit j's is s M_j + C_j, and a unit that does not draw takes the
-  // base of the unit before in the opposite half.
-  [[gnu::always_inline]] void Draw(int64_t x, int units, uint32_t pairedBit,
-                                   uint32_t (&base)[kMaxDrawn], uint32_t (&state)[kMaxDrawn]) {
-    if (units <= 0) return;
-    const bool firstDraws = (static_cast<uint64_t>(x) & pairedBit) == 0;
-    U32x4 before = U32x4{0, 0, 0, held_};  // lane 3: the base of the unit before unit 0
-    for (int j = 0; j < units; j += 4) {
-      const U32x4 s =
-          s_ * LoadU32x4(&kDrawSteps.multiplier[j]) + LoadU32x4(&kDrawSteps.increment[j]);
-      const U32x4 drawn = (s >> 24) & 0xFEu;  // NewBase of every lane
-      // Lanes 0 and 2 draw when unit 0 does, else lanes 1 and 3.
-      const U32x4 b = firstDraws ? __builtin_shufflevector(before, drawn, 4, 4, 6, 6)
-                                 : __builtin_shufflevector(before, drawn, 3, 5, 5, 7);
-      StoreU32x4(&state[j], s);
-      StoreU32x4(&base[j], b ^ (firstDraws ? U32x4{0, kOppositeHalf, 0, kOppositeHalf}
-                                           : U32x4{kOppositeHalf, 0, kOppositeHalf, 0}));
-      before = drawn;
-    }
-    const int last = units - 1;
-    const bool lastDraws = ((last & 1) == 0) == firstDraws;
-    if (lastDraws || last > 0) held_ = NewBase(state[lastDraws ? last : last - 1]);
-    s_ = s_ * kDrawSteps.multiplier[units] + kDrawSteps.increment[units];
-  }
-
- private:
-  static constexpr uint32_t NewBase(uint32_t s) { return (s >> 24) & 0xFE; }
-  uint32_t s_;
-  uint32_t held_;
-};
-
-// The smoothing run: a dithered value is averaged with the one before when their compared pixels
-// are near and of one type.
-template <class Look>
-class Smoother {
-  static constexpr int C = Look::kChannels;
-  using NodeT = Node<Look::kWords>;
-
- public:
-  [[gnu::always_inline]] void Apply(NodeT& node, const Pixel<C>& compared, uint32_t addend) {
-    Apply(node, 0u - static_cast<uint64_t>(Near(compared)), addend);
-    values_ = compared;
-  }
-  // The same, where the walk has compared the pixels already: near is all ones when they are
-  // near, else 0. Photographs leave nearness to chance, so neither the comparison nor the choice
-  // branches.
-  [[gnu::always_inline]] void Apply(NodeT& node, uint64_t near, uint32_t addend) {
-    const NodeT mean = MeanOfTwo(previous_, node, addend);
-    const uint64_t take = started_ & near;
-    const uint32_t takeWord = static_cast<uint32_t>(take);
-    for (int k = 0; k < Look::kWords; k += 2) {
-      if (k + 1 >= Look::kWords) {
-        node.w[k] = (mean.w[k] & takeWord) | (node.w[k] & ~takeWord);
-      } else {
-        SetWordPair(node, k, (WordPair(mean, k) & take) | (WordPair(node, k) & ~take));
-      }
-    }
-    previous_ = node;
-    started_ = ~uint64_t{0};
-  }
-  void End() { started_ = 0; }
-
- private:
-  [[gnu::always_inline]] bool Near(const Pixel<C>& p) const {
-    bool near = p.type == values_.type;
-    for (int c = 0; c < C; ++c) near &= Within(p.c[c], values_.c[c], Look::kSmoothLimits[c]);
-    return near;
-  }
-  uint64_t started_ = 0;  // all ones once a unit is recorded: the run has a value before
-  Pixel<C> values_{};
-  NodeT previous_{};
-};
 
 template <class Look>
 struct NoStep {
@@ -232,9 +117,9 @@ class BlockCorners {
   BlockCorners(const KernelArgs& args, bool direct)
       : direct_(direct), table_(direct ? static_cast<const DirectInkTable*>(args.aux) : nullptr) {}
 
-  bool AllowUniform(const Pixel<C> (&q)[4]) const {
+  bool AllowUniform(const Pixel<C> (&pixels)[4]) const {
     if (!direct_) return true;
-    for (const Pixel<C>& p : q)
+    for (const Pixel<C>& p : pixels)
       if (p.attribute & kDirectPixel) return false;
     return true;
   }
@@ -254,88 +139,17 @@ class BlockCorners {
   const DirectInkTable* table_;
 };
 
-template <int W>
-constexpr bool SameNode(const Node<W>& a, const Node<W>& b) {
-  for (int k = 0; k < W; ++k)
-    if (a.w[k] != b.w[k]) return false;
-  return true;
-}
-
-template <int C>
-[[gnu::always_inline]] constexpr bool SamePixel(const Pixel<C>& a, const Pixel<C>& b) {
-  return SameValues(a, b) && a.attribute == b.attribute;
-}
-
-// A run of one colour that lies on a node. Once a unit of it has written the node itself (the
-// smoothing record holds that node, so smoothing keeps it), every further unit of the colour
-// writes the same bytes and leaves the record as it is: only the generator moves on.
-template <class Look, class Step>
-class FlatRun {
-  static constexpr int C = Look::kChannels;
-  using NodeT = Node<Look::kWords>;
-
- public:
-  static constexpr bool kApplies = requires(const Look& look, const Pixel<C>& p, NodeT& node) {
-    look.Exact(p, node);
-  }
-  &&requires { requires Step::kStateless; };
-
-  // After a unit of pixel p (all its input pixels equal) that recorded `recorded` for smoothing
-  // and wrote `written`.
-  void Record(const Pixel<C>& p, const NodeT& recorded, const NodeT& written) {
-    state_ = State::Unknown;
-    pixel_ = p;
-    recorded_ = recorded;
-    written_ = written;
-  }
-  // The same, where p is a colour on a node and `recorded` is its node: the run is flat at once.
-  void RecordExact(const Pixel<C>& p, const NodeT& recorded, const NodeT& written) {
-    Record(p, recorded, written);
-    state_ = State::Flat;
-  }
-  void End() { state_ = State::None; }
-  bool Open() const { return state_ != State::None; }
-  // True when the next unit, of pixel p, continues the run. Exactness is looked at once a run.
-  bool Continues(const Look& look, const Pixel<C>& p) {
-    if (state_ == State::None || !SamePixel(p, pixel_)) return false;
-    if (state_ == State::Unknown) {
-      NodeT exact;
-      state_ = look.Exact(p, exact) && SameNode(exact, recorded_) ? State::Flat : State::None;
-    }
-    return state_ == State::Flat;
-  }
-  const Pixel<C>& pixel() const { return pixel_; }
-  const NodeT& written() const { return written_; }
-
- private:
-  enum class State { None, Unknown, Flat };
-  State state_ = State::None;
-  Pixel<C> pixel_{};
-  NodeT recorded_{};
-  NodeT written_{};
-};
-
-// The smoothing test of a unit against the one before: one type, and every channel within its
-// limit.
-template <class Look>
-bool SmoothsWith(const Pixel<Look::kChannels>& p, const Pixel<Look::kChannels>& before) {
-  bool near = p.type == before.type;
-  for (int c = 0; c < Look::kChannels; ++c)
-    near &= Within(p.c[c], before.c[c], Look::kSmoothLimits[c]);
-  return near;
-}
-
 // The four pixels of a block, TL, TR, BL, BR.
 template <int C>
 using BlockPixels = Pixel<C>[4];
 
 // True when the four pixels are one, attribute bytes and all.
 template <int C>
-[[gnu::always_inline]] inline bool SolidBlock(const BlockPixels<C>& q) {
+[[gnu::always_inline]] inline bool SolidBlock(const BlockPixels<C>& pixels) {
   uint32_t differ = 0;
   for (int k = 1; k < 4; ++k) {
-    differ |= q[k].attribute ^ q[0].attribute;
-    for (int c = 0; c < C; ++c) differ |= q[k].c[c] ^ q[0].c[c];
+    differ |= pixels[k].attribute ^ pixels[0].attribute;
+    for (int c = 0; c < C; ++c) differ |= pixels[k].c[c] ^ pixels[0].c[c];
   }
   return differ == 0;
 }
@@ -343,48 +157,61 @@ template <int C>
 // The uniform test of one block, as the batch makes it: one pixel type, and channels near along
 // TL-BR, TR-TL and TR-BL.
 template <int C>
-bool UniformBlock(const BlockPixels<C>& q) {
-  bool uniform = q[0].type == q[1].type && q[0].type == q[2].type && q[0].type == q[3].type;
+bool UniformBlock(const BlockPixels<C>& pixels) {
+  bool uniform = pixels[0].type == pixels[1].type && pixels[0].type == pixels[2].type &&
+                 pixels[0].type == pixels[3].type;
   for (int c = 0; c < C; ++c)
-    uniform &= Within(q[0].c[c], q[3].c[c], kUniformLimit) &&
-               Within(q[1].c[c], q[0].c[c], kUniformLimit) &&
-               Within(q[1].c[c], q[2].c[c], kUniformLimit);
+    uniform &= Within(pixels[0].c[c], pixels[3].c[c], kUniformLimit) &&
+               Within(pixels[1].c[c], pixels[0].c[c], kUniformLimit) &&
+               Within(pixels[1].c[c], pixels[2].c[c], kUniformLimit);
   return uniform;
 }
 
+// A look-up whose node filter may be off for a whole call (the fill look-up without fill flags)
+// names the look-up that then stands for it; a walk takes that one for the call.
+template <class Look>
+concept SwitchesFilter = requires(const KernelArgs& args) {
+  typename Look::Unfiltered;
+  { Look::FilterOff(args) } -> std::same_as<bool>;
+};
+
 // The table sets, plane line set and frames a walk needs; false when any is missing, and then the
 // kernel writes nothing.
-inline bool CanWalk(const KernelArgs& a) {
-  return a.lineSet && a.tableSets && a.tableSets[0] && a.tableSets[1] && a.tableSets[0]->grid &&
-         a.tableSets[1]->grid && a.inputFrame && a.attributeFrame;
+inline bool CanWalk(const KernelArgs& args) {
+  return args.lineSet && args.tableSets && args.tableSets[0] && args.tableSets[1] &&
+         args.tableSets[0]->grid && args.tableSets[1]->grid && args.inputFrame &&
+         args.attributeFrame;
 }
 
 template <class Look, class Step>
-ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
+ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& args, int planes) {
   constexpr int C = Look::kChannels;
-  if (!CanWalk(a)) return;
-  PlaneLineSet& set = *a.lineSet;
-  const int64_t scale = a.scaleCode;
-  const int64_t xs = scale * a.firstPixel;
-  StoreWrittenRange(set, {xs, scale * a.endPixel});
-  if (a.firstPixel < 0) return;
+  if constexpr (SwitchesFilter<Look>) {
+    if (Look::FilterOff(args)) return WalkRow<typename Look::Unfiltered, Step>(args, planes);
+  }
+  if (!CanWalk(args)) return;
+  PlaneLineSet& set = *args.lineSet;
+  const int64_t scale = args.scaleCode;
+  const int64_t xs = scale * args.firstPixel;
+  StoreWrittenRange(set, {xs, scale * args.endPixel});
+  if (args.firstPixel < 0) return;
 
   PlaneOutput<Look::kWords> out(set, planes, 0, xs);
   const AttributeOutput attributes(set, 0);
-  const Look look(a, planes);
-  Step step(a, look, planes);
-  const InputPixels<C> input(a, 1);
-  Dither dither(a.seed);
+  const Look look(args, planes);
+  Step step(args, look, planes);
+  const InputPixels<C> input(args, 1);
+  Dither dither(args.seed);
   Smoother<Look> smoother;
   FlatRun<Look, Step> flat;
-  for (int64_t i = a.firstPixel; i < a.endPixel; ++i) {
+  for (int64_t i = args.firstPixel; i < args.endPixel; ++i) {
     const Pixel<C> p = input.At(0, i);
     if constexpr (FlatRun<Look, Step>::kApplies) {
       if (flat.Continues(look, p)) {
         // Pixels whose bytes repeat p's are p; the rest of the run is compared pixel by pixel.
-        int64_t run = input.Repeats(i, a.endPixel - i);
+        int64_t run = input.Repeats(i, args.endPixel - i);
         if (run < 1) run = 1;
-        while (i + run < a.endPixel && SamePixel(input.At(0, i + run), p)) ++run;
+        while (i + run < args.endPixel && SamePixel(input.At(0, i + run), p)) ++run;
         dither.Skip(scale * i, (scale * run + 1) / 2, kPairedBit);
         out.Repeat(flat.written(), scale * run);
         attributes.Repeat(scale * i, scale * run, p.attribute);
@@ -418,15 +245,49 @@ ZAV_ONE_WALK_BODY void WalkRow(const KernelArgs& a, int planes) {
 template <class Look>
 inline constexpr bool kCopiedLook = std::is_trivially_copyable_v<Look> && sizeof(Look) <= 64;
 
+// Which of the two roles a block walk plays.
+enum class BlockRole {
+  Block,
+  Direct,  // pixels marked direct take their inks from the direct ink table
+};
+
+// The rule for a uniform block j of a batch: looked up at its channel means, smoothed against the
+// block before, then stepped. The node before the step, which smoothing keeps, is `recorded`.
+template <class Look, class Step, class Batch>
+[[gnu::always_inline]] inline Node<Look::kWords> BlendBlock(const Look& look, Step& step,
+                                                            Smoother<Look>& smoother,
+                                                            const Batch& batch, int j,
+                                                            uint32_t base, uint32_t state,
+                                                            Node<Look::kWords>& recorded) {
+  const Pixel<Look::kChannels> means = batch.Means(j);
+  Node<Look::kWords> node = look.Blend(means, base, state);
+  smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state));
+  recorded = node;
+  step.Blended(node, means, batch.TopLeft(j));
+  return node;
+}
+
+// The rule for a block that is not uniform: each corner looked up on its own, the four stepped
+// together, and the smoothing run ended.
+template <class Look, class Step>
+[[gnu::always_inline]] inline void CornerBlock(const Look& look, const BlockCorners<Look>& corners,
+                                               Step& step, Smoother<Look>& smoother,
+                                               const BlockPixels<Look::kChannels>& pixels,
+                                               uint32_t base, uint32_t state,
+                                               Node<Look::kWords> (&nodes)[4]) {
+  for (int k = 0; k < 4; ++k) nodes[k] = corners.Corner(look, pixels[k], base, state);
+  step.Cornered(nodes, pixels);
+  smoother.End();
+}
+
 // How BlendPlainBlocks writes a block: its node once, into the top line's chunk, for a whole batch
 // that EmitPairsWith then writes on both lines; or as a pair on each line, among blocks written
 // the usual way.
 enum class PlainOutput { Nodes, Pairs };
 
-// Blocks [first, end) of a batch, all uniform and none solid: each looked up at its means,
-// smoothed, stepped and written as the Block walk does such a block one by one. A function of its
-// own, so that the look-up is taken in line here as well as in the walk; the smoothing run (and a
-// small look-up) is worked on in a copy, which the output's words cannot alias.
+// Blocks [first, end) of a batch, all uniform and none solid, each taken by BlendBlock. A function
+// of its own, so that the look-up is taken in line here as well as in the walk; the smoothing run
+// (and a small look-up) is worked on in a copy, which the output's words cannot alias.
 template <PlainOutput Output, class Look, class Step, class Batch>
 ZAV_ONE_WALK_BODY void BlendPlainBlocks(const Look& look, Step& step, const Batch& batch, int first,
                                         int end, const uint32_t (&base)[kMaxDrawn],
@@ -436,10 +297,9 @@ ZAV_ONE_WALK_BODY void BlendPlainBlocks(const Look& look, Step& step, const Batc
   Smoother<Look> smoother = smoothing;
   const auto blendAll = [&](const Look& lookUp) __attribute__((always_inline)) {
     const auto blend = [&](int j) __attribute__((always_inline)) {
-      const Pixel<Look::kChannels> means = batch.Means(j);
-      auto node = lookUp.Blend(means, base[j], state[j]);
-      smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(state[j]));
-      step.Blended(node, means, batch.TopLeft(j));
+      Node<Look::kWords> recorded;
+      const Node<Look::kWords> node =
+          BlendBlock(lookUp, step, smoother, batch, j, base[j], state[j], recorded);
       if constexpr (Output == PlainOutput::Nodes) {
         out0.SetPixel(j, node);
       } else {
@@ -462,252 +322,338 @@ ZAV_ONE_WALK_BODY void BlendPlainBlocks(const Look& look, Step& step, const Batc
   smoothing = smoother;
 }
 
-// Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
-// The blocks of an output chunk are read and classified together (block_batch.h), then looked up
-// one by one. Blocks of colours on nodes (paper, solid inks: text) are written before that
-// without look-ups, and runs of one such colour in one stretch.
-template <class Look, class Step>
-ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& a, int planes, bool direct) {
-  constexpr int C = Look::kChannels;
-  using Batch = BlockBatch<C>;
-  if (!CanWalk(a)) return;
-  PlaneLineSet& set = *a.lineSet;
-  const int64_t scale = a.scaleCode;
-  const int64_t xs = scale * a.firstPixel;
-  const int64_t xe = scale * a.endPixel;
-  StoreWrittenRange(set, {xs, xe});
-  if (a.firstPixel < 0 || scale == 0) return;
+// Where a block walk stands: output x, the input column of the next block's left pixels, and the
+// outputs of that column left from x on. An input column serves `scale` output pixels; at scale 1
+// a block takes two columns.
+struct BlockColumns {
+  explicit BlockColumns(const KernelArgs& args)
+      : firstPixel(args.firstPixel),
+        endPixel(args.endPixel),
+        scale(args.scaleCode),
+        xs(scale * firstPixel),
+        xe(scale * endPixel),
+        columnStep(scale == 1 ? 2 : 1),
+        lastX(xe - 1),
+        x(xs),
+        pixel(firstPixel),
+        countdown(scale) {}
 
-  PlaneOutput<Look::kWords> out0(set, planes, 0, xs);
-  PlaneOutput<Look::kWords> out1(set, planes, 1, xs);
-  const AttributeOutput attributes0(set, 0);
-  const AttributeOutput attributes1(set, 1);
-  const bool hasAttributes = attributes0.Present() || attributes1.Present();
-  const Look look(a, planes);
-  const BlockCorners<Look> corners(a, direct);
-  Step step(a, look, planes);
-  const InputPixels<C> input(a, 2);
-  Dither dither(a.seed);
-  Smoother<Look> smoother;
-  FlatRun<Look, Step> flat;
-  // An input column serves `scale` output pixels; at scale 1 a block takes two columns.
-  const int64_t columnStep = scale == 1 ? 2 : 1;
-  int64_t countdown = scale;
-  int64_t pixel = a.firstPixel;
-  // The input pixel of the block's right column, and the step to the next block's left column.
-  const auto rightColumn = [&](int64_t x) {
-    return countdown < 2 && x != xe - 1 ? pixel + 1 : pixel;
-  };
-  const auto nextBlock = [&] {
+  // The input column of the right pixels of the block at output x, whose left column is `pixel`.
+  int64_t RightColumn(int64_t at) const { return countdown < 2 && at != lastX ? pixel + 1 : pixel; }
+  // Steps `pixel` and `countdown` to the next block's left column.
+  void NextBlock() {
     countdown -= 2;
     if (countdown <= 0) {
       pixel += columnStep;
       countdown += columnStep * scale;
     }
+  }
+  // Steps to output x `to`, a whole number of blocks on: output x lies in input column x / scale
+  // (columns counted from xs), with `countdown` outputs of that column from x on.
+  void MoveTo(int64_t to) {
+    x = to;
+    const int64_t columns = scale == 1 ? x - xs : (x - xs) / scale;
+    pixel = firstPixel + columns;
+    countdown = scale * (columns + 1) - (x - xs);
+  }
+
+  const int64_t firstPixel, endPixel, scale, xs, xe, columnStep;
+  const int64_t lastX;  // the last output x, whose block has no right column of its own
+  int64_t x, pixel, countdown;
+};
+
+// The parts of one Block or Direct walk that its pieces below share, all owned by WalkBlocks. Kept
+// small enough for the compiler to take it apart, so that what the parts hold stays in registers.
+template <class Look, class Step>
+struct BlockWalk {
+  static constexpr int C = Look::kChannels;
+  using Batch = BlockBatch<C>;
+
+  bool direct;
+  bool hasAttributes;
+  const Look& look;
+  const BlockCorners<Look>& corners;
+  Step& step;
+  const InputPixels<C>& input;
+  Dither& dither;
+  Smoother<Look>& smoother;
+  FlatRun<Look, Step>& flat;
+  Batch& batch;
+  PlaneOutput<Look::kWords>& out0;
+  PlaneOutput<Look::kWords>& out1;
+  const AttributeOutput& attributes0;
+  const AttributeOutput& attributes1;
+  uint32_t (&base)[kMaxDrawn];
+  uint32_t (&state)[kMaxDrawn];
+};
+
+// A block whose pixels all lie on nodes, taken by the rule of its kind without a look-up: false,
+// and nothing done, for a block that needs one. A solid block takes its node unsmoothed (smoothing
+// is empty, or the pixel before is not near) and opens a run, which writes it; a block that is not
+// uniform takes each corner's node and ends the runs.
+template <class Look, class Step>
+[[gnu::always_inline]] inline bool TakeExactBlock(const BlockWalk<Look, Step>& walk, int64_t x,
+                                                  const BlockPixels<Look::kChannels>& pixels,
+                                                  bool solid) {
+  if (walk.direct)
+    for (const Pixel<Look::kChannels>& p : pixels)
+      if (p.attribute & kDirectPixel) return false;
+  Node<Look::kWords> nodes[4];
+  if (solid) {
+    if (walk.flat.Open() && SmoothsWith<Look>(pixels[0], walk.flat.pixel())) return false;
+    if (!walk.look.Exact(pixels[0], nodes[0])) return false;
+    walk.smoother.Apply(nodes[0], uint64_t{0}, 0);
+    const Node<Look::kWords> recorded = nodes[0];
+    walk.step.Blended(nodes[0], pixels[0], pixels[0]);
+    walk.flat.RecordExact(pixels[0], recorded, nodes[0]);
+    return true;
+  }
+  if (UniformBlock(pixels)) return false;
+  for (int k = 0; k < 4; ++k)
+    if (!walk.look.Exact(pixels[k], nodes[k])) return false;
+  walk.step.Cornered(nodes, pixels);
+  walk.smoother.End();
+  walk.flat.End();
+  walk.out0.RepeatPair(nodes[0], nodes[1]);
+  walk.out1.RepeatPair(nodes[2], nodes[3]);
+  if (walk.hasAttributes) {
+    walk.attributes0.Put(x, pixels[0].attribute);
+    walk.attributes0.Put(x + 1, pixels[1].attribute);
+    walk.attributes1.Put(x, pixels[2].attribute);
+    walk.attributes1.Put(x + 1, pixels[3].attribute);
+  }
+  return true;
+}
+
+// Where the walk knows what smoothing holds: at the start, and in a run of a colour on a node.
+template <class Look, class Step>
+[[gnu::always_inline]] inline bool KnowsSmoothing(const BlockWalk<Look, Step>& walk,
+                                                  const BlockColumns& at) {
+  return at.x == at.xs ||
+         (walk.flat.Open() && walk.flat.Continues(walk.look, walk.input.At(0, at.pixel)));
+}
+
+// Where KnowsSmoothing holds, blocks of colours on nodes are written without look-ups: a run of
+// the flat colour in one stretch, any other such block on its own. Ends before the first block
+// that needs a look-up, which the batch then takes.
+template <class Look, class Step>
+[[gnu::always_inline]] inline void TakeExactBlocks(const BlockWalk<Look, Step>& walk,
+                                                   BlockColumns& at) {
+  using Batch = typename BlockWalk<Look, Step>::Batch;
+  const InputPixels<Look::kChannels>& input = walk.input;
+  FlatRun<Look, Step>& flat = walk.flat;
+  const int64_t from = at.x;
+  // The next look for repeated columns, after one that found none: 16-bit samples, whose low
+  // bytes differ, seldom repeat.
+  int64_t retry = at.pixel;
+  while (at.x < at.xe) {
+    const int64_t x = at.x;
+    const int64_t right = at.RightColumn(x);
+    const BlockPixels<Look::kChannels> pixels = {input.At(0, at.pixel), input.At(0, right),
+                                                 input.At(1, at.pixel), input.At(1, right)};
+    const bool solid = SolidBlock(pixels);
+    // The run of the flat colour goes on from this block, or opens with it.
+    if (!solid || !flat.Open() || !SamePixel(pixels[0], flat.pixel())) {
+      if (!TakeExactBlock(walk, x, pixels, solid)) break;
+      if (!solid) {
+        at.MoveTo(x + 2);
+        continue;
+      }
+    }
+    // The blocks of the run: this one, and those whose right column repeats its left one.
+    int64_t run = 1;
+    if (at.pixel >= retry) {
+      const int64_t count = input.Repeats(at.pixel, at.endPixel - at.pixel);
+      const int64_t repeated = at.scale * (at.pixel + count) - 1;
+      const int64_t end = repeated < at.xe ? repeated : at.xe;
+      if (end - x > 2) run = (end - x + 1) / 2;
+      if (count <= 1) retry = at.pixel + kVectorBytes;
+    }
+    walk.out0.Repeat(flat.written(), 2 * run);
+    walk.out1.Repeat(flat.written(), 2 * run);
+    if (walk.hasAttributes) {
+      walk.attributes0.Repeat(x, 2 * run, pixels[0].attribute);
+      walk.attributes1.Repeat(x, 2 * run, pixels[0].attribute);
+    }
+    at.MoveTo(x + 2 * run);
+  }
+  walk.dither.Skip(from, (at.x - from) / 2, kPairedBit);
+  // The batch compares its first block with the last one written here.
+  if (flat.Open()) {
+    walk.batch.Set(Batch::kTopLeft, 0, flat.pixel());
+    walk.batch.Carry(1);
+  }
+}
+
+// Block j of a batch by the rule of its kind: a uniform block (in the Direct role, one with no
+// pixel marked direct) by BlendBlock, its node on all four pixels; any other by CornerBlock. True
+// when it put one pair on both lines.
+template <class Look, class Step>
+[[gnu::always_inline]] inline bool TakeBlock(const BlockWalk<Look, Step>& walk, int j) {
+  using Batch = typename BlockWalk<Look, Step>::Batch;
+  const Batch& batch = walk.batch;
+  const uint32_t state = walk.state[j];
+  Pixel<Look::kChannels> pixels[4];
+  const auto readCorners = [&] {
+    for (int k = 0; k < 4; ++k) pixels[k] = batch.At(k, j);
   };
+  if (walk.direct) readCorners();
+  if (batch.Uniform(j) && (!walk.direct || walk.corners.AllowUniform(pixels))) {
+    Node<Look::kWords> recorded;
+    const Node<Look::kWords> node =
+        BlendBlock(walk.look, walk.step, walk.smoother, batch, j, walk.base[j], state, recorded);
+    if constexpr (FlatRun<Look, Step>::kApplies) {
+      if (batch.Solid(j)) {
+        walk.flat.Record(batch.TopLeft(j), recorded, node);
+      } else {
+        walk.flat.End();
+      }
+    }
+    walk.out0.SetPair(j, node, node);
+    walk.out1.SetPair(j, node, node);
+    return true;
+  }
+  if (!walk.direct) readCorners();
+  Node<Look::kWords> nodes[4];
+  CornerBlock(walk.look, walk.corners, walk.step, walk.smoother, pixels, walk.base[j], state,
+              nodes);
+  walk.flat.End();
+  walk.out0.SetPair(j, nodes[0], nodes[1]);
+  walk.out1.SetPair(j, nodes[2], nodes[3]);
+  return false;
+}
+
+// One batch of blocks from output x on: read and classified together (block_batch.h), then taken
+// block by block, or a plain batch or run of blocks at once, and written.
+template <class Look, class Step>
+[[gnu::always_inline]] inline void TakeBatch(const BlockWalk<Look, Step>& walk, BlockColumns& at) {
+  using Batch = typename BlockWalk<Look, Step>::Batch;
+  Batch& batch = walk.batch;
+  const int64_t x = at.x;
+  const int blocks =
+      static_cast<int>(at.xe - x < 2 * Batch::kBlocks ? (at.xe - x + 1) / 2 : Batch::kBlocks);
+  walk.dither.Draw(x, blocks, kPairedBit, walk.base, walk.state);
+  // At scales 1 and 2 the blocks take consecutive columns, columnStep a block, and leave the
+  // countdown as it was; they are read in vectors where they can be.
+  const int loaded = batch.ReadColumns(walk.input, blocks, at.pixel, at.scale, at.endPixel);
+  at.pixel += loaded * at.columnStep;
+  for (int j = loaded; j < blocks; ++j) {
+    batch.Read(walk.input, j, at.pixel, at.RightColumn(x + 2 * j));
+    at.NextBlock();
+  }
+  batch.Classify(Look::kSmoothLimits, walk.state);
+
+  // Most batches of a photograph: every block uniform and none solid, so that no block needs
+  // testing on its own and no run of a flat colour goes on.
+  int tested = blocks;  // blocks that the loop below tests one by one
+  // True while every block of the batch puts the same pair on both lines; then the bottom
+  // line's chunk is not read, and the top line's is written on both.
+  bool sameLines = true;
+  const bool plain = !walk.direct && batch.Plain(blocks);
+  if (plain) {
+    walk.flat.End();
+    BlendPlainBlocks<PlainOutput::Nodes>(walk.look, walk.step, batch, 0, blocks, walk.base,
+                                         walk.state, walk.smoother, walk.out0, walk.out1);
+    tested = 0;
+  }
+  // The other batches of a photograph hold a few blocks across an edge: the runs between them
+  // are blended as a plain batch's blocks are, and short runs (before `scanned`) block by block.
+  int scanned = 0;
+  for (int j = 0; j < tested; ++j) {
+    if (!walk.direct && j >= scanned && batch.Uniform(j) && !batch.Solid(j)) {
+      int end = j + 1;
+      while (end < blocks && batch.Uniform(end) && !batch.Solid(end)) ++end;
+      scanned = end;
+      if (end - j >= kPlainRun) {
+        walk.flat.End();
+        BlendPlainBlocks<PlainOutput::Pairs>(walk.look, walk.step, batch, j, end, walk.base,
+                                             walk.state, walk.smoother, walk.out0, walk.out1);
+        j = end - 1;
+        continue;
+      }
+    }
+    if constexpr (FlatRun<Look, Step>::kApplies) {
+      // A block of the flat colour writes what the run wrote.
+      if (walk.flat.Open() && batch.Solid(j) && walk.flat.Continues(walk.look, batch.TopLeft(j))) {
+        walk.out0.SetPair(j, walk.flat.written(), walk.flat.written());
+        walk.out1.SetPair(j, walk.flat.written(), walk.flat.written());
+        continue;
+      }
+    }
+    if (!TakeBlock(walk, j)) sameLines = false;
+  }
+  if (plain) {
+    walk.out0.EmitPairsWith(walk.out1, 2 * blocks);
+  } else if (sameLines) {
+    walk.out0.EmitWith(walk.out1, 2 * blocks);
+  } else {
+    walk.out0.Emit(2 * blocks);
+    walk.out1.Emit(2 * blocks);
+  }
+  if (walk.hasAttributes) {
+    for (int j = 0; j < blocks; ++j) {
+      const int64_t to = x + 2 * j;
+      walk.attributes0.Put(to, batch.Attribute(Batch::kTopLeft, j));
+      walk.attributes0.Put(to + 1, batch.Attribute(Batch::kTopRight, j));
+      walk.attributes1.Put(to, batch.Attribute(Batch::kBottomLeft, j));
+      walk.attributes1.Put(to + 1, batch.Attribute(Batch::kBottomRight, j));
+    }
+  }
+  batch.Carry(blocks);
+  at.x = x + 2 * blocks;
+}
+
+// Block, and Direct: Block with inks given directly for marked pixels. One walk serves both.
+// Blocks of colours on nodes (paper, solid inks: text) are taken first without look-ups, and runs
+// of one such colour in one stretch; the rest a batch at a time.
+template <class Look, class Step>
+ZAV_ONE_WALK_BODY void WalkBlocks(const KernelArgs& args, int planes, BlockRole role) {
+  constexpr int C = Look::kChannels;
+  using Batch = BlockBatch<C>;
+  if constexpr (SwitchesFilter<Look>) {
+    if (Look::FilterOff(args))
+      return WalkBlocks<typename Look::Unfiltered, Step>(args, planes, role);
+  }
+  if (!CanWalk(args)) return;
+  PlaneLineSet& set = *args.lineSet;
+  const int64_t scale = args.scaleCode;
+  const int64_t xs = scale * args.firstPixel;
+  const int64_t xe = scale * args.endPixel;
+  StoreWrittenRange(set, {xs, xe});
+  if (args.firstPixel < 0 || scale == 0) return;
+
+  const bool direct = role == BlockRole::Direct;
+  PlaneOutput<Look::kWords> out0(set, planes, 0, xs);
+  PlaneOutput<Look::kWords> out1(set, planes, 1, xs);
+  const AttributeOutput attributes0(set, 0);
+  const AttributeOutput attributes1(set, 1);
+  const Look look(args, planes);
+  const BlockCorners<Look> corners(args, direct);
+  Step step(args, look, planes);
+  const InputPixels<C> input(args, 2);
+  Dither dither(args.seed);
+  Smoother<Look> smoother;
+  FlatRun<Look, Step> flat;
+  BlockColumns at(args);
   Batch batch(input);
   uint32_t base[kMaxDrawn] = {};
   uint32_t state[kMaxDrawn] = {};
-  int64_t x = xs;
-  while (x < xe) {
+  const BlockWalk<Look, Step> walk{direct,      attributes0.Present() || attributes1.Present(),
+                                   look,        corners,
+                                   step,        input,
+                                   dither,      smoother,
+                                   flat,        batch,
+                                   out0,        out1,
+                                   attributes0, attributes1,
+                                   base,        state};
+  while (at.x < xe) {
     if constexpr (FlatRun<Look, Step>::kApplies) {
-      // Steps to output x `to`, a whole number of blocks on: output x lies in input column x /
-      // scale (columns counted from xs), with `countdown` outputs of that column from x on.
-      const auto moveTo = [&](int64_t to) {
-        x = to;
-        const int64_t columns = scale == 1 ? x - xs : (x - xs) / scale;
-        pixel = a.firstPixel + columns;
-        countdown = scale * (columns + 1) - (x - xs);
-      };
-      // A block whose pixels all lie on nodes, taken as the batch takes it, without a look-up:
-      // false, and nothing done, for a block that needs one. A solid block takes its node
-      // unsmoothed (smoothing is empty, or the pixel before is not near) and opens a run, which
-      // writes it; a block that is not uniform takes each corner's node and ends the runs.
-      const auto takeExactBlock = [&](const BlockPixels<C>& q, bool solid) {
-        if (direct)
-          for (const Pixel<C>& p : q)
-            if (p.attribute & kDirectPixel) return false;
-        Node<Look::kWords> n[4];
-        if (solid) {
-          if (flat.Open() && SmoothsWith<Look>(q[0], flat.pixel())) return false;
-          if (!look.Exact(q[0], n[0])) return false;
-          smoother.Apply(n[0], false, 0);
-          const Node<Look::kWords> recorded = n[0];
-          step.Blended(n[0], q[0], q[0]);
-          flat.RecordExact(q[0], recorded, n[0]);
-          return true;
-        }
-        if (UniformBlock(q)) return false;
-        for (int k = 0; k < 4; ++k)
-          if (!look.Exact(q[k], n[k])) return false;
-        step.Cornered(n, q);
-        smoother.End();
-        flat.End();
-        out0.RepeatPair(n[0], n[1]);
-        out1.RepeatPair(n[2], n[3]);
-        if (hasAttributes) {
-          attributes0.Put(x, q[0].attribute);
-          attributes0.Put(x + 1, q[1].attribute);
-          attributes1.Put(x, q[2].attribute);
-          attributes1.Put(x + 1, q[3].attribute);
-        }
-        return true;
-      };
-      // Where the walk knows what smoothing holds (at the start, and in a run of a colour on a
-      // node), blocks of colours on nodes are written here without look-ups: a run of the flat
-      // colour in one stretch, any other such block on its own. The batch takes the first block
-      // that needs a look-up.
-      if (x == xs || (flat.Open() && flat.Continues(look, input.At(0, pixel)))) {
-        const int64_t from = x;
-        // The next look for repeated columns, after one that found none: 16-bit samples, whose
-        // low bytes differ, seldom repeat.
-        int64_t retry = pixel;
-        while (x < xe) {
-          const int64_t right = rightColumn(x);
-          const BlockPixels<C> q = {input.At(0, pixel), input.At(0, right), input.At(1, pixel),
-                                    input.At(1, right)};
-          const bool solid = SolidBlock(q);
-          // The run of the flat colour goes on from this block, or opens with it.
-          if (!solid || !flat.Open() || !SamePixel(q[0], flat.pixel())) {
-            if (!takeExactBlock(q, solid)) break;
-            if (!solid) {
-              moveTo(x + 2);
-              continue;
-            }
-          }
-          // The blocks of the run: this one, and those whose right column repeats its left one.
-          int64_t run = 1;
-          if (pixel >= retry) {
-            const int64_t count = input.Repeats(pixel, a.endPixel - pixel);
-            const int64_t repeated = scale * (pixel + count) - 1;
-            const int64_t end = repeated < xe ? repeated : xe;
-            if (end - x > 2) run = (end - x + 1) / 2;
-            if (count <= 1) retry = pixel + kVectorBytes;
-          }
-          out0.Repeat(flat.written(), 2 * run);
-          out1.Repeat(flat.written(), 2 * run);
-          if (hasAttributes) {
-            attributes0.Repeat(x, 2 * run, q[0].attribute);
-            attributes1.Repeat(x, 2 * run, q[0].attribute);
-          }
-          moveTo(x + 2 * run);
-        }
-        dither.Skip(from, (x - from) / 2, kPairedBit);
-        // The batch compares its first block with the last one written here.
-        if (flat.Open()) {
-          batch.Set(Batch::kTopLeft, 0, flat.pixel());
-          batch.Carry(1);
-        }
-        if (x >= xe) break;
+      if (KnowsSmoothing(walk, at)) {
+        TakeExactBlocks(walk, at);
+        if (at.x >= xe) break;
       }
     }
-
-    const int blocks =
-        static_cast<int>(xe - x < 2 * Batch::kBlocks ? (xe - x + 1) / 2 : Batch::kBlocks);
-    dither.Draw(x, blocks, kPairedBit, base, state);
-    // At scales 1 and 2 the blocks take consecutive columns, columnStep a block, and leave the
-    // countdown as it was; they are read in vectors where they can be.
-    const int loaded = batch.ReadColumns(input, blocks, pixel, scale, a.endPixel);
-    pixel += loaded * columnStep;
-    for (int j = loaded; j < blocks; ++j) {
-      batch.Read(input, j, pixel, rightColumn(x + 2 * j));
-      nextBlock();
-    }
-    batch.Classify(Look::kSmoothLimits, state);
-
-    // Most batches of a photograph: every block uniform and none solid, so that no block needs
-    // testing on its own and no run of a flat colour goes on.
-    int tested = blocks;  // blocks that the loop below tests one by one
-    // True while every block of the batch puts the same pair on both lines; then the bottom
-    // line's chunk is not read, and the top line's is written on both.
-    bool sameLines = true;
-    const bool plain = !direct && batch.Plain(blocks);
-    if (plain) {
-      flat.End();
-      BlendPlainBlocks<PlainOutput::Nodes>(look, step, batch, 0, blocks, base, state, smoother,
-                                           out0, out1);
-      tested = 0;
-    }
-    // The other batches of a photograph hold a few blocks across an edge: the runs between them
-    // are blended as a plain batch's blocks are, and short runs (before `scanned`) block by block.
-    int scanned = 0;
-    for (int j = 0; j < tested; ++j) {
-      if (!direct && j >= scanned && batch.Uniform(j) && !batch.Solid(j)) {
-        int end = j + 1;
-        while (end < blocks && batch.Uniform(end) && !batch.Solid(end)) ++end;
-        scanned = end;
-        if (end - j >= kPlainRun) {
-          flat.End();
-          BlendPlainBlocks<PlainOutput::Pairs>(look, step, batch, j, end, base, state, smoother,
-                                               out0, out1);
-          j = end - 1;
-          continue;
-        }
-      }
-      // The top-left pixel is read where it is used, so that blocks that do not need it skip it.
-      const auto topLeft = [&] { return batch.TopLeft(j); };
-      if constexpr (FlatRun<Look, Step>::kApplies) {
-        // A block of the flat colour writes what the run wrote.
-        if (flat.Open() && batch.Solid(j) && flat.Continues(look, topLeft())) {
-          out0.SetPair(j, flat.written(), flat.written());
-          out1.SetPair(j, flat.written(), flat.written());
-          continue;
-        }
-      }
-      const uint32_t s = state[j];
-      Pixel<C> q[4];
-      const auto readCorners = [&] {
-        for (int k = 0; k < 4; ++k) q[k] = batch.At(k, j);
-      };
-      if (direct) readCorners();
-      if (batch.Uniform(j) && (!direct || corners.AllowUniform(q))) {
-        const Pixel<C> means = batch.Means(j);
-        auto node = look.Blend(means, base[j], s);
-        smoother.Apply(node, batch.NearMask(j), Dither::SmoothAddend(s));
-        if constexpr (FlatRun<Look, Step>::kApplies) {
-          const auto recorded = node;
-          step.Blended(node, means, topLeft());
-          if (batch.Solid(j)) {
-            flat.Record(topLeft(), recorded, node);
-          } else {
-            flat.End();
-          }
-        } else {
-          step.Blended(node, means, topLeft());
-        }
-        out0.SetPair(j, node, node);
-        out1.SetPair(j, node, node);
-      } else {
-        if (!direct) readCorners();
-        Node<Look::kWords> n[4];
-        for (int k = 0; k < 4; ++k) n[k] = corners.Corner(look, q[k], base[j], s);
-        step.Cornered(n, q);
-        smoother.End();
-        flat.End();
-        out0.SetPair(j, n[0], n[1]);
-        out1.SetPair(j, n[2], n[3]);
-        sameLines = false;
-      }
-    }
-    if (plain) {
-      out0.EmitPairsWith(out1, 2 * blocks);
-    } else if (sameLines) {
-      out0.EmitWith(out1, 2 * blocks);
-    } else {
-      out0.Emit(2 * blocks);
-      out1.Emit(2 * blocks);
-    }
-    if (hasAttributes) {
-      for (int j = 0; j < blocks; ++j) {
-        const int64_t at = x + 2 * j;
-        attributes0.Put(at, batch.Attribute(Batch::kTopLeft, j));
-        attributes0.Put(at + 1, batch.Attribute(Batch::kTopRight, j));
-        attributes1.Put(at, batch.Attribute(Batch::kBottomLeft, j));
-        attributes1.Put(at + 1, batch.Attribute(Batch::kBottomRight, j));
-      }
-    }
-    batch.Carry(blocks);
-    x += 2 * blocks;
+    TakeBatch(walk, at);
   }
   out0.Flush();
   out1.Flush();
@@ -732,26 +678,29 @@ Node<Look::kWords> MergePair(const Look& look, bool throughCurves, int planes,
 }
 
 template <class Look, class Step>
-ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
+ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& args, int planes) {
   constexpr int C = Look::kChannels;
-  if (!CanWalk(a)) return;
-  PlaneLineSet& set = *a.lineSet;
-  const int64_t numerator = a.scaleCode & 0xFFFF;
-  const int64_t divisor = a.scaleCode >> 16;
+  if constexpr (SwitchesFilter<Look>) {
+    if (Look::FilterOff(args)) return WalkHalve<typename Look::Unfiltered, Step>(args, planes);
+  }
+  if (!CanWalk(args)) return;
+  PlaneLineSet& set = *args.lineSet;
+  const int64_t numerator = args.scaleCode & 0xFFFF;
+  const int64_t divisor = args.scaleCode >> 16;
   if (divisor == 0) return;
-  const int64_t start = a.firstPixel * numerator / divisor;
-  const int64_t end = a.endPixel * numerator / divisor;
+  const int64_t start = args.firstPixel * numerator / divisor;
+  const int64_t end = args.endPixel * numerator / divisor;
   StoreWrittenRange(set, {start, end});
-  if (a.firstPixel < 0) return;
+  if (args.firstPixel < 0) return;
 
   PlaneOutput<Look::kWords> out0(set, planes, 0, start);
   PlaneOutput<Look::kWords> out1(set, planes, 1, start);
   const AttributeOutput attributes0(set, 0);
   const AttributeOutput attributes1(set, 1);
-  const Look look(a, planes);
-  Step step(a, look, planes);
-  const InputPixels<C> input(a, 2);
-  Dither dither(a.seed);
+  const Look look(args, planes);
+  Step step(args, look, planes);
+  const InputPixels<C> input(args, 2);
+  Dither dither(args.seed);
   const bool throughCurves = set.mergeThroughCurves != 0;
   const bool hasAttributes = attributes0.Present() || attributes1.Present();
   using Batch = BlockBatch<C>;
@@ -763,9 +712,9 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
     dither.Draw(x0, blocks, kHalvePairedBit, base, state);
     // Block j takes columns left + 2j and left + 2j + 1, as a block of scale 1 does.
     const int loaded =
-        batch.ReadColumns(input, blocks, a.firstPixel + 2 * (x0 - start), 1, a.endPixel);
+        batch.ReadColumns(input, blocks, args.firstPixel + 2 * (x0 - start), 1, args.endPixel);
     for (int j = loaded; j < blocks; ++j) {
-      const int64_t pixel = a.firstPixel + 2 * (x0 + j - start);
+      const int64_t pixel = args.firstPixel + 2 * (x0 + j - start);
       batch.Read(input, j, pixel, pixel + 1);
     }
     batch.Classify(Look::kSmoothLimits, state);
@@ -778,13 +727,15 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
         out0.SetPixel(j, node);
         out1.SetPixel(j, node);
       } else {
-        Pixel<C> q[4];
-        for (int k = 0; k < 4; ++k) q[k] = batch.At(k, j);
-        Node<Look::kWords> n[4];
-        for (int k = 0; k < 4; ++k) n[k] = look.Corner(q[k], base[j], state[j]);
-        step.Cornered(n, q);
-        out0.SetPixel(j, MergePair(look, throughCurves, planes, n[0], n[1], q[0].type, q[1].type));
-        out1.SetPixel(j, MergePair(look, throughCurves, planes, n[2], n[3], q[2].type, q[3].type));
+        Pixel<C> pixels[4];
+        for (int k = 0; k < 4; ++k) pixels[k] = batch.At(k, j);
+        Node<Look::kWords> nodes[4];
+        for (int k = 0; k < 4; ++k) nodes[k] = look.Corner(pixels[k], base[j], state[j]);
+        step.Cornered(nodes, pixels);
+        out0.SetPixel(j, MergePair(look, throughCurves, planes, nodes[0], nodes[1], pixels[0].type,
+                                   pixels[1].type));
+        out1.SetPixel(j, MergePair(look, throughCurves, planes, nodes[2], nodes[3], pixels[2].type,
+                                   pixels[3].type));
         sameLines = false;
       }
     }
@@ -806,13 +757,13 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& a, int planes) {
 }
 
 template <class Look, class Step>
-void WalkBlock(const KernelArgs& a, int planes) {
-  WalkBlocks<Look, Step>(a, planes, false);
+void WalkBlock(const KernelArgs& args, int planes) {
+  WalkBlocks<Look, Step>(args, planes, BlockRole::Block);
 }
 
 template <class Look, class Step>
-void WalkDirect(const KernelArgs& a, int planes) {
-  WalkBlocks<Look, Step>(a, planes, true);
+void WalkDirect(const KernelArgs& args, int planes) {
+  WalkBlocks<Look, Step>(args, planes, BlockRole::Direct);
 }
 
 // A kernel member: the SeparateLineFn that hands its plane count to a shared walk.

@@ -1,24 +1,11 @@
-// The four-channel low-ink step: a light value of plane 0 or plane 2 (not 0, at most that plane's
-// threshold in the table set of the pixel's type) is replaced by a second look-up of the same
-// coordinates without jitter or rounding addend. Its offset starts at 64 in every call and is
-// quartered before each re-look-up (16, 4, 1, then 0). A step whose key and type equal those
-// recorded by the step just before, when that one re-looked-up or reused, takes the kept values
-// again and leaves the offset alone; a block taken corner by corner ends such a run.
-//
-// The key is the pixel of a Row pair or the channel means of a uniform block. What a uniform block
-// records for the next comparison is the policy's LowInkKey.
+// The four-channel low-ink step (separation/low_ink.h): the re-look-up is the four-sample look-up,
+// its offset 64 quartered before each one (16, 4, 1, then 0). What a uniform block records for
+// the next comparison is the member's LowInkKey.
 #pragma once
 
-#include <stdint.h>
-
-#include "separation/input.h"
-#include "separation/node.h"
+#include "separation/low_ink.h"
 
 namespace zav {
-
-// What a uniform block records as the key the next block is compared with: its channel means, or
-// its top-left pixel (the pixel smoothing compares). A Row pair's key and top-left pixel are one.
-enum class LowInkKey { Means, TopLeft };
 
 // Block and Direct members of the low-ink family record their means up to nine planes and their
 // top-left pixel from ten on; Halve members always record their means.
@@ -26,59 +13,7 @@ constexpr LowInkKey FourLowInkBlockKey(int planes) {
   return planes <= 9 ? LowInkKey::Means : LowInkKey::TopLeft;
 }
 
-inline constexpr int32_t kFourLowInkFirstOffset = 64;
-
 template <class Look, LowInkKey Key>
-class FourLowInk {
-  static constexpr int W = Look::kWords;
-  using PixelT = Pixel<4>;
-  static constexpr int kPlanes[2] = {0, 2};
-  static constexpr int32_t kNoType = -1;
-
- public:
-  FourLowInk(const KernelArgs& args, const Look& look, int) : look_(look) {
-    for (uint32_t type = 0; type < 2; ++type)
-      for (int j = 0; j < 2; ++j)
-        threshold_[type][j] = args.tableSets[type]->lowInkThreshold[kPlanes[j]];
-  }
-
-  void Blended(Node<W>& node, const PixelT& key, const PixelT& compared) {
-    bool light[2];
-    for (int j = 0; j < 2; ++j) {
-      const uint32_t value = PlaneOf(node, kPlanes[j]);
-      light[j] = value != 0 && value <= threshold_[key.type][j];
-    }
-    if (!light[0] && !light[1]) {
-      reuse_ = false;
-    } else {
-      const bool same = reuse_ && SameValues(key, previousKey_) &&
-                        static_cast<int32_t>(key.type) == previousType_;
-      if (!same) {
-        offset_ >>= 2;
-        const Node<W> again = look_.Quad(key, static_cast<uint32_t>(offset_), 0);
-        for (int j = 0; j < 2; ++j) kept_[j] = PlaneOf(again, kPlanes[j]);
-        reuse_ = true;
-      }
-      for (int j = 0; j < 2; ++j)
-        if (light[j]) SetPlane(node, kPlanes[j], kept_[j]);
-    }
-    previousKey_ = Key == LowInkKey::Means ? key : compared;
-    previousType_ = static_cast<int32_t>(key.type);
-  }
-
-  void Cornered(Node<W> (&)[4], const PixelT (&)[4]) {
-    reuse_ = false;
-    previousType_ = kNoType;
-  }
-
- private:
-  const Look& look_;
-  uint32_t threshold_[2][2];  // [pixel type][plane 0, plane 2]
-  int32_t offset_ = kFourLowInkFirstOffset;
-  bool reuse_ = false;
-  uint32_t kept_[2] = {0, 0};
-  PixelT previousKey_{};
-  int32_t previousType_ = kNoType;
-};
+using FourLowInk = LowInkStep<Look, &Look::Quad, 64, 2, Key>;
 
 }  // namespace zav

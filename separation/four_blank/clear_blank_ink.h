@@ -13,8 +13,10 @@
 
 namespace zav {
 
-// Attribute bits 2 and 4: a pixel with either set keeps its ink-10 value.
-inline constexpr uint32_t kBlankProtectMask = 0x14;
+// A pixel marked direct, or marked protected, keeps its ink-10 value.
+inline constexpr uint32_t kBlankProtectedPixel = 0x10;
+inline constexpr uint32_t kBlankProtectMask = kDirectPixel | kBlankProtectedPixel;
+static_assert(kBlankProtectMask == 0x14);
 inline constexpr int32_t kNoBlankPlane = -1;
 
 template <class Look>

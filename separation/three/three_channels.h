@@ -25,7 +25,8 @@ inline constexpr OffsetLanes kOffsetLanes = [] {
   return lanes;
 }();
 
-// Every node read goes through a filter before it is used; the plain one passes it on.
+// Every node read goes through a filter before it is used; the plain one passes it on. A filter
+// that can be off for a whole call says so with `static bool Off(const KernelArgs&)`.
 template <int W>
 struct PassNodes {
   PassNodes(const KernelArgs&, int) {}
@@ -38,6 +39,12 @@ class ThreeChannels {
   static constexpr int kWords = W;
   static constexpr int kChannels = 3;
   static constexpr uint32_t kSmoothLimits[3] = {8, 8, 20};
+
+  // The look-up that stands for this one in a call whose filter is off: the walks take it for the
+  // whole call, so that no node meets a filter that would pass it on.
+  using Unfiltered = ThreeChannels<W>;
+  static bool FilterOff(const KernelArgs& args) requires requires { Filter<W>::Off(args); }
+  { return Filter<W>::Off(args); }
 
   ThreeChannels(const KernelArgs& args, int planes)
       : sets_{args.tableSets[0], args.tableSets[1]},
