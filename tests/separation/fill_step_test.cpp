@@ -9,8 +9,8 @@
 
 #include "separation/fill.h"
 #include "separation/three/members.h"
+#include "tests/separation/separation_fixture.h"
 #include "tests/separation/text_band.h"
-#include "tests/separation/walk_fixture.h"
 
 namespace zav::testing {
 namespace {
@@ -102,8 +102,13 @@ TEST(FillStep, RunsOfAColourOnANodeTakeTheFilledNode) {
     int lines;
     std::vector<uint32_t> scales;
   };
-  const Role roles[] = {{"FillRow", SeparateThreeFillRowP4, 1, {2, 4}},
-                        {"FillBlock", SeparateThreeFillBlockP4, 2, {1, 2, 4}}};
+  using members::Family;
+  const Role roles[] = {
+      {"FillRow", members::MemberOf(3, Family::Fill, members::Role::Row, kPlanes), 1, {2, 4}},
+      {"FillBlock",
+       members::MemberOf(3, Family::Fill, members::Role::Block, kPlanes),
+       2,
+       {1, 2, 4}}};
   std::mt19937 rng(7);
   for (const Role& role : roles) {
     for (int trial = 0; trial < 6; ++trial) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "separation/output.h"
-#include "tests/separation/walk_fixture.h"
+#include "tests/separation/separation_fixture.h"
 
 namespace zav::testing {
 namespace {
