@@ -767,14 +767,14 @@ void WalkDirect(const KernelArgs& args, int planes) {
 }
 
 // A kernel member: the SeparateLineFn that hands its plane count to a shared walk.
-template <void (*Walk)(const KernelArgs&, int), int Planes>
+template <void (*PlaneWalk)(const KernelArgs&, int), int Planes>
 void Member(const SeparationTableSet* const tableSets[2], const void* aux, PlaneLineSet* lineSet,
             uint32_t seed, uint32_t pixelStride, uint32_t bytesPerSample, uint32_t scaleCode,
             const uint8_t* const* inputFrame, const uint8_t* const* attributeFrame,
             uint32_t attributeStride, int32_t firstPixel, int32_t endPixel) {
-  Walk({tableSets, aux, lineSet, seed, pixelStride, bytesPerSample, scaleCode, inputFrame,
-        attributeFrame, attributeStride, firstPixel, endPixel},
-       Planes);
+  PlaneWalk({tableSets, aux, lineSet, seed, pixelStride, bytesPerSample, scaleCode, inputFrame,
+             attributeFrame, attributeStride, firstPixel, endPixel},
+            Planes);
 }
 
 }  // namespace zav
