@@ -78,7 +78,7 @@ void WriteLowHalves(ByteWriter& out, const uint32_t (&values)[N]) {
 // Per grid node of an axis, the source index entry at its level as {u8 fraction, u8 source node}.
 bool WriteGridLevels(ByteWriter& out, const SeparationTableSet& set) {
   uint32_t levels[kGridPoints];
-  if (GetGridNodeLevels(levels, kGridPoints, 3) != 0) return false;
+  if (!GetGridNodeLevels(levels, kGridPoints, 3)) return false;
   for (const uint32_t level : levels) {
     const uint32_t entry = set.sourceIndex[level];
     out.U8(entry & kFractionMask);

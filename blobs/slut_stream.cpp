@@ -101,8 +101,7 @@ uint64_t WriteSlutAxisChunk(uint8_t*& position, const ConverterHandle* handle,
         inputs.stageTag == Tag(ConverterTag::FourInputs)) {
       if (!handle || !handle->TableSet() || points == 0 || points > kMaxAxisPoints) return kNoChunk;
       uint32_t levels[kMaxAxisPoints];
-      if (GetGridNodeLevels(levels, static_cast<int32_t>(points), handle->tag) != 0)
-        return kNoChunk;
+      if (!GetGridNodeLevels(levels, static_cast<int32_t>(points), handle->tag)) return kNoChunk;
       for (uint32_t i = 0; i < points; ++i) out.U8(levels[i]);
       return kAxisTag;
     }

@@ -185,9 +185,9 @@ ErrorDiffusionPlane* CreateErrorDiffusionPlane(const DiffusionPlaneInputs& input
   return plane;
 }
 
-uint32_t CreateErrorDiffusionPlanes(HalftoneStage* stage, const DiffusionPlaneInputs& inputs,
-                                    MemoryPool* pool) {
-  if (!stage || !stage->inks) return 1;
+bool CreateErrorDiffusionPlanes(HalftoneStage* stage, const DiffusionPlaneInputs& inputs,
+                                MemoryPool* pool) {
+  if (!stage || !stage->inks) return false;
   const InkSetRecord& inks = *stage->inks;
   bool any = false;
   bool noMemory = false;
@@ -208,7 +208,7 @@ uint32_t CreateErrorDiffusionPlanes(HalftoneStage* stage, const DiffusionPlaneIn
   }
   // A plane that cannot be made for its tables or format leaves its slot empty, but one that
   // found no memory fails the whole.
-  return any && !noMemory ? 0 : 1;
+  return any && !noMemory;
 }
 
 uint32_t CreateErrorDiffusionForPipeline(HalftoneStageHolder* holder, uint32_t colourStageKind,
@@ -228,7 +228,7 @@ uint32_t CreateErrorDiffusionForPipeline(HalftoneStageHolder* holder, uint32_t c
                                        output->halftone,
                                        lines,
                                        random};
-  if (CreateErrorDiffusionPlanes(holder->stage, inputs, pool) != 0) {
+  if (!CreateErrorDiffusionPlanes(holder->stage, inputs, pool)) {
     return CodeOf(DiffusionSetupError::Failed);
   }
   return 0;

@@ -68,10 +68,10 @@ struct DiffusionPlaneInputs {
   LineRandomState* random;
 };
 
-// Fills the stage's slot of every method-2 plane. 0 when at least one plane got one and no
-// allocation failed, else 1.
-uint32_t CreateErrorDiffusionPlanes(HalftoneStage* stage, const DiffusionPlaneInputs& inputs,
-                                    MemoryPool* pool);
+// Fills the stage's slot of every method-2 plane. True when at least one plane got one and no
+// allocation failed.
+bool CreateErrorDiffusionPlanes(HalftoneStage* stage, const DiffusionPlaneInputs& inputs,
+                                MemoryPool* pool);
 // Null when no kernel fits the plane; *noMemory (when given) becomes true when memory ran out.
 ErrorDiffusionPlane* CreateErrorDiffusionPlane(const DiffusionPlaneInputs& inputs, uint32_t inkId,
                                                const DotSeparationTable* const (&tables)[4],

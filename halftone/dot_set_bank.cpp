@@ -198,7 +198,7 @@ bool ApplyToneTableForPair(DotSetBank* bank, uint32_t inkId, uint32_t switchValu
   for (uint32_t i = 0; i < kToneTableSize; ++i) bank->work[i] = table[i] * kToneTableScale;
   DotSet* set = bank->slots[DotSetSlot(pass, modeRow)];
   if (!set || !set->curves) return false;
-  return ApplyDvmTable(*set->curves, bank->work, static_cast<uint8_t>(ink));
+  return ApplyToneTable(*set->curves, bank->work, static_cast<uint8_t>(ink));
 }
 
 const DotSeparationTable* PrepareWorkingSeparationTable(DotSetBank* bank,

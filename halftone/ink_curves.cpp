@@ -367,7 +367,7 @@ bool ApplyToneTableToPlane(InkCurveSet& set, const uint32_t (&table)[kToneTableS
   return true;
 }
 
-bool ApplyDvmTable(InkCurveSet& set, const uint32_t (&table)[kToneTableSize], uint8_t inkId) {
+bool ApplyToneTable(InkCurveSet& set, const uint32_t (&table)[kToneTableSize], uint8_t inkId) {
   const int32_t p = PlaneOf(set, inkId);
   if (p < 0) return false;
   if (set.current[p] != kCurveA || set.next[p] != kCurveB) return false;

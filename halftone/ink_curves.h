@@ -127,7 +127,7 @@ void RemapThroughTable(std::span<const uint32_t> source, uint32_t* destination,
 bool ApplyToneTableToPlane(InkCurveSet& set, const uint32_t (&table)[kToneTableSize],
                            uint8_t inkId);
 // The same, only from curve A into curve B: the host's tone table of a line (values x 16).
-bool ApplyDvmTable(InkCurveSet& set, const uint32_t (&table)[kToneTableSize], uint8_t inkId);
+bool ApplyToneTable(InkCurveSet& set, const uint32_t (&table)[kToneTableSize], uint8_t inkId);
 
 // out[i] = the base position that gives curve's amount at level i, clamped at 255 << shift.
 void BuildInverseCurve256(uint32_t (&out)[kToneTableSize], std::span<const uint32_t> curve,

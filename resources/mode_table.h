@@ -13,7 +13,6 @@
 namespace zav {
 
 inline constexpr uint32_t kModeTableId = 0;
-inline constexpr uint32_t kModeTableKind = 0;
 // Texts of a row (and of a selected mode) hold at most 31 characters and their terminator.
 inline constexpr uint32_t kModeTextSize = 32;
 

@@ -280,7 +280,8 @@ ParameterSet* BuildParameterSet(InkSetRecord** inkSet, const OutputFormat& outpu
   set->stringLength = callbacks.stringLength;
   set->pool = pool;
 
-  const Bytes text = FetchResource(*source, kModeTableId, kModeTableKind);
+  const Bytes text =
+      FetchResource(*source, kModeTableId, static_cast<uint32_t>(ResourceKind::ModeTable));
   if (!text) return nullptr;
   set->modeTable = ParseModeTable(text, pool,
                                   {callbacks.compareStrings, callbacks.copyString,

@@ -51,10 +51,9 @@ enum KernelSlot : int { kRowSlot = 0, kBlockSlot = 1, kHalveSlot = 2, kDirectSlo
 
 // The fill option's parameters: separation option words 24 to 69, in order.
 struct FillInkParams {
-  int32_t fillMode;  // -1 off; 0 fill plane only, 1 every plane but it, 2 every plane
-  uint32_t
-      fillFlags;      // 0 no fill step; bit 0 computes the fill amount, bit 1 scales by max channel
-  int32_t fillPlane;  // order index of the fill ink
+  int32_t fillMode;        // -1 off; 0 fill plane only, 1 every plane but it, 2 every plane
+  uint32_t fillFlags;      // FillFlag bits (separation/fill.h); 0 runs no fill step
+  int32_t fillPlane;       // order index of the fill ink
   uint32_t inkWeight[12];  // per plane: multiplier of its gain-domain amount in the fill sum
   uint32_t inkCap[12];     // per plane: cap of its weighted amount
   uint32_t fillLimit;      // the fill sum is taken from this total

@@ -39,8 +39,8 @@ void Copy(uint32_t* out, const std::array<uint8_t, N>& levels) {
 
 }  // namespace
 
-uint32_t GetGridNodeLevels(uint32_t* out, int32_t points, uint32_t inputs) {
-  if (!out) return 1;
+bool GetGridNodeLevels(uint32_t* out, int32_t points, uint32_t inputs) {
+  if (!out) return false;
   if (inputs == 3 && points == 32) {
     Copy(out, kThreeInputLevels32);
   } else if (inputs == 3 && points == 64) {
@@ -50,9 +50,9 @@ uint32_t GetGridNodeLevels(uint32_t* out, int32_t points, uint32_t inputs) {
   } else if (inputs == 1 && points == 256) {
     for (uint32_t i = 0; i < 256; ++i) out[i] = i;
   } else {
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace zav

@@ -325,7 +325,7 @@ SeparationTableSet* BuildSeparationTableSet(const ColorTableRecord* record, uint
   if (!set->paddedSource) return nullptr;
   if (!BuildGridIndexTable(set->sourceIndex, source.gridPoints, source.nodeLevels)) return nullptr;
   uint32_t levels[256];
-  if (GetGridNodeLevels(levels, static_cast<int32_t>(gridPoints), inputs) != 0) return nullptr;
+  if (!GetGridNodeLevels(levels, static_cast<int32_t>(gridPoints), inputs)) return nullptr;
   // Grid nodes are as wide as the kernels read them: the ink list's planes, those beyond the
   // order list reading 0.
   const uint32_t nodePlanes = static_cast<uint32_t>(inkSet->PlaneCount());

@@ -128,8 +128,8 @@ ByteTable* CopyDutyScaledTable(const ByteTable* source, uint32_t entriesPerInk,
                                const DutyFactorRecord* dutyWords, const char* key,
                                const InkSetRecord* inkSet, MemoryPool* pool);
 
-// The input level of every fixed-grid node along an axis: 0 for three inputs of 32 or 64 points,
-// four inputs of 32 and one input of 256; 1 for any other combination.
-uint32_t GetGridNodeLevels(uint32_t* out, int32_t points, uint32_t inputs);
+// The input level of every fixed-grid node along an axis, for three inputs of 32 or 64 points,
+// four inputs of 32 and one input of 256; false for any other combination.
+bool GetGridNodeLevels(uint32_t* out, int32_t points, uint32_t inputs);
 
 }  // namespace zav

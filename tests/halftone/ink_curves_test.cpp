@@ -259,18 +259,18 @@ TEST_F(InkCurves, ToneTableBendsCurveAIntoCurveB) {
     identity[i] = i << 8;
     half[i] = i << 7;
   }
-  EXPECT_FALSE(ApplyDvmTable(*curves, identity, 5)) << "the next curve is still A";
+  EXPECT_FALSE(ApplyToneTable(*curves, identity, 5)) << "the next curve is still A";
   EXPECT_EQ(curves->current[0], kCurveA);
 
   curves->next[0] = kCurveB;
-  ASSERT_TRUE(ApplyDvmTable(*curves, identity, 5));
+  ASSERT_TRUE(ApplyToneTable(*curves, identity, 5));
   EXPECT_EQ(curves->current[0], kCurveB);
   EXPECT_EQ(Curve(*curves, 0, kCurveBIndex), Curve(*curves, 0, kCurveAIndex));
 
   curves->current[0] = kCurveA;
-  ASSERT_TRUE(ApplyDvmTable(*curves, half, 5));
+  ASSERT_TRUE(ApplyToneTable(*curves, half, 5));
   for (uint32_t l = 0; l < 256; ++l) ASSERT_EQ(curves->curve[0][kCurveBIndex][l], 8 * l);
-  EXPECT_FALSE(ApplyDvmTable(*curves, half, 6)) << "an ink the set does not have";
+  EXPECT_FALSE(ApplyToneTable(*curves, half, 6)) << "an ink the set does not have";
 }
 
 TEST_F(InkCurves, ToneTableHoldsTheFirstLevelPastTheBaseCurveAtItsTop) {
@@ -285,7 +285,7 @@ TEST_F(InkCurves, ToneTableHoldsTheFirstLevelPastTheBaseCurveAtItsTop) {
   uint32_t host[kToneTableSize];  // the host's table 12 i, in sixteenths
   for (uint32_t i = 0; i < kToneTableSize; ++i) host[i] = 16 * 12 * i;
   curves->next[0] = kCurveB;
-  ASSERT_TRUE(ApplyDvmTable(*curves, host, 5));
+  ASSERT_TRUE(ApplyToneTable(*curves, host, 5));
   // Level 238 inverts to the base curve's last point, 255 << 8; the table takes it to 48960, where
   // a quarter of the way from the base curve's 3056 to its 3072.
   EXPECT_EQ(curves->curve[0][kCurveBIndex][238], 3060u);

@@ -100,7 +100,8 @@ class ParameterSetBuild : public ::testing::Test {
     ModeTableDescription description;
     description.colourDocTypes = {"text", "photo"};
     description.rows = rows;
-    store_.Add(zav::kModeTableId, zav::kModeTableKind, zav::host::WriteModeTable(description));
+    store_.Add(zav::kModeTableId, static_cast<uint32_t>(zav::ResourceKind::ModeTable),
+               zav::host::WriteModeTable(description));
   }
   static ModeRow Photo() {
     ModeRow row;
@@ -235,7 +236,7 @@ TEST_F(ParameterSetBuild, SelectionAndInkSetFailuresLeaveTheirCause) {
     EXPECT_EQ(zav::LastErrorCode(), f.recorded);
   }
   // No mode table at all, and a table without a fitting row.
-  store_.Remove(zav::kModeTableId, zav::kModeTableKind);
+  store_.Remove(zav::kModeTableId, static_cast<uint32_t>(zav::ResourceKind::ModeTable));
   zav::ResetLastError();
   EXPECT_EQ(Build(), nullptr);
   EXPECT_EQ(zav::LastErrorCode(), 0u);

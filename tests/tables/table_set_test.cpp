@@ -17,7 +17,7 @@ namespace {
 // The fixed grids' node levels, as the kernels address them.
 std::vector<uint32_t> FixedLevels(int32_t points, uint32_t inputs) {
   std::vector<uint32_t> levels(256);
-  EXPECT_EQ(GetGridNodeLevels(levels.data(), points, inputs), 0u);
+  EXPECT_TRUE(GetGridNodeLevels(levels.data(), points, inputs));
   levels.resize(static_cast<size_t>(points));
   return levels;
 }
