@@ -5,8 +5,8 @@
 //   template <int Planes>
 //   using Four = FourChannels<NodeWords(Planes)>;
 //   template <int Planes>
-//   constexpr SeparateLineFn kFourRow = Member<WalkRow<Four<Planes>, NoStep<Four<Planes>>>,
-//   Planes>;
+//   constexpr SeparateLineFn SeparateFourRow =
+//       Member<WalkRow<Four<Planes>, NoStep<Four<Planes>>>, Planes>;
 //
 // The walk owns everything the families share: the written range, the input positions, the
 // generator and jitter bases, smoothing, the uniform-block test and the output, gathered a chunk
