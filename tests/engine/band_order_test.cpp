@@ -51,7 +51,7 @@ class Printer {
     for (int32_t i = 0; i < kWidth; ++i)
       for (int32_t c = 0; c < 3; ++c)
         rgb[static_cast<size_t>(3 * i + c)] =
-            paper ? 255 : static_cast<uint8_t>((i * 4 + c * 40 + y * 7) % 256);
+            paper ? uint8_t{255} : static_cast<uint8_t>((i * 4 + c * 40 + y * 7) % 256);
     const void* channels[3] = {rgb.data(), rgb.data() + 1, rgb.data() + 2};
     std::vector<uint8_t> bytes(uint64_t{planes_} * rowBytes_, fill);
     std::vector<uint8_t*> rows;
