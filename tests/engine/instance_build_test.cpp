@@ -14,6 +14,7 @@
 #include "engine/instance.h"
 #include "engine/line_pipeline.h"
 #include "host/dot_separation_writer.h"
+#include "resources/resource_source.h"
 #include "tests/engine/robust_fixture.h"
 
 namespace zav {
@@ -79,15 +80,15 @@ uint32_t Convert(EngineInstance& instance, uint32_t* start) {
 // Every row of the sample's mode table names a second dot-size table (bSMB-ID) whose three sizes
 // have ids 1, 2 and 3 where the first table's have 1, 2 and 4.
 void NameSecondDotSizes(robust::Driver& d) {
-  constexpr uint32_t kSecondId = 201, kDotSizesKind = 2, kModeTableKind = 0;
+  constexpr uint32_t kSecondId = 201;
   host::DotSeparationDescription sizes;
   for (const uint8_t ink : host::SampleInkOrder(host::kSampleFourInks)) {
     sizes.channels.push_back(host::SimpleDotChannel(ink, 3));
     sizes.channels.back().sizeIds = {1, 2, 3};
   }
-  d.store->Add(kSecondId, kDotSizesKind, host::WriteDotSeparation(sizes));
+  d.store->Add(kSecondId, CodeOf(ResourceKind::DotSeparation), host::WriteDotSeparation(sizes));
   for (const host::SampleResource& r : host::SampleResources(Sample())) {
-    if (r.kind != kModeTableKind) continue;
+    if (r.kind != CodeOf(ResourceKind::ModeTable)) continue;
     // Columns cSMB-ID, mSMB-ID, SMB-ID and bSMB-ID of every row.
     std::string text(r.bytes.begin(), r.bytes.end());
     const std::string from = "\t200\t200\t-1\t-1\t", to = "\t200\t200\t-1\t201\t";
