@@ -3,14 +3,19 @@
 #include <cstdint>
 
 #include "engine/edge_step.h"
+
+#include "colour/band_input.h"
+#include "core/last_error.h"
 #include "tests/colour/colour_fixture.h"
 
 namespace zav {
 namespace {
 
+constexpr uint32_t kForce = CodeOf(EdgeOption::ForceEdgeDots);
+
 class EdgeStep : public testing::ColourTest {
  protected:
-  ColorStage* HalvingStage(uint32_t option, uint32_t bytes = 1, uint32_t scale = 0x20001) {
+  ColorStage* HalvingStage(uint32_t option, uint32_t bytes = 1, uint32_t scale = kHalfScaleCode) {
     options_[OptionWord::BlackWhiteEdges] = option;
     input_ = {3, bytes, 1, 0, 64};
     return Stage(3, 1, scale);
@@ -33,7 +38,7 @@ class EdgeStep : public testing::ColourTest {
 };
 
 TEST_F(EdgeStep, ForcesAMiddleDotInTheBlackPlaneAtTheEdge) {
-  ColorStage* stage = HalvingStage(3);
+  ColorStage* stage = HalvingStage(kForce);
   ASSERT_NE(stage, nullptr);
   ASSERT_TRUE(Fix(stage, Inks(1)));
   // Dot 2 (pixels 4 and 5) is bits 3-2 of byte 0; ink set 1 has black at plane 3.
@@ -50,8 +55,8 @@ struct Layout {
   uint32_t bits;
 };
 constexpr Layout kLayouts[] = {
-    {"halved to 2-bit dots", 0x20001, 2},
-    {"halved to 1-bit dots", 0x20001, 1},
+    {"halved to 2-bit dots", kHalfScaleCode, 2},
+    {"halved to 1-bit dots", kHalfScaleCode, 1},
     {"scale 1", 1, 2},
     {"scale 2", 2, 2},
     {"scale 4", 4, 2},
@@ -71,8 +76,8 @@ TEST_F(EdgeStep, AnotherOptionFailsABandWithAnEdgeInEveryLayout) {
 
 TEST_F(EdgeStep, ForcesDotsOnlyWhereTwoPixelsMakeOneDot) {
   for (const Layout& layout : kLayouts) {
-    if (layout.scale == 0x20001 && layout.bits == 2) continue;
-    ColorStage* stage = HalvingStage(3, 1, layout.scale);
+    if (layout.scale == kHalfScaleCode && layout.bits == 2) continue;
+    ColorStage* stage = HalvingStage(kForce, 1, layout.scale);
     ASSERT_NE(stage, nullptr) << layout.why;
     EXPECT_TRUE(Fix(stage, Inks(1), layout.bits)) << layout.why;
     for (int p = 0; p < 4; ++p) EXPECT_EQ(dots_[p][0], 0xFF) << layout.why << ", plane " << p;
@@ -82,7 +87,7 @@ TEST_F(EdgeStep, ForcesDotsOnlyWhereTwoPixelsMakeOneDot) {
 TEST_F(EdgeStep, SkipsBandsItCannotRead) {
   EXPECT_TRUE(Fix(HalvingStage(1), Inks(2))) << "no black ink";
   EXPECT_TRUE(Fix(HalvingStage(1, 2), Inks(1))) << "16-bit input";
-  EXPECT_TRUE(Fix(HalvingStage(0), Inks(1))) << "option off";
+  EXPECT_TRUE(Fix(HalvingStage(CodeOf(EdgeOption::Off)), Inks(1))) << "option off";
   EXPECT_EQ(dots_[0][0], 0xFF);
 }
 
@@ -100,7 +105,7 @@ TEST_F(EdgeStep, LooksOnlyAtPurePairsOfTheBand) {
 }
 
 TEST_F(EdgeStep, NullOutputRowsAreSkipped) {
-  ColorStage* stage = HalvingStage(3);
+  ColorStage* stage = HalvingStage(kForce);
   ASSERT_NE(stage, nullptr);
   out_[0] = nullptr;
   ASSERT_TRUE(Fix(stage, Inks(1)));
