@@ -91,7 +91,8 @@ TEST(BandOrder, APageNeedsNoPageCallsAndEndPageChangesNothing) {
     // the first page did, since line 0 does not follow the page's last line.
     ASSERT_EQ(ZAV_EndPage(bare.get()), 0u);
     ASSERT_EQ(ZAV_StartPage(paged.get(), nullptr), 0u);
-    for (int32_t y = 0; y < kLines; ++y) EXPECT_EQ(bare.Line(y), paged.Line(y)) << m.name << y;
+    for (int32_t y = 0; y < kLines; ++y)
+      EXPECT_EQ(bare.Line(y), paged.Line(y)) << m.name << ", line " << y;
   }
 }
 
