@@ -15,6 +15,7 @@
 #include "engine/instance.h"
 #include "engine/instance_build.h"
 #include "host/callbacks.h"
+#include "resources/resource_source.h"
 #include "robust_fixture.h"
 #include "zav.h"
 
@@ -172,8 +173,7 @@ TEST_P(OutOfMemory, TheParameterBlobOverCellsFailsItsStepOrIsWhole) {
                         ZAV_MODE_PARAMETER_BLOB,
                         true};
   Driver d = MakeDriver(c);
-  constexpr uint32_t kMatrixKind = 6;
-  d.store->Add(kMatrixId, kMatrixKind,
+  d.store->Add(kMatrixId, CodeOf(ResourceKind::ThresholdMatrix),
                host::WriteCellMatrix(host::CellMatrix(32, 32, 4, 2, [](uint32_t x, uint32_t y) {
                  return static_cast<uint16_t>((x * 61 + y * 997 + 3) % 4000);
                })));
