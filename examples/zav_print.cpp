@@ -319,8 +319,9 @@ void WriteResources(const Options& options) {
     if (file && std::fclose(file) != 0) Fail("cannot write '" + path + "'");
     if (!written) Fail("cannot write '" + path + "': " + std::strerror(errno));
   }
-  std::printf("wrote the resources for %u inks, %s, %u bits a dot into %s\n", options.settings.inks,
-              example::MethodName(options.settings.method), options.settings.bitsPerDot,
+  const example::PrintSettings& s = options.settings;
+  std::printf("wrote the resources for %u inks, %s, %u bit%s a dot into %s\n", s.inks,
+              example::MethodName(s.method), s.bitsPerDot, s.bitsPerDot == 1 ? "" : "s",
               options.resources.c_str());
 }
 
