@@ -102,6 +102,10 @@ ScreenSetList* BuildScreenSetList(const ParameterSet* params, int32_t row,
                                   MemoryPool* pool, MemoryStatus& memory);
 uint32_t FreeScreenSetList(ScreenSetList* list, MemoryPool* pool);
 
+// True when every screen set of the list has its plane matrices and offsets: a list that a row
+// can screen with.
+bool HasEveryScreenSet(const ScreenSetList& list);
+
 // The plane's matrix in the layout of options; null when the resource cannot give it, or when
 // memory runs out (memory then becomes OutOfMemory).
 ThresholdMatrix* BuildRowMatrix(const MatrixSet& set, const MatrixBuildOptions& options,
