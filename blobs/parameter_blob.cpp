@@ -119,9 +119,7 @@ BlobSources* BuildHalftoneBlobSources(const BlobInputs& inputs) {
     if (memory == MemoryStatus::OutOfMemory) return nullptr;
   }
   const ScreenSetList* list = sources->screens[0];
-  if (!list) return nullptr;
-  for (uint32_t s = 0; s < list->setCount && s < kMaxScreenSets; ++s)
-    if (!list->matrices[s] || !list->offsets[s]) return nullptr;
+  if (!list || !HasEveryScreenSet(*list)) return nullptr;
 
   // A row whose cell patterns are refused goes without; its builder's code stays recorded.
   const CellPatternOptions cells{CodeOf(TransitionLimit::Limit32), 0, 1};

@@ -85,9 +85,7 @@ BlobSources* BuildSlutSources(const BlobInputs& inputs, const SetupPipeline& pip
       sources->screens[t] =
           BuildScreenSetList(params, t, rowPairs, setup.inks, inputs.pool, memory);
   const ScreenSetList* list = sources->screens[0];
-  if (!list || memory == MemoryStatus::OutOfMemory) return nullptr;
-  for (uint32_t s = 0; s < list->setCount && s < kMaxScreenSets; ++s)
-    if (!list->matrices[s] || !list->offsets[s]) return nullptr;
+  if (!list || memory == MemoryStatus::OutOfMemory || !HasEveryScreenSet(*list)) return nullptr;
   return sources;
 }
 

@@ -8,14 +8,16 @@
 
 #include "core/options.h"
 #include "core/pool.h"
-#include "halftone/screen_matrices.h"
+#include "halftone/memory_status.h"
 
 namespace zav {
 
+struct BlockMatrix;
 struct ConverterHandle;
 struct DotSet;
 struct DotSeparationTable;
 struct InkSetRecord;
+struct ScreenSetList;
 
 enum class CellPatternError : uint32_t {
   ScreenSetCount = 7551,  // the screen set list has not exactly one set

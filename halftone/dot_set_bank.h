@@ -50,7 +50,7 @@ struct DotSetBank {
   uint32_t inkIds[kToneTablePairs];
   uint32_t switchValues[kToneTablePairs];
   const uint32_t* tables[kToneTablePairs];  // written by the host: 256 values on a scale of 4096
-  uint32_t work[kToneTableSize];            // the table being applied, times 16
+  uint32_t work[kToneTableSize];            // the table being applied, times kToneTableScale
   DotSet* slots[kDotSetSlots];
   // Per mode row and halftone plane: the table the kernels read; for the dense plane copy also
   // the 256-level table it is expanded from.

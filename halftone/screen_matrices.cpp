@@ -325,6 +325,12 @@ ScreenSetList* BuildScreenSetList(const ParameterSet* params, int32_t row,
   return BuildScreenSetList(hasRow ? params->matrixSet[row] : nullptr, options, inks, pool, memory);
 }
 
+bool HasEveryScreenSet(const ScreenSetList& list) {
+  for (uint32_t s = 0; s < list.setCount && s < kMaxScreenSets; ++s)
+    if (!list.matrices[s] || !list.offsets[s]) return false;
+  return true;
+}
+
 uint32_t FreeScreenSetList(ScreenSetList* list, MemoryPool* pool) {
   if (!list) return CodeOf(ScreenMatrixError::FreeNullList);
   if (const uint32_t code = FreeMatrixLevels(list->matrices, pool)) return code;

@@ -7,6 +7,7 @@
 
 #include "core/options.h"
 #include "core/pool.h"
+#include "halftone/memory_status.h"
 #include "resources/threshold_matrices.h"
 
 namespace zav {
@@ -20,17 +21,6 @@ enum class ScreenLayout : uint32_t { Rows = 1, RowPairs = 2 };
 enum class BlockKind : uint32_t { CellTable = 1, Cells4x4 = 2, Cells4x2 = 3, Cells2x4 = 4 };
 // Which matrices a screen set list builds.
 enum MatrixKinds : uint32_t { kRowMatrices = 1, kBlockMatrices = 2, kBothMatrices = 3 };
-
-// What a builder that may answer null tells besides: OutOfMemory once an allocation has failed. A
-// refusal leaves it as it was, so a caller can go without a refused object but not a starved one.
-enum class MemoryStatus : uint32_t { Enough = 0, OutOfMemory = 1 };
-
-// True when the pool gave no block; memory then becomes OutOfMemory.
-inline bool Starved(const void* block, MemoryStatus& memory) {
-  if (block) return false;
-  memory = MemoryStatus::OutOfMemory;
-  return true;
-}
 
 enum class ScreenMatrixError : uint32_t {
   OddRowPairs = 6951,     // a row-pair layout for an odd width or height
@@ -111,6 +101,10 @@ ScreenSetList* BuildScreenSetList(const ParameterSet* params, int32_t row,
                                   const MatrixBuildOptions& options, const InkSetRecord* inks,
                                   MemoryPool* pool, MemoryStatus& memory);
 uint32_t FreeScreenSetList(ScreenSetList* list, MemoryPool* pool);
+
+// True when every screen set of the list has its plane matrices and offsets: a list that a row
+// can screen with.
+bool HasEveryScreenSet(const ScreenSetList& list);
 
 // The plane's matrix in the layout of options; null when the resource cannot give it, or when
 // memory runs out (memory then becomes OutOfMemory).

@@ -152,10 +152,7 @@ bool BuildScreenSets(HalftoneSetup& setup, const ParameterSet& params, const Hal
   for (int32_t r = 0; r < params.rowCount && r < kModeRows; ++r)
     setup.screenSets[r] = BuildScreenSetList(&params, r, options, inputs.inks, pool, memory);
   const ScreenSetList* list = setup.screenSets[0];
-  if (!list || memory == MemoryStatus::OutOfMemory) return false;
-  for (uint32_t s = 0; s < list->setCount; ++s)
-    if (!list->matrices[s] || !list->offsets[s]) return false;
-  return true;
+  return list && memory == MemoryStatus::Enough && HasEveryScreenSet(*list);
 }
 
 bool BuildCellPatterns(HalftoneSetup& setup, const ParameterSet& params,

@@ -1,6 +1,7 @@
 // The stage's creation: the stage with the parts that the line loop reads (its threshold method,
-// screen schedule, dot-set bank, switch table and counters). It stands above the parts, whose
-// headers need the stage's, so that stage.cpp needs none of them.
+// screen schedule, dot-set bank, switch table and counters). The bank's and the switch table's
+// headers include the stage's, so the creation stands here, above them, and stage.cpp includes
+// none of the parts.
 #include "halftone/dot_set_bank.h"
 #include "halftone/screening.h"
 #include "halftone/stage.h"

@@ -84,6 +84,7 @@ TEST_F(ScreenMatrices, StoredRowsContinueIntoTheTileToTheRight) {
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->setCount, 1u);
       ASSERT_NE(list->matrices[0], nullptr);
+      EXPECT_TRUE(HasEveryScreenSet(*list));
       const ThresholdMatrix& m = *list->matrices[0]->rowMatrix[0];
       // width + 4 rounded down to even: 12 cells, or 10 (three continuation cells) for 7.
       const uint32_t stride = width == 8 ? 12 : 10;
@@ -118,6 +119,7 @@ TEST_F(ScreenMatrices, NarrowMatrixContinuesOnlyWhereItsXWraps) {
   const ScreenSetList* list = BuildScreenSetList(set, Options(), inks.get(), pool_, memory_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->matrices[0], nullptr) << "a plane without its matrix leaves the set without";
+  EXPECT_FALSE(HasEveryScreenSet(*list)) << "a row cannot screen with a set it went without";
   EXPECT_EQ(memory_, MemoryStatus::Enough) << "a refusal is no shortage of memory";
 }
 
