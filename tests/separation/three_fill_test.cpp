@@ -14,11 +14,9 @@ using members::Family;
 using members::MemberOf;
 using members::Role;
 
-// An identity table set: gain 256 x v, inverse 32 x n.
 SeparationTableSet IdentitySet() {
   SeparationTableSet set{};
-  for (uint32_t v = 0; v < 256; ++v) set.gain[v] = 256 * v;
-  for (uint32_t v = 0; v < 257; ++v) set.inverseGain[v] = 32 * (v < 255 ? v : 255);
+  SetIdentityGain(set);
   return set;
 }
 
