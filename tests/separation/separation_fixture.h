@@ -149,6 +149,13 @@ inline void SetLowInkThresholds(SeparationTableSet (&sets)[2], uint32_t plane0, 
   }
 }
 
+// A factor table's address into the two halves of a fill parameter, low half first.
+inline void SetFactorsAddress(uint32_t (&halves)[2], const void* table) {
+  const uint64_t value = reinterpret_cast<uintptr_t>(table);
+  halves[0] = uint32_t(value);
+  halves[1] = uint32_t(value >> 32);
+}
+
 // The three-channel world.
 
 inline constexpr uint32_t kGridSide = 64;
