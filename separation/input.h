@@ -27,9 +27,9 @@ struct KernelArgs {
 
 // Attribute bits of an input pixel.
 inline constexpr uint32_t kPixelTypeMask = 0x03;
+// Type 1 reads the secondary table set; every other type the primary.
 inline constexpr uint32_t kPrimaryType = 0;
-inline constexpr uint32_t kSecondaryType =
-    1;  // reads the secondary table set; other types the primary
+inline constexpr uint32_t kSecondaryType = 1;
 inline constexpr uint32_t kDirectPixel = 0x04;  // inks from the direct ink table
 
 constexpr uint32_t PixelType(uint32_t attribute) {

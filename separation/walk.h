@@ -49,7 +49,7 @@
 //                              PlainBatches.*GivesTheBytesOfDirectWithoutDirectPixels
 //   blocks and runs of colours on nodes, Block and Direct (TakeExactBlocks), a block of the flat
 //   colour in a batch, and runs of one colour in Row (FlatRun)
-//                              ThreeChannelText, FourChannelText.WritesWhatEveryUnitLookedUpWrites
+//                              Text.WritesWhatEveryUnitLookedUpWrites
 //   the fill step in those runs                FillStep.RunsOfAColourOnANodeTakeTheFilledNode
 //   the plain look-up for a fill call without fill flags (FilterOff)
 //                              FillKernels.WriteThePlanesOfTheFillMode

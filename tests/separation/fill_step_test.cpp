@@ -42,13 +42,8 @@ struct WorkedFill {
     params.maxChannelThreshold = 200;
     other.fill(kFillUnit / 2);
     fill.fill(kFillUnit);
-    SetAddress(params.otherFactorsAddress, other.data());
-    SetAddress(params.fillFactorsAddress, fill.data());
-  }
-  static void SetAddress(uint32_t (&halves)[2], const void* table) {
-    const uint64_t value = reinterpret_cast<uintptr_t>(table);
-    halves[0] = uint32_t(value);
-    halves[1] = uint32_t(value >> 32);
+    SetFactorsAddress(params.otherFactorsAddress, other.data());
+    SetFactorsAddress(params.fillFactorsAddress, fill.data());
   }
 
   FillInkParams params{};

@@ -71,12 +71,7 @@ struct World {
       : channels(channelCount), sets(channelCount, planes), direct(planes) {
     // Light values would take the low-ink re-look-up, which for an on-node colour reads the same
     // node again.
-    if (sets.three) {
-      for (SeparationTableSet& set : sets.three->sets)
-        set.lowInkThreshold[0] = set.lowInkThreshold[2] = 255;
-    } else {
-      sets.four->SetLowInkThresholds(255, 255);
-    }
+    SetLowInkThresholds(sets.three ? sets.three->sets : sets.four->sets, 255, 255);
     fill.fillMode = int32_t(FillMode::AllPlanes);
     fill.fillFlags = 0;
     fill.fillPlane = 0;

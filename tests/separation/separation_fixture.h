@@ -135,6 +135,27 @@ constexpr int OutputWidth(uint32_t scale, int width) {
   return scale >> 16 ? width / 2 : width * int(scale);
 }
 
+// The identity gain pair: gain 256 x v, inverse 32 x n (255 and above at 32 x 255).
+inline void SetIdentityGain(SeparationTableSet& set) {
+  for (uint32_t v = 0; v < 256; ++v) set.gain[v] = 256 * v;
+  for (uint32_t v = 0; v < 257; ++v) set.inverseGain[v] = 32 * (v < 255 ? v : 255);
+}
+
+// The low-ink thresholds of planes 0 and 2 in both table sets.
+inline void SetLowInkThresholds(SeparationTableSet (&sets)[2], uint32_t plane0, uint32_t plane2) {
+  for (SeparationTableSet& set : sets) {
+    set.lowInkThreshold[0] = plane0;
+    set.lowInkThreshold[2] = plane2;
+  }
+}
+
+// A factor table's address into the two halves of a fill parameter, low half first.
+inline void SetFactorsAddress(uint32_t (&halves)[2], const void* table) {
+  const uint64_t value = reinterpret_cast<uintptr_t>(table);
+  halves[0] = uint32_t(value);
+  halves[1] = uint32_t(value >> 32);
+}
+
 // The three-channel world.
 
 inline constexpr uint32_t kGridSide = 64;
@@ -165,8 +186,7 @@ struct GridSets {
       SeparationTableSet& set = sets[s];
       set.grid = grids[s].data();
       for (uint32_t v = 0; v < 256; ++v) set.axis[v] = v * 63 * 256 / 255;
-      for (uint32_t v = 0; v < 256; ++v) set.gain[v] = 256 * v;
-      for (uint32_t v = 0; v < 257; ++v) set.inverseGain[v] = 32 * (v < 255 ? v : 255);
+      SetIdentityGain(set);
       pair[s] = &set;
     }
   }
@@ -372,8 +392,7 @@ struct RandomTables {
       SeparationTableSet& set = sets[s];
       set.grid = grid[s].data();
       for (uint32_t v = 0; v < 256; ++v) set.axis[v] = v * (side - 1) * 256 / 255;
-      for (uint32_t v = 0; v < 256; ++v) set.gain[v] = 256 * v;
-      for (uint32_t v = 0; v < 257; ++v) set.inverseGain[v] = 32 * (v < 255 ? v : 255);
+      SetIdentityGain(set);
       pair[s] = &set;
     }
     directWords.resize(256 * words);
@@ -460,8 +479,7 @@ struct Sets {
       SeparationTableSet& set = sets[s];
       set.grid = const_cast<uint32_t*>(grids.grid[s].data());
       for (uint32_t v = 0; v < 256; ++v) set.axis[v] = Axis(v);
-      for (uint32_t v = 0; v < 256; ++v) set.gain[v] = 256 * v;
-      for (uint32_t v = 0; v < 257; ++v) set.inverseGain[v] = 32 * (v < 255 ? v : 255);
+      SetIdentityGain(set);
       pair[s] = &set;
     }
   }
@@ -477,10 +495,7 @@ struct Sets {
     pair[1] = &sets[0];
   }
   void SetLowInkThresholds(uint32_t plane0, uint32_t plane2) {
-    for (SeparationTableSet& set : sets) {
-      set.lowInkThreshold[0] = plane0;
-      set.lowInkThreshold[2] = plane2;
-    }
+    testing::SetLowInkThresholds(sets, plane0, plane2);
   }
 
   int planes;

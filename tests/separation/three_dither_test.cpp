@@ -93,7 +93,7 @@ TEST(ThreeChannelDither, EveryInputLayoutGivesTheSameLines) {
   std::mt19937 rng(11);
   for (const Case& c : kCases) {
     GridSets sets(c.planes, Mixed);
-    for (SeparationTableSet& set : sets.sets) set.lowInkThreshold[0] = set.lowInkThreshold[2] = 90;
+    SetLowInkThresholds(sets.sets, 90, 90);
     std::vector<uint32_t> direct(256 * NodeWords(uint32_t(c.planes)));
     for (uint32_t& word : direct) word = uint32_t(rng());
     const DirectInkTable table{direct.data(), NodeWords(uint32_t(c.planes))};

@@ -14,11 +14,9 @@ using members::Family;
 using members::MemberOf;
 using members::Role;
 
-// An identity table set: gain 256 x v, inverse 32 x n.
 SeparationTableSet IdentitySet() {
   SeparationTableSet set{};
-  for (uint32_t v = 0; v < 256; ++v) set.gain[v] = 256 * v;
-  for (uint32_t v = 0; v < 257; ++v) set.inverseGain[v] = 32 * (v < 255 ? v : 255);
+  SetIdentityGain(set);
   return set;
 }
 
@@ -35,12 +33,6 @@ FillInkParams Params(uint32_t flags) {
   params.fillUpper = 0xFFFFFFFF;
   params.maxChannelThreshold = -1;
   return params;
-}
-
-void SetAddress(uint32_t (&halves)[2], const void* table) {
-  const uint64_t value = reinterpret_cast<uintptr_t>(table);
-  halves[0] = uint32_t(value);
-  halves[1] = uint32_t(value >> 32);
 }
 
 std::vector<uint32_t> Fill(const FillInkParams& params, std::vector<uint32_t> bytes,
@@ -116,8 +108,8 @@ TEST(FillScaling, FollowsTheLargestChannel) {
     FillInkParams params = Params(kScaleByLargest);
     params.maxChannelThreshold = c.threshold;
     if (c.tables) {
-      SetAddress(params.otherFactorsAddress, other.data());
-      SetAddress(params.fillFactorsAddress, fill.data());
+      SetFactorsAddress(params.otherFactorsAddress, other.data());
+      SetFactorsAddress(params.fillFactorsAddress, fill.data());
     }
     EXPECT_EQ(Fill(params, in, c.largest), c.out) << c.why;
   }
@@ -127,8 +119,8 @@ TEST(FillScaling, AmountsAboveTheCurveReadItsLastEntry) {
   std::vector<uint32_t> twice(256, 2 * kFillUnit);
   FillInkParams params = Params(kScaleByLargest);
   params.maxChannelThreshold = 255;
-  SetAddress(params.otherFactorsAddress, twice.data());
-  SetAddress(params.fillFactorsAddress, twice.data());
+  SetFactorsAddress(params.otherFactorsAddress, twice.data());
+  SetFactorsAddress(params.fillFactorsAddress, twice.data());
   EXPECT_EQ(Fill(params, {255, 255, 200}, 3), (std::vector<uint32_t>{255, 255, 255}));
   EXPECT_EQ(Fill(Params(0x0), {255, 0, 17}), (std::vector<uint32_t>{255, 0, 17}));
 }
