@@ -36,8 +36,8 @@ bool SetPlaneFlagsByMode(uint32_t variant, uint32_t zeroPlane[kMaxPlanes], uint3
 }
 
 uint64_t OutputWidth(uint32_t maxWidth, uint32_t scaleCode) {
-  const uint64_t d = scaleCode >> 16;
-  const uint64_t n = scaleCode & 0xFFFF;
+  const uint64_t d = ScaleDivisor(scaleCode);
+  const uint64_t n = ScaleNumerator(scaleCode);
   return d != 0 ? (uint64_t{maxWidth} * n + d - 1) / d : uint64_t{maxWidth} * scaleCode;
 }
 

@@ -685,8 +685,8 @@ ZAV_ONE_WALK_BODY void WalkHalve(const KernelArgs& args, int planes) {
   }
   if (!CanWalk(args)) return;
   PlaneLineSet& set = *args.lineSet;
-  const int64_t numerator = args.scaleCode & 0xFFFF;
-  const int64_t divisor = args.scaleCode >> 16;
+  const int64_t numerator = ScaleNumerator(args.scaleCode);
+  const int64_t divisor = ScaleDivisor(args.scaleCode);
   if (divisor == 0) return;
   const int64_t start = args.firstPixel * numerator / divisor;
   const int64_t end = args.endPixel * numerator / divisor;

@@ -50,6 +50,11 @@ uint16_t* GetPlaneLine16(PlaneLineSet* set, int32_t plane, uint32_t line);
 // Attribute line 0 or 1 (line 0 again under singleLine), null without attribute lines.
 uint8_t* GetAttributeLine(PlaneLineSet* set, uint32_t line);
 
+// A scale code holds output pixels per input pixel in its low 16 bits and a divisor of them in its
+// high 16 bits (0: none).
+constexpr uint32_t ScaleNumerator(uint32_t scaleCode) { return scaleCode & 0xFFFF; }
+constexpr uint32_t ScaleDivisor(uint32_t scaleCode) { return scaleCode >> 16; }
+
 // The output range [start, end) that a stage writer covers for input pixels [first, end):
 // times the scale code, or halved for one output pixel per two input pixels (0x20001).
 struct OutputRange {
@@ -57,7 +62,7 @@ struct OutputRange {
   int64_t end;
 };
 constexpr OutputRange ScaledOutputRange(uint32_t scaleCode, int32_t firstPixel, int32_t endPixel) {
-  if (scaleCode >> 16 != 0) return {firstPixel / 2, endPixel / 2};
+  if (ScaleDivisor(scaleCode) != 0) return {firstPixel / 2, endPixel / 2};
   return {int64_t{firstPixel} * scaleCode, int64_t{endPixel} * scaleCode};
 }
 
